@@ -1,0 +1,43 @@
+# Compiler settings shared by every target of the project.
+#
+# kestrion_options is an interface target that every library, program and test
+# links; it carries the warning set (warnings are errors) and nothing else.
+
+add_library(kestrion_options INTERFACE)
+target_compile_options(kestrion_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wcast-align -Wunused -Woverloaded-virtual
+  -Wimplicit-fallthrough -Werror)
+
+if(KESTRION_SANITIZE)
+  # Applied to the whole tree so that libraries and tests agree on the runtime.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kestrion_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest executable,
+# registered with ctest test by test.
+function(kestrion_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock kestrion_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KESTRION_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+# kestrion_add_layer(NAME DEPS...): a static library of every .cpp file in the
+# current source folder, with src/ as its include root, linking DEPS publicly.
+# A folder without sources yet gives an interface library of the same name.
+function(kestrion_add_layer name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN} kestrion_options)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()

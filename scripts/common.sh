@@ -1,0 +1,31 @@
+# Shared by scripts/run and scripts/test: package installation and the build.
+# Sourced, not run.
+
+KESTRION_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# kestrion_install_packages PKG...: installs the Debian packages of the list
+# that dpkg does not know yet; a machine that has them all costs nothing.
+kestrion_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+# kestrion_build DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.
+kestrion_build() {
+  local dir=$1
+  shift
+  cmake -S "$KESTRION_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,44 @@
+#pragma once
+// kestrion-cli: one function per subcommand, called by dispatch().
+//
+// Every command prints UTF-8 with lines ending in LF. Exit codes: 0 success,
+// 1 the command failed (the reason on standard error), 2 wrong usage.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kestrion::cli {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+/// The arguments after the command word, and where output goes.
+struct Invocation {
+  std::vector<std::string> args;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+/// One subcommand: its word, its usage line (after "kestrion-cli "), a
+/// one-line summary and the function that runs it.
+struct Command {
+  const char* word;
+  const char* usage;
+  const char* summary;
+  int (*run)(Invocation&);
+};
+
+/// The table of all subcommands, in the order the usage text lists them.
+const std::vector<Command>& commands();
+
+/// Prints the usage text to err and returns ExitUsage.
+int usageError(std::ostream& err, const std::string& reason);
+
+/// Runs the command named by argv[1].
+int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+int runCheck(Invocation& invocation);
+
+}  // namespace kestrion::cli

@@ -1,0 +1,41 @@
+#include <ostream>
+#include <string_view>
+
+#include "cli/commands.h"
+
+namespace kestrion::cli {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
+       runCheck},
+  };
+  return table;
+}
+
+int usageError(std::ostream& err, const std::string& reason) {
+  if (!reason.empty()) {
+    err << "kestrion-cli: " << reason << "\n";
+  }
+  err << "Aufruf:\n";
+  for (const Command& command : commands()) {
+    err << "  kestrion-cli " << command.usage << "\n";
+  }
+  return ExitUsage;
+}
+
+int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc < 2) {
+    return usageError(err, "Befehl fehlt");
+  }
+  const std::string_view word = argv[1];
+  for (const Command& command : commands()) {
+    if (word == command.word) {
+      Invocation invocation{{argv + 2, argv + argc}, out, err};
+      return command.run(invocation);
+    }
+  }
+  return usageError(err, "unbekannter Befehl \"" + std::string(word) + "\"");
+}
+
+}  // namespace kestrion::cli

@@ -1,0 +1,88 @@
+#pragma once
+// The byte-stream layer every reader and writer of the model goes through.
+//
+// A stream reads, writes and seeks bytes. A short read is no error: it
+// delivers what is there and leaves the rest of the buffer as it was, and the
+// model judges success only by raised errors. Failures to open, read or write
+// raise the EStreamError family with a German text naming the file.
+//
+// All multi-byte values of a saved game are little-endian; the helpers below
+// state width and byte order in their names.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+
+namespace kestrion::foundation {
+
+static_assert(std::endian::native == std::endian::little,
+              "saved games are little-endian and are read straight into memory");
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  /// Reads up to count bytes into buffer and returns how many arrived; the
+  /// bytes that did not arrive stay as they were. Raises EReadError on an
+  /// input error.
+  virtual std::size_t read(void* buffer, std::size_t count) = 0;
+  /// Writes count bytes and returns how many were taken. Raises EWriteError
+  /// on an output error.
+  virtual std::size_t write(const void* buffer, std::size_t count) = 0;
+  /// Moves the position; returns the new position from the beginning.
+  virtual std::int64_t seek(std::int64_t offset, SeekOrigin origin) = 0;
+  /// Cuts or extends the stream to size bytes.
+  virtual void setSize(std::int64_t size) = 0;
+
+  std::int64_t position() { return seek(0, SeekOrigin::Current); }
+  void setPosition(std::int64_t position) { seek(position, SeekOrigin::Begin); }
+  std::int64_t size();
+
+  /// Little-endian values. A short read keeps the bytes of value that did not
+  /// arrive, like read() does for a buffer.
+  void readInt32LE(std::int32_t& value) { read(&value, sizeof value); }
+  void readUInt32LE(std::uint32_t& value) { read(&value, sizeof value); }
+  void readUInt16LE(std::uint16_t& value) { read(&value, sizeof value); }
+  void readUInt8(std::uint8_t& value) { read(&value, sizeof value); }
+
+  /// Writes all count bytes or raises EWriteError.
+  void writeBuffer(const void* buffer, std::size_t count);
+  void writeInt32LE(std::int32_t value) { writeBuffer(&value, sizeof value); }
+  void writeUInt32LE(std::uint32_t value) { writeBuffer(&value, sizeof value); }
+  void writeUInt16LE(std::uint16_t value) { writeBuffer(&value, sizeof value); }
+  void writeUInt8(std::uint8_t value) { writeBuffer(&value, sizeof value); }
+
+ protected:
+  /// The message of the EWriteError raised when a write comes up short.
+  virtual std::string writeErrorMessage() const;
+};
+
+/// A stream over bytes in memory; it owns them. Reading past the end delivers
+/// nothing; writing past the end grows the bytes (a gap is filled with zeros).
+class MemoryStream : public TStream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t read(void* buffer, std::size_t count) override;
+  std::size_t write(const void* buffer, std::size_t count) override;
+  std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+  void setSize(std::int64_t size) override;
+
+  const Bytes& bytes() const { return bytes_; }
+  Bytes takeBytes() { return std::move(bytes_); }
+
+ private:
+  Bytes bytes_;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace kestrion::foundation

@@ -1,0 +1,98 @@
+#pragma once
+// File streams: a buffered reader, and an atomic writer that never leaves a
+// partly written file behind.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "foundation/byte_stream.h"
+
+namespace kestrion::foundation {
+
+/// Reads a whole file into memory. Raises EFOpenError when the file cannot be
+/// opened and EReadError when it cannot be read to its end.
+Bytes readWholeFile(const std::filesystem::path& path);
+
+/// A read-only, buffered file stream. Writing raises EWriteError.
+class FileReader : public TStream {
+ public:
+  /// Raises EFOpenError ("Die Datei FILE kann nicht geöffnet werden.").
+  explicit FileReader(const std::filesystem::path& path);
+  ~FileReader() override;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  std::size_t read(void* buffer, std::size_t count) override;
+  std::size_t write(const void* buffer, std::size_t count) override;
+  std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+  void setSize(std::int64_t size) override;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  void fill();
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::int64_t fileSize_ = 0;
+  std::int64_t position_ = 0;         // logical position in the file
+  std::vector<std::uint8_t> buffer_;  // bytes of the file from bufferStart_
+  std::int64_t bufferStart_ = 0;
+};
+
+/// The stages of an atomic write, for the fault seam of the tests.
+enum class WriteStage { Create, Write, Sync, Rename };
+
+/// Writes a file atomically: the bytes go to a temporary file in the target's
+/// folder (the folder of the file a symbolic link points to, so that the link
+/// stays a link), which commit() flushes, syncs and renames over the target.
+/// The permissions of a replaced file are kept; a new file gets 0666 less the
+/// umask. Until commit() succeeds the target is untouched; destroying the
+/// writer without commit, or a failed commit, removes the temporary file.
+class AtomicFileWriter : public TStream {
+ public:
+  /// Creates the temporary file; raises EFOpenError naming the target.
+  explicit AtomicFileWriter(const std::filesystem::path& target);
+  ~AtomicFileWriter() override;
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  std::size_t read(void* buffer, std::size_t count) override;
+  std::size_t write(const void* buffer, std::size_t count) override;
+  std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+  void setSize(std::int64_t size) override;
+
+  /// Flushes, syncs and renames the temporary file over the target. Raises
+  /// EWriteError naming the target on failure; the target stays as it was.
+  void commit();
+  /// Removes the temporary file; the target stays as it was.
+  void discard();
+
+  const std::filesystem::path& target() const { return target_; }
+  bool committed() const { return committed_; }
+
+  /// Fault seam for tests: called before each stage; a non-zero errno value
+  /// makes that stage fail as if the system had returned it. For the Write
+  /// stage it is asked once per system write. Pass nullptr to remove it.
+  using FaultHook = std::function<int(WriteStage)>;
+  static void setFaultHook(FaultHook hook);
+
+ protected:
+  std::string writeErrorMessage() const override;
+
+ private:
+  void flushBuffer();
+  void fail();  // removes the temporary file and raises EWriteError
+
+  std::filesystem::path target_;     // as given
+  std::filesystem::path finalPath_;  // the file that is replaced (link resolved)
+  std::filesystem::path tempPath_;
+  int fd_ = -1;
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t written_ = 0;  // bytes already handed to the system
+  bool committed_ = false;
+};
+
+}  // namespace kestrion::foundation

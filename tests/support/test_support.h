@@ -1,0 +1,55 @@
+#pragma once
+// Helpers shared by the tests of every layer.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/user_services.h"
+
+namespace kestrion::test {
+
+/// User services that record what the model shows and answer the version
+/// question with a preset choice (none: as if the dialog was cancelled).
+class RecordingServices : public foundation::IMessageBox,
+                          public foundation::IBeeper,
+                          public foundation::IVersionChooser {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void Beep() override { ++beeps; }
+  std::optional<std::int32_t> ChooseVersion() override {
+    ++versionQuestions;
+    return versionChoice;
+  }
+  foundation::UserServices services() { return {*this, *this, *this}; }
+
+  std::vector<std::string> messages;  // Windows-1252, in order
+  int beeps = 0;
+  int versionQuestions = 0;
+  std::optional<std::int32_t> versionChoice;
+};
+
+/// A fresh, empty folder below the build tree's test-tmp (or the system's
+/// temporary folder), removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Whole-file helpers that fail the test on an error.
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::string readFileText(const std::filesystem::path& path);
+void writeFileText(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace kestrion::test
