@@ -87,6 +87,19 @@ TEST(FileReader, MissingFileOrFolderCannotBeOpened) {
   expectRaises<EFOpenError>([&] { readWholeFile(dir.path()); }, openMessage(dir.path()));
 }
 
+// A pipe without a writer would block the open, a device like /dev/zero would
+// never end: neither is a saved game.
+TEST(FileReader, PipesAndDevicesCannotBeOpened) {
+  test::TempDir dir;
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  expectRaises<EFOpenError>([&] { FileReader reader(pipe); }, openMessage(pipe));
+  expectRaises<EFOpenError>([&] { readWholeFile(pipe); }, openMessage(pipe));
+  if (fs::exists("/dev/zero")) {
+    expectRaises<EFOpenError>([&] { readWholeFile("/dev/zero"); }, openMessage("/dev/zero"));
+  }
+}
+
 TEST(FileReader, RefusesWritingAndResizing) {
   test::TempDir dir;
   const fs::path path = dir / "save.sav";
