@@ -1,0 +1,55 @@
+#include "ui/qt/message_boxes.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace kestrion::ui {
+
+namespace {
+
+const QString programTitle = QStringLiteral("Kestrion");
+
+QWidget* parentOrActive(QWidget* parent) {
+  return parent != nullptr ? parent : QApplication::activeWindow();
+}
+
+}  // namespace
+
+QString saveChangesQuestion(const QString& fileName) {
+  QString text = QStringLiteral("Möchten Sie die Änderungen in %s speichern?");
+  const QString name = fileName.isEmpty() ? QStringLiteral("der unbenannten Datei") : fileName;
+  const qsizetype at = text.indexOf(QStringLiteral("%s"));
+  if (at >= 0) {
+    text.replace(at, 2, name);
+  }
+  return text;
+}
+
+QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpContext*/,
+                                           QWidget* parent) {
+  QMessageBox box(QMessageBox::Question, programTitle, saveChangesQuestion(fileName),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentOrActive(parent));
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
+    return static_cast<QMessageBox::StandardButton>(answer);
+  }
+  return QMessageBox::Cancel;
+}
+
+void ErrorBox(const QString& text, int /*helpContext*/, QWidget* parent) {
+  QMessageBox box(QMessageBox::Critical, programTitle, text, QMessageBox::Ok,
+                  parentOrActive(parent));
+  box.exec();
+}
+
+void ShowMessage(const QString& text, QWidget* parent) {
+  QMessageBox box(QMessageBox::NoIcon, programTitle, text, QMessageBox::Ok, parentOrActive(parent));
+  box.exec();
+}
+
+}  // namespace kestrion::ui

@@ -1,0 +1,30 @@
+#pragma once
+// The two message functions of the user interface: the question whether to
+// save changes, and the program's error box. Both are modal; both are titled
+// with the program name.
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace kestrion::ui {
+
+/// The question text: "Möchten Sie die Änderungen in %s speichern?" with the
+/// first "%s" replaced by fileName, or by "der unbenannten Datei" when
+/// fileName is empty. A plain replacement, so a "%" in the name stays.
+QString saveChangesQuestion(const QString& fileName);
+
+/// Asks saveChangesQuestion(fileName) with the buttons Yes, No and Cancel;
+/// returns QMessageBox::Yes, No or Cancel (closing the box counts as Cancel).
+/// helpContext is kept for callers that pass one; this program passes 0.
+QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int helpContext = 0,
+                                           QWidget* parent = nullptr);
+
+/// The error box: text with one OK button, titled "Kestrion".
+void ErrorBox(const QString& text, int helpContext = 0, QWidget* parent = nullptr);
+
+/// A plain message with one OK button, titled "Kestrion".
+void ShowMessage(const QString& text, QWidget* parent = nullptr);
+
+}  // namespace kestrion::ui
