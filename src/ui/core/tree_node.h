@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/core/vi_list.h"
@@ -60,5 +61,13 @@ class TreeNode {
 /// The status bar's path of a node: the captions from the top node down, each
 /// followed by a backslash ("Spieldaten\" for the top node).
 std::string NodePath(const TreeNode& node);
+
+/// The node a path names, or null. The path is the captions from the top node
+/// down separated by backslashes, as NodePath gives it (the trailing backslash
+/// may be left out). Where siblings share a caption, "caption[n]" names the
+/// n-th of them (from 1) and the bare caption the first; a caption that reads
+/// "X[2]" itself is matched exactly before that reading. Captions that contain
+/// a backslash are found too. Windows-1252.
+TreeNode* FindNodeByPath(TreeNode& top, std::string_view path);
 
 }  // namespace kestrion::ui
