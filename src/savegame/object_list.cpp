@@ -1,5 +1,6 @@
 #include "savegame/object_list.h"
 
+#include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
@@ -7,6 +8,8 @@
 #include "savegame/places.h"
 
 namespace kestrion::savegame {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -68,7 +71,8 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
     return StatusError;
   }
   if (count > MaxCount()) {
-    ShowMessage(std::to_string(count) + " Einträge sollen gelesen werden, erlaubt sind aber nur " +
+    ShowMessage(std::to_string(count) +
+                " Einträge sollen gelesen werden, erlaubt sind aber nur "_ansi +
                 std::to_string(MaxCount()) + "!");
     return StatusError;
   }
