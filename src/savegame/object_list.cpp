@@ -42,6 +42,10 @@ class PlaceProgress {
 
 TLS_SPR::TLS_SPR(TLoM& document) : TLoMList(0, document, MaxPlaceCount) {}
 
+TPartyContainer* TLS_SPR::Item(std::int32_t index) const {
+  return ItemAs<TPartyContainer>(index);
+}
+
 std::unique_ptr<TPartyContainer> TLS_SPR::CreatePlace(std::int32_t typeCode, TLoM& document) {
   switch (typeCode) {
     case OpenAirCode:
