@@ -1,5 +1,6 @@
 #include "savegame/object_list.h"
 
+#include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
@@ -7,6 +8,8 @@
 #include "savegame/places.h"
 
 namespace kestrion::savegame {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -39,6 +42,10 @@ class PlaceProgress {
 
 TLS_SPR::TLS_SPR(TLoM& document) : TLoMList(0, document, MaxPlaceCount) {}
 
+TPartyContainer* TLS_SPR::Item(std::int32_t index) const {
+  return ItemAs<TPartyContainer>(index);
+}
+
 std::unique_ptr<TPartyContainer> TLS_SPR::CreatePlace(std::int32_t typeCode, TLoM& document) {
   switch (typeCode) {
     case OpenAirCode:
@@ -68,7 +75,8 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
     return StatusError;
   }
   if (count > MaxCount()) {
-    ShowMessage(std::to_string(count) + " Einträge sollen gelesen werden, erlaubt sind aber nur " +
+    ShowMessage(std::to_string(count) +
+                " Einträge sollen gelesen werden, erlaubt sind aber nur "_ansi +
                 std::to_string(MaxCount()) + "!");
     return StatusError;
   }

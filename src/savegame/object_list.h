@@ -39,7 +39,8 @@ class TLS_SPR : public TLoMList {
   Status WriteToStream(foundation::TStream& stream) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
-  TPartyContainer* Item(std::int32_t index) const { return ItemAs<TPartyContainer>(index); }
+  /// The place at the index (raises EListError outside 0..Count - 1).
+  TPartyContainer* Item(std::int32_t index) const;
 
   /// The places read with the type code and whose data record holds the
   /// player number at offset 40 (for type 3: the player's cities), in file
