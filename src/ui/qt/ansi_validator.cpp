@@ -1,0 +1,16 @@
+#include "ui/qt/ansi_validator.h"
+
+#include "ui/qt/qt_text.h"
+
+namespace kestrion::ui {
+
+QValidator::State AnsiValidator::validate(QString& input, int& /*pos*/) const {
+  for (const QChar c : input) {
+    if (c.unicode() == 0 || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+      return Invalid;
+    }
+  }
+  return isAnsiRepresentable(input) ? Acceptable : Invalid;
+}
+
+}  // namespace kestrion::ui

@@ -1,0 +1,18 @@
+#pragma once
+// A validator for text fields whose text ends up in a saved game: it accepts
+// only characters that Windows-1252 can hold, and no NUL or line break (a
+// NUL would end a stored name early; a name is one line).
+
+#include <QValidator>
+
+namespace kestrion::ui {
+
+class AnsiValidator : public QValidator {
+  Q_OBJECT
+
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+};
+
+}  // namespace kestrion::ui

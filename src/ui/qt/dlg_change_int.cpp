@@ -1,0 +1,185 @@
+#include "ui/qt/dlg_change_int.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "ui/qt/ansi_validator.h"
+#include "ui/qt/design_font.h"
+#include "ui/qt/qt_text.h"
+
+namespace kestrion::ui {
+
+namespace {
+
+// QLineEdit's own upper limit, used where the row sets none.
+constexpr int noLimit = 32767;
+
+}  // namespace
+
+TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("DLGChangeInt"));
+  setWindowTitle(QStringLiteral("Ganzzahl bearbeiten"));
+  setFont(designFontPoints(QStringLiteral("MS Sans Serif"), 8));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+  Label2 = new QLabel(QStringLiteral("&Name:"), this);
+  EditCaption = new QLineEdit(this);
+  EditCaption->setObjectName(QStringLiteral("EditCaption"));
+  EditCaption->setReadOnly(true);
+  EditCaption->setFocusPolicy(Qt::NoFocus);
+  QPalette captionPalette = EditCaption->palette();
+  captionPalette.setColor(QPalette::Base,
+                          captionPalette.color(QPalette::Inactive, QPalette::Window));
+  EditCaption->setPalette(captionPalette);
+  EditCaption->setMinimumWidth(253);
+
+  Label1 = new QLabel(QStringLiteral("&Wert:"), this);
+  EditValue = new QLineEdit(this);
+  EditValue->setObjectName(QStringLiteral("EditValue"));
+  EditValue->setValidator(new AnsiValidator(EditValue));
+  EditValue->setMinimumWidth(253);
+  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+  SpinEdit1->setMinimumWidth(78);
+  SpinEdit1->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  SpinEdit1->installEventFilter(this);
+  Label1->setBuddy(SpinEdit1);
+  Label2->setBuddy(SpinEdit1);
+
+  OkButton = new QPushButton(QStringLiteral("OK"), this);
+  OkButton->setObjectName(QStringLiteral("OkButton"));
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setAutoDefault(false);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(EditValue, &QLineEdit::textChanged, this, [this] { EditValueChange(*this); });
+
+  auto* value = new QHBoxLayout;
+  value->addWidget(EditValue, 1);
+  value->addWidget(SpinEdit1);
+  value->addStretch(0);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(OkButton);
+  buttons->addWidget(CancelButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 8, 10, 10);
+  layout->addWidget(Label2);
+  layout->addWidget(EditCaption);
+  layout->addSpacing(4);
+  layout->addWidget(Label1);
+  layout->addLayout(value);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  resize(274, 167);
+  EditValue->hide();
+}
+
+void TDLGChangeInt::setCaption(const std::string& caption) {
+  setWindowTitle(fromAnsi(caption));
+}
+
+void TDLGChangeInt::setNameText(const std::string& text) {
+  EditCaption->setText(fromAnsi(text));
+}
+
+void TDLGChangeInt::showNumberField(std::int32_t minValue, std::int32_t maxValue) {
+  EditValue->hide();
+  SpinEdit1->show();
+  Label1->setBuddy(SpinEdit1);
+  Label2->setBuddy(SpinEdit1);
+  // Equal bounds mean no bounds, as in the spin edit of the original design.
+  if (minValue == maxValue) {
+    SpinEdit1->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  } else {
+    SpinEdit1->setRange(minValue, maxValue);
+  }
+}
+
+void TDLGChangeInt::setNumberValue(std::int32_t value) {
+  SpinEdit1->setValue(value);
+  SpinEdit1->selectAll();
+}
+
+std::string TDLGChangeInt::numberText() const {
+  return toAnsi(SpinEdit1->cleanText());
+}
+
+void TDLGChangeInt::showTextField(std::int32_t maxLength) {
+  SpinEdit1->hide();
+  EditValue->show();
+  Label1->setBuddy(EditValue);
+  Label2->setBuddy(EditValue);
+  maxLength_ = maxLength > 0 ? maxLength : noLimit;
+  EditValue->setMaxLength(maxLength_);
+}
+
+bool TDLGChangeInt::textFieldVisible() const {
+  return !EditValue->isHidden();
+}
+
+void TDLGChangeInt::setTextValue(const std::string& text) {
+  const QString shown = fromAnsi(text);
+  // A stored text longer than the limit is shown whole; the user can shorten
+  // it but not lengthen it.
+  EditValue->setMaxLength(std::max<int>(maxLength_, static_cast<int>(shown.size())));
+  EditValue->setText(shown);
+  EditValue->selectAll();
+}
+
+std::string TDLGChangeInt::textValue() const {
+  return toAnsi(EditValue->text());
+}
+
+void TDLGChangeInt::setOkEnabled(bool enabled) {
+  OkButton->setEnabled(enabled);
+}
+
+IEditDialog::ModalResult TDLGChangeInt::showModal() {
+  return exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
+}
+
+void TDLGChangeInt::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TDLGChangeInt::FormShow() {
+  if (!EditValue->isHidden()) {
+    EditValue->setFocus();
+  } else {
+    SpinEdit1->setFocus();
+  }
+}
+
+bool TDLGChangeInt::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SpinEdit1 && event->type() == QEvent::KeyPress) {
+    if (SpinEdit1KeyDown(static_cast<QKeyEvent*>(event)->key())) {
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TDLGChangeInt::SpinEdit1KeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    OkButton->click();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    CancelButton->click();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kestrion::ui

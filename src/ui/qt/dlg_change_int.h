@@ -1,0 +1,60 @@
+#pragma once
+// TDLGChangeInt: the one edit dialog of the property list, created at
+// start-up and reused by every edit. It shows the row's name (read-only) and
+// either a number field with bounds or a text field with a maximum length.
+// The rows drive it through IEditDialog (ui/core/vi_list.h), which holds the
+// rules of an edit; this class is only the window. Texts cross as
+// Windows-1252; the text field takes only characters Windows-1252 can hold.
+
+#include <QDialog>
+#include <cstdint>
+
+#include "ui/core/vi_list.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace kestrion::ui {
+
+class TDLGChangeInt : public QDialog, public IEditDialog {
+  Q_OBJECT
+
+ public:
+  explicit TDLGChangeInt(QWidget* parent = nullptr);
+
+  void setCaption(const std::string& caption) override;
+  void setNameText(const std::string& text) override;
+  void showNumberField(std::int32_t minValue, std::int32_t maxValue) override;
+  void setNumberValue(std::int32_t value) override;
+  std::string numberText() const override;
+  void showTextField(std::int32_t maxLength) override;
+  bool textFieldVisible() const override;
+  void setTextValue(const std::string& text) override;
+  std::string textValue() const override;
+  void setOkEnabled(bool enabled) override;
+  ModalResult showModal() override;
+
+  QLabel* Label2 = nullptr;  // "&Name:"
+  QLineEdit* EditCaption = nullptr;
+  QLabel* Label1 = nullptr;  // "&Wert:"
+  QLineEdit* EditValue = nullptr;
+  QSpinBox* SpinEdit1 = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  /// FormShow: the focus goes to the visible field.
+  void FormShow();
+  /// Enter clicks OK, Escape clicks Cancel.
+  bool SpinEdit1KeyDown(int key);
+
+  std::int32_t maxLength_ = 0;
+};
+
+}  // namespace kestrion::ui

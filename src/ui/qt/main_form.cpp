@@ -1,0 +1,743 @@
+#include "ui/qt/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+#include "hexfile/file_streams.h"
+#include "savegame/chunk_table.h"
+#include "savegame/document.h"
+#include "settings/qt/application_reg.h"
+#include "settings/reg_file.h"
+#include "ui/core/tree_builder.h"
+#include "ui/core/tree_node.h"
+#include "ui/qt/about_dlg.h"
+#include "ui/qt/design_font.h"
+#include "ui/qt/dlg_change_int.h"
+#include "ui/qt/message_boxes.h"
+#include "ui/qt/progress_form.h"
+#include "ui/qt/property_model.h"
+#include "ui/qt/qt_text.h"
+#include "ui/qt/tree_model.h"
+#include "ui/qt/web_address.h"
+
+namespace kestrion::ui {
+
+namespace {
+
+const QString programTitle = QStringLiteral("Kestrion");
+
+// Qt takes a filter's patterns from its last pair of parentheses. Each
+// filter below shows its description exactly and carries its real pattern in
+// a hidden last pair ("*.*" would miss files without a dot on Linux).
+const QStringList saveGameFilters = {QStringLiteral("alle Dateien (*.*) (*)"),
+                                     QStringLiteral("gesicherter Spielstand (*.sav) (*.sav)")};
+const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
+                                QStringLiteral("alle Dateien (*.*) (*)")};
+
+std::filesystem::path toPath(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setNameFilters(filters);
+  dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+  return dialog;
+}
+
+// A tool-button picture of the letter A, for the font command.
+QIcon fontIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPixelSize(14);
+  painter.setFont(font);
+  painter.setPen(QColor(0x20, 0x20, 0x80));
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("A"));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> TForm1::VersionLink::ChooseVersion() {
+  if (target == nullptr) {
+    return std::nullopt;
+  }
+  return target->ChooseVersion();
+}
+
+TForm1::TForm1() : TForm1(Environment{}) {}
+
+TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
+  setObjectName(QStringLiteral("Form1"));
+  // The design measures in pixels of an 8-point MS Sans Serif (13 pixels a
+  // line); the desktop's font sets the scale, so the proportions hold.
+  scale_ = std::max(1.0, QFontMetrics(QApplication::font()).height() / 13.0);
+
+  // FormCreate
+  FFirstIdle = true;
+  adoptDocument(newDocument());
+  createControls();
+  createMenu();
+  setWindowTitle(programTitle);
+  resize(scaled(572), scaled(389));
+  if (const QScreen* screen = QApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  FSettings = std::make_unique<settings::TApplicationReg>(
+      "Kestrion", "1.1", this, true,
+      environment_.settingsFile.value_or(settings::defaultSettingsPath()));
+  QApplication::setApplicationDisplayName(programTitle);
+
+  game_ = std::make_unique<settings::GameLink>(
+      environment_.winePrefix.value_or(settings::defaultWinePrefix()),
+      environment_.processScan ? environment_.processScan
+                               : settings::ProcessScan(settings::scanProcesses));
+  if (GameInstalled()) {
+    SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
+  } else {
+    SpielalsBalkothmglich1->setEnabled(false);
+  }
+  restoreLayout();
+  UpdateCommands();
+}
+
+TForm1::~TForm1() {
+  // The list's entries point into the tree's rows, the rows into the
+  // document: free them in that order.
+  propertyModel_->clear();
+  treeModel_->setTree(nullptr);
+  FDocument.reset();
+}
+
+void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
+                        foundation::IVersionChooser& versions) {
+  changeInt_ = &changeInt;
+  progress_ = &progress;
+  versionLink_.target = &versions;
+}
+
+int TForm1::scaled(int designPixels) const {
+  return static_cast<int>(designPixels * scale_ + 0.5);
+}
+
+std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
+  return std::make_unique<savegame::TLoM>(
+      foundation::UserServices{messages_, messages_, versionLink_});
+}
+
+void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
+  FDocument = std::move(document);
+  FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
+  FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
+}
+
+void TForm1::createControls() {
+  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar1->setIconSize(QSize(16, 16));
+
+  const QFont listFont =
+      designFontPoints(QStringLiteral("Arial"), std::max(8, QApplication::font().pointSize()));
+  TreeView1 = new QTreeView;
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setIndentation(19);
+  TreeView1->setUniformRowHeights(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  TreeView1->setFont(listFont);
+  treeModel_ = new TTreeModel(this);
+  TreeView1->setModel(treeModel_);
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (const TreeNode* node = TTreeModel::nodeFor(current)) {
+              TreeView1Change(node);
+            }
+          });
+
+  ListView1 = new QTreeView;
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setRootIsDecorated(false);
+  ListView1->setItemsExpandable(false);
+  ListView1->setUniformRowHeights(true);
+  ListView1->setAllColumnsShowFocus(true);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setFont(listFont);
+  propertyModel_ = new TPropertyModel(this);
+  ListView1->setModel(propertyModel_);
+  ListView1->header()->setStretchLastSection(true);
+  ListView1->header()->setSectionsMovable(false);
+  ListView1->setColumnWidth(0, scaled(200));
+  ListView1->setColumnWidth(1, scaled(100));
+  ListView1->installEventFilter(this);
+  connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1DblClick(); });
+
+  Splitter1 = new QSplitter(Qt::Horizontal);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(4);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(TreeView1);
+  Splitter1->addWidget(ListView1);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({scaled(253), scaled(572 - 253 - 4)});
+  setCentralWidget(Splitter1);
+
+  StatusPanel0 = new QLabel;
+  StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+  StatusPanel0->setMinimumWidth(scaled(60));
+  StatusPanel1 = new QLabel;
+  StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  StatusPanel1->setMinimumWidth(scaled(50));
+  StatusPanel1->setTextFormat(Qt::PlainText);
+  statusBar()->addWidget(StatusPanel0);
+  statusBar()->addWidget(StatusPanel1, 1);
+  statusBar()->setSizeGripEnabled(true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(200);
+  Timer1->setSingleShot(false);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::ShowListItems);
+
+  OpenDialog1 = fileDialog(this, saveGameFilters, QFileDialog::AcceptOpen);
+  SaveDialog1 = fileDialog(this, saveGameFilters, QFileDialog::AcceptSave);
+  OpenHexDialog = fileDialog(this, hexFilters, QFileDialog::AcceptOpen);
+  SaveHexDialog = fileDialog(this, hexFilters, QFileDialog::AcceptSave);
+  SaveHexDialog->setDefaultSuffix(QStringLiteral("txt"));
+
+  AboutDLG1 = new TAboutDLG(this);
+  AboutDLG1->InternetAdress = QString::fromUtf8(WebAddress);
+}
+
+void TForm1::createMenu() {
+  Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+  Oeffnen1 = Datei1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadFile);
+  Oeffnen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  Speichern1 = Datei1->addAction(QStringLiteral("&Speichern"), this, &TForm1::Save);
+  Speichern1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  Speichernunter1 = Datei1->addAction(QStringLiteral("Speichern &unter..."), this, &TForm1::SaveAs);
+  Hexadezimal1 = Datei1->addMenu(QStringLiteral("He&xadezimal"));
+  HexOeffnen1 = Hexadezimal1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadHexFile);
+  HexSpeichernunter1 =
+      Hexadezimal1->addAction(QStringLiteral("&Speichern unter..."), this, &TForm1::SaveAsHexFile);
+  Datei1->addSeparator();
+  Beenden1 = Datei1->addAction(QStringLiteral("Beenden"), this, &TForm1::Beenden1Click);
+
+  Extras1 = menuBar()->addMenu(QStringLiteral("E&xtras"));
+  Bildschirmschrift1 =
+      Extras1->addAction(QStringLiteral("Schrift..."), this, &TForm1::Bildschirmschrift1Click);
+  Bildschirmschrift1->setIcon(fontIcon());
+  Extras1->addSeparator();
+  SpielalsBalkothmglich1 = Extras1->addAction(QStringLiteral("Spiel als Balkoth möglich"));
+  SpielalsBalkothmglich1->setCheckable(true);
+  connect(SpielalsBalkothmglich1, &QAction::triggered, this, &TForm1::SpielalsBalkothmglich1Click);
+
+  Hilfe1 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+  Hilfethemen1 = Hilfe1->addAction(QStringLiteral("&Hilfe mit HTML-Browser..."), this,
+                                   &TForm1::Hilfethemen1Click);
+  Hilfe1->addSeparator();
+  Ueber1 = Hilfe1->addAction(QStringLiteral("Ü&ber..."), this, &TForm1::About);
+
+  // The three tool buttons carry the commands of their menu items, so their
+  // enabled state is always the same.
+  const auto toolButton = [this](QAction* action, const QString& name, const QString& tip) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    ToolBar1->addWidget(button);
+    return button;
+  };
+  SpeedButton2 = toolButton(Oeffnen1, QStringLiteral("SpeedButton2"), QStringLiteral("Öffnen"));
+  SaveSpeedButton =
+      toolButton(Speichern1, QStringLiteral("SaveSpeedButton"), QStringLiteral("Speichern"));
+  SpeedButton1 =
+      toolButton(Bildschirmschrift1, QStringLiteral("SpeedButton1"), QStringLiteral("Schrift"));
+}
+
+void TForm1::restoreLayout() {
+  if (FSettings->OpenSubKey("", false)) {
+    std::int32_t width = 0;
+    if (FSettings->ReadValue("SplitterPosition", &width, settings::KindInt32) && width > 0) {
+      const int total = std::max(Splitter1->width(), width + scaled(100));
+      Splitter1->setSizes({width, std::max(1, total - width - Splitter1->handleWidth())});
+    }
+    if (FSettings->ReadValue("ColumnWidthPoperty", &width, settings::KindInt32) && width > 0) {
+      ListView1->setColumnWidth(0, width);
+    }
+    if (FSettings->ReadValue("ColumnWidthValue", &width, settings::KindInt32) && width > 0) {
+      ListView1->setColumnWidth(1, width);
+    }
+  }
+  if (FSettings->OpenSubKey("Font", false)) {
+    QFont font = TreeView1->font();
+    FSettings->ReadPersistent(&font, settings::PersistentKind::Font);
+    TreeView1->setFont(font);
+    ListView1->setFont(font);
+  }
+  FSettings->CloseKey();
+}
+
+void TForm1::storeLayout() {
+  if (FSettings->OpenSubKey("", true)) {
+    const std::int32_t splitter = TreeView1->width();
+    const std::int32_t property = ListView1->columnWidth(0);
+    const std::int32_t value = ListView1->columnWidth(1);
+    FSettings->WriteValue("SplitterPosition", &splitter, settings::KindInt32);
+    FSettings->WriteValue("ColumnWidthPoperty", &property, settings::KindInt32);
+    FSettings->WriteValue("ColumnWidthValue", &value, settings::KindInt32);
+  }
+  if (FSettings->OpenSubKey("Font", true)) {
+    QFont font = TreeView1->font();
+    FSettings->WritePersistent(&font, settings::PersistentKind::Font);
+  }
+  FSettings->CloseKey();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FFirstIdle) {
+    QTimer::singleShot(0, this, &TForm1::ApplicationIdle);
+  }
+}
+
+void TForm1::ApplicationIdle() {
+  if (FFirstIdle) {
+    FFirstIdle = false;
+    if (environment_.offerOpenAtStart) {
+      LoadFile();
+    }
+  }
+}
+
+void TForm1::OpenAtStart(const QString& name) {
+  FFirstIdle = false;
+  const bool asHex =
+      QFileInfo(name).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+  QTimer::singleShot(0, this, [this, name, asHex] { OpenFile(name, asHex); });
+}
+
+void TForm1::SetDocumentModified(bool value) {
+  if (value == FModified) {
+    return;
+  }
+  FModified = value;
+  UpdateCommands();
+  ShowModifiedState();
+}
+
+void TForm1::ShowModifiedState() {
+  StatusPanel0->setText(FModified ? QStringLiteral("Geändert") : QString());
+}
+
+void TForm1::UpdateCommands() {
+  const bool haveFile = !FFileName.isEmpty();
+  Speichern1->setEnabled(haveFile && FModified && !FFromHex);
+  Speichernunter1->setEnabled(haveFile);
+  HexSpeichernunter1->setEnabled(haveFile);
+}
+
+void TForm1::SetFileName(const QString& name) {
+  if (name != FFileName) {
+    FFileName = name;
+    setWindowTitle(programTitle + QLatin1Char(' ') + name);
+  }
+}
+
+void TForm1::showError(const QString& text) {
+  ErrorBox(text, 0, this);
+}
+
+Status TForm1::OpenFile(const QString& name, bool asHex) {
+  TProgressForm& progress = *progress_;
+  progress.Reset();
+  progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal öffnen") : QStringLiteral("Öffnen"));
+  progress.Filename->SetCaption(name);
+  progress.Start(asHex ? 4 : 3, this);
+  std::unique_ptr<foundation::TStream> stream;
+  QString failure;
+  try {
+    savegame::ChunkOffsets offsets{};
+    std::int32_t check = 0;
+    if (asHex) {
+      progress.AdditionalText->setText(QStringLiteral("Konvertiere..."));
+      auto hex = std::make_unique<hexfile::THexFileStream>(&progress, toPath(name),
+                                                           hexfile::OpenMode::Read, '(', ')');
+      progress.NextArea();
+      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
+      check = savegame::LocateChunks(hex->Image(), offsets);
+      stream = std::move(hex);
+    } else {
+      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
+      check = savegame::LocateChunksInFile(toPath(name), offsets);
+      if (check == 0) {
+        stream = std::make_unique<hexfile::TProgressFileStream>(&progress, toPath(name),
+                                                                hexfile::OpenMode::Read);
+      }
+    }
+    if (check != 0) {
+      failure = name + QStringLiteral(" ist keine LoM-Datei.");
+    } else {
+      progress.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
+      std::unique_ptr<savegame::TLoM> document = newDocument();
+      if (document->LoadFromStream(*stream, offsets) != StatusOk) {
+        progress.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
+        document.reset();
+        failure = QStringLiteral("Öffnen mißlungen");
+      } else {
+        progress.SetAllowCancel(false);
+        progress.NextArea();
+        progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
+        QApplication::processEvents();
+        // The list goes in the same step as the tree, so no entry ever shows a
+        // freed row; then the old document goes.
+        Timer1->stop();
+        propertyModel_->clear();
+        treeModel_->setTree(nullptr);
+        StatusPanel1->clear();
+        adoptDocument(std::move(document));
+        progress.NextArea();
+        treeModel_->setTree(BuildTree(*FDocument, &progress));
+        SetDocumentModified(false);
+        FFromHex = asHex;
+        SetFileName(name);
+        progress.Finish();
+        stream.reset();
+        UpdateCommands();
+        return StatusOk;
+      }
+    }
+  } catch (const foundation::Exception& error) {
+    failure = fromAnsi(error.Message());
+  } catch (const std::exception& error) {
+    failure = QString::fromLocal8Bit(error.what());
+  }
+  progress.Finish();
+  stream.reset();
+  showError(failure);
+  return StatusError;
+}
+
+Status TForm1::SaveToFile(const QString& name, bool asHex) {
+  TProgressForm& progress = *progress_;
+  progress.Reset();
+  progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal speichern")
+                                : QStringLiteral("Speichern"));
+  progress.AdditionalText->setText(QStringLiteral("Objekte speichern..."));
+  progress.Filename->SetCaption(name);
+  progress.Start(1, this);
+  // The document clears its Modified once every chunk is written, before the
+  // file is in place; a failure after that must not lose the mark.
+  const bool wasModified = FDocument->Modified();
+  Status status = StatusError;
+  QString error;
+  try {
+    if (asHex) {
+      hexfile::THexFileStream hex(&progress, toPath(name), hexfile::OpenMode::Create, '(', ')');
+      status = FDocument->SaveAsHex(hex);
+      if (status == StatusOk) {
+        hex.commit();
+      }
+    } else {
+      hexfile::TProgressFileStream file(&progress, toPath(name), hexfile::OpenMode::Create);
+      status = FDocument->SaveToStream(file);
+      if (status == StatusOk) {
+        file.commit();
+      }
+    }
+  } catch (const foundation::Exception& e) {
+    status = StatusError;
+    error = fromAnsi(e.Message());
+  } catch (const std::exception& e) {
+    status = StatusError;
+    error = QString::fromLocal8Bit(e.what());
+  }
+  // An uncommitted writer has removed its temporary file: nothing of a
+  // failed save remains, and the file that stood under name is unchanged.
+  if (status != StatusOk && wasModified && !FDocument->Modified()) {
+    FDocument->SetModified(true);
+  }
+  if (status == StatusOk && !asHex) {
+    SetDocumentModified(false);
+    SetFileName(name);
+    FFromHex = false;
+  }
+  UpdateCommands();
+  progress.Finish();
+  if (!error.isEmpty()) {
+    showError(error);
+  } else if (status != StatusOk) {
+    ShowMessage(QStringLiteral("Speichern mißlungen"), this);
+  }
+  return status;
+}
+
+bool TForm1::askAndSaveChanges() {
+  switch (AskSaveChanges(FFileName, 0, this)) {
+    case QMessageBox::Yes:
+      if (FFileName.isEmpty()) {
+        return false;
+      }
+      return SaveToFile(FFileName, FFromHex) == StatusOk;
+    case QMessageBox::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm1::confirmReplace() {
+  return !FModified || askAndSaveChanges();
+}
+
+void TForm1::LoadFile() {
+  const QString folder = GetSaveGameDir();
+  if (!folder.isEmpty()) {
+    OpenDialog1->setDirectory(folder);
+    const QString newest = FindNewestFile(folder);
+    OpenDialog1->selectFile(newest.isEmpty() ? folder : newest);
+    OpenDialog1->selectNameFilter(saveGameFilters[0]);
+  } else {
+    OpenDialog1->selectFile(QString());
+    OpenDialog1->selectNameFilter(saveGameFilters[1]);
+  }
+  OpenDialog1->setWindowTitle(QStringLiteral("Öffnen"));
+  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString chosen = OpenDialog1->selectedFiles().constFirst();
+  if (confirmReplace()) {
+    OpenFile(chosen, false);
+  }
+}
+
+void TForm1::LoadHexFile() {
+  OpenHexDialog->setWindowTitle(QStringLiteral("Hexadezimal öffnen"));
+  if (OpenHexDialog->exec() != QDialog::Accepted || OpenHexDialog->selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString chosen = OpenHexDialog->selectedFiles().constFirst();
+  if (confirmReplace()) {
+    OpenFile(chosen, true);
+  }
+}
+
+void TForm1::Save() {
+  if (!FFileName.isEmpty()) {
+    SaveToFile(FFileName, false);
+  } else {
+    SaveAs();
+  }
+}
+
+bool TForm1::confirmCreate(const QString& name) {
+  if (QFileInfo::exists(name)) {
+    return true;
+  }
+  QMessageBox box(QMessageBox::Question, programTitle,
+                  QStringLiteral("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
+                      .arg(QDir::toNativeSeparators(name)),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TForm1::SaveAs() {
+  const QFileInfo current(FFileName);
+  if (!FFileName.isEmpty()) {
+    SaveDialog1->setDirectory(current.absolutePath());
+  }
+  SaveDialog1->selectFile(current.fileName());
+  SaveDialog1->setWindowTitle(QStringLiteral("Speichern unter"));
+  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString chosen = SaveDialog1->selectedFiles().constFirst();
+  if (confirmCreate(chosen)) {
+    SaveToFile(chosen, false);
+  }
+}
+
+void TForm1::SaveAsHexFile() {
+  if (!FFromHex) {
+    const QFileInfo current(FFileName);
+    if (!FFileName.isEmpty()) {
+      SaveHexDialog->setDirectory(current.absolutePath());
+    }
+    SaveHexDialog->selectFile(current.completeBaseName() + QStringLiteral(".txt"));
+  }
+  SaveHexDialog->setWindowTitle(QStringLiteral("Hexadezimal speichern unter"));
+  if (SaveHexDialog->exec() != QDialog::Accepted || SaveHexDialog->selectedFiles().isEmpty()) {
+    return;
+  }
+  SaveToFile(SaveHexDialog->selectedFiles().constFirst(), true);
+}
+
+void TForm1::Beenden1Click() {
+  close();
+}
+
+void TForm1::Bildschirmschrift1Click() {
+  QFontDialog dialog(ListView1->font(), this);
+  dialog.setObjectName(QStringLiteral("FontDialog1"));
+  if (dialog.exec() == QDialog::Accepted) {
+    ListView1->setFont(dialog.selectedFont());
+    TreeView1->setFont(dialog.selectedFont());
+  }
+}
+
+void TForm1::TreeView1Change(const TreeNode* node) {
+  Timer1->stop();
+  Timer1->start();
+  StatusPanel1->setText(fromAnsi(NodePath(*node)));
+}
+
+void TForm1::ShowListItems() {
+  Timer1->stop();
+  const TreeNode* node = TTreeModel::nodeFor(TreeView1->currentIndex());
+  propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
+}
+
+void TForm1::ListView1DblClick() {
+  const QModelIndex current = ListView1->currentIndex();
+  if (!current.isValid() || changeInt_ == nullptr) {
+    return;
+  }
+  TVIListItem* row = propertyModel_->rowAt(current.row());
+  if (row != nullptr && row->Edit(*changeInt_)) {
+    propertyModel_->refreshValues();
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ListView1DblClick();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QString TForm1::FindNewestFile(const QString& folder) {
+  const QDir dir(folder);
+  if (!dir.exists()) {
+    return {};
+  }
+  // Sorted by name, so of equal time stamps the first name wins.
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  QString newest;
+  QDateTime best;
+  for (const QFileInfo& file : files) {
+    const QDateTime stamp = file.lastModified();
+    if (newest.isEmpty() || stamp > best) {
+      newest = file.fileName();
+      best = stamp;
+    }
+  }
+  return newest;
+}
+
+bool TForm1::GameInstalled() {
+  return game_->GameInstalled();
+}
+
+QString TForm1::GetSaveGameDir() {
+  if (FSaveGameDir.isEmpty() && GameInstalled()) {
+    if (const auto folder = game_->GetSaveGameFolder()) {
+      FSaveGameDir = QFile::decodeName(QByteArray::fromStdString(folder->string()));
+    }
+  }
+  return FSaveGameDir;
+}
+
+bool TForm1::GetPlayAsBalkoth() {
+  return game_->GetPlayAsBalkoth();
+}
+
+void TForm1::SetPlayAsBalkoth(bool enable) {
+  try {
+    game_->SetPlayAsBalkoth(enable);
+  } catch (const foundation::Exception& error) {
+    showError(fromAnsi(error.Message()));
+  } catch (const std::exception& error) {
+    showError(QString::fromLocal8Bit(error.what()));
+  }
+}
+
+void TForm1::SpielalsBalkothmglich1Click() {
+  // The item has already toggled its mark: the wish is the new mark.
+  SetPlayAsBalkoth(SpielalsBalkothmglich1->isChecked());
+  SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
+}
+
+void TForm1::Hilfethemen1Click() {
+  const QString help =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kestrion.htm"));
+  if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+    showError(QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+  }
+}
+
+void TForm1::About() {
+  AboutDLG1->Execute();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FModified && !askAndSaveChanges()) {
+    event->ignore();
+    return;
+  }
+  Timer1->stop();
+  propertyModel_->clear();
+  treeModel_->setTree(nullptr);
+  adoptDocument(newDocument());
+  if (FSettings != nullptr) {
+    storeLayout();
+    // The placement is stored when the settings object goes.
+    FSettings.reset();
+  }
+  event->accept();
+}
+
+}  // namespace kestrion::ui

@@ -1,0 +1,212 @@
+#pragma once
+// TForm1: the program's main window. It holds one saved game (TLoM) for the
+// whole run and shows it as a tree (left, TreeView1) and, for the selected
+// node, a property list (right, ListView1, columns "Eigenschaft" and "Wert").
+// It carries every command: open a saved game or an annotated hex text file,
+// save in either form, choose the screen font, switch the game's Balkoth
+// option, help and the about box. It keeps the save commands, the caption and
+// the status bar in step with the document, asks whether to save changes when
+// it closes and stores its layout in the per-user settings.
+//
+// Ownership: the window owns the document, the tree (through its tree model),
+// the settings object and the game link. The edit dialog, the progress dialog
+// and the version dialog are created by the start-up block after the window
+// and handed over with SetDialogs; they must outlive the window's use of them.
+
+#include <QMainWindow>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "foundation/status.h"
+#include "foundation/user_services.h"
+#include "settings/game_link.h"
+#include "ui/qt/qt_user_services.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace kestrion::savegame {
+class TLoM;
+}
+
+namespace kestrion::settings {
+class TApplicationReg;
+}
+
+namespace kestrion::ui {
+
+class TAboutDLG;
+class TDLGChangeInt;
+class TProgressForm;
+class TPropertyModel;
+class TreeNode;
+class TTreeModel;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  /// Where the window finds its settings and the game; tests point both at
+  /// temporary folders.
+  struct Environment {
+    std::optional<std::filesystem::path> settingsFile;  // default: the user's
+    std::optional<std::filesystem::path> winePrefix;    // default: $WINEPREFIX or ~/.wine
+    settings::ProcessScan processScan;                  // default: /proc
+    /// Offer the open dialog once the window is up (off in tests).
+    bool offerOpenAtStart = true;
+  };
+
+  /// FormCreate: the empty document, the settings (restoring the placement,
+  /// the widths and the font), the game link.
+  explicit TForm1(Environment environment);
+  TForm1();
+  ~TForm1() override;
+
+  void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
+                  foundation::IVersionChooser& versions);
+
+  /// Opens name at start instead of offering the open dialog (a hex text file
+  /// when its extension is ".txt").
+  void OpenAtStart(const QString& name);
+
+  // The document's change notification and the state it drives.
+  void SetDocumentModified(bool value);
+  void ShowModifiedState();
+  void UpdateCommands();
+  void SetFileName(const QString& name);
+
+  /// Reads name into a new document and shows it; the old document stays
+  /// when anything fails (the error box says what). 0 on success.
+  Status OpenFile(const QString& name, bool asHex);
+  /// Writes the document to name, binary or as hex text, atomically. 0 on
+  /// success; "Speichern mißlungen" when the write failed or was cancelled.
+  Status SaveToFile(const QString& name, bool asHex);
+
+  // Commands.
+  void LoadFile();
+  void LoadHexFile();
+  void Save();
+  void SaveAs();
+  void SaveAsHexFile();
+  void Beenden1Click();
+  void Bildschirmschrift1Click();
+  void SpielalsBalkothmglich1Click();
+  void Hilfethemen1Click();
+  void About();
+
+  // The tree and the property list.
+  void TreeView1Change(const TreeNode* node);
+  void ShowListItems();
+  void ListView1DblClick();
+
+  /// The file of latest time stamp among the plain files of folder (equal
+  /// stamps: the first name in sorted order); "" when there is none.
+  static QString FindNewestFile(const QString& folder);
+
+  // The game link.
+  bool GameInstalled();
+  /// The save-game folder as a folder of this machine, or "".
+  QString GetSaveGameDir();
+  bool GetPlayAsBalkoth();
+  void SetPlayAsBalkoth(bool enable);
+
+  // State, for the status bar and the tests.
+  bool Modified() const { return FModified; }
+  const QString& FileName() const { return FFileName; }
+  bool FromHex() const { return FFromHex; }
+  savegame::TLoM& Document() const { return *FDocument; }
+  TTreeModel& TreeModel() const { return *treeModel_; }
+  TPropertyModel& PropertyModel() const { return *propertyModel_; }
+
+  // Controls, named as in the design.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;     // open
+  QToolButton* SaveSpeedButton = nullptr;  // save
+  QToolButton* SpeedButton1 = nullptr;     // font
+  QSplitter* Splitter1 = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  QLabel* StatusPanel0 = nullptr;  // "Geändert"
+  QLabel* StatusPanel1 = nullptr;  // path of the selected node
+  QTimer* Timer1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* OpenHexDialog = nullptr;
+  QFileDialog* SaveHexDialog = nullptr;
+  TAboutDLG* AboutDLG1 = nullptr;
+
+  // Menu items.
+  QMenu* Datei1 = nullptr;
+  QAction* Oeffnen1 = nullptr;
+  QAction* Speichern1 = nullptr;
+  QAction* Speichernunter1 = nullptr;
+  QMenu* Hexadezimal1 = nullptr;
+  QAction* HexOeffnen1 = nullptr;
+  QAction* HexSpeichernunter1 = nullptr;
+  QAction* Beenden1 = nullptr;
+  QMenu* Extras1 = nullptr;
+  QAction* Bildschirmschrift1 = nullptr;
+  QAction* SpielalsBalkothmglich1 = nullptr;
+  QMenu* Hilfe1 = nullptr;
+  QAction* Hilfethemen1 = nullptr;
+  QAction* Ueber1 = nullptr;
+
+ protected:
+  /// FormClose: the save question, then the settings.
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  /// Forwards the version question to the dialog once it exists.
+  class VersionLink : public foundation::IVersionChooser {
+   public:
+    std::optional<std::int32_t> ChooseVersion() override;
+    foundation::IVersionChooser* target = nullptr;
+  };
+
+  void createControls();
+  void createMenu();
+  void restoreLayout();
+  void storeLayout();
+  void ApplicationIdle();
+  std::unique_ptr<savegame::TLoM> newDocument();
+  void adoptDocument(std::unique_ptr<savegame::TLoM> document);
+  /// Asked before another file replaces a changed document: true to go on.
+  bool confirmReplace();
+  /// The save question at close or before an open: true when the caller may
+  /// go on (No, or Yes and the save succeeded).
+  bool askAndSaveChanges();
+  bool confirmCreate(const QString& name);
+  void showError(const QString& text);
+  int scaled(int designPixels) const;
+
+  Environment environment_;
+  std::unique_ptr<settings::TApplicationReg> FSettings;
+  std::unique_ptr<settings::GameLink> game_;
+  bool FModified = false;
+  QString FFileName;
+  bool FFromHex = false;
+  bool FFirstIdle = true;
+  QString FSaveGameDir;
+  bool closing_ = false;
+  QtMessageServices messages_;
+  VersionLink versionLink_;
+  std::unique_ptr<savegame::TLoM> FDocument;
+  TTreeModel* treeModel_ = nullptr;
+  TPropertyModel* propertyModel_ = nullptr;
+  TDLGChangeInt* changeInt_ = nullptr;
+  TProgressForm* progress_ = nullptr;
+  double scale_ = 1.0;
+};
+
+}  // namespace kestrion::ui

@@ -1,0 +1,160 @@
+#include "ui/qt/progress_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/qt/busy_clock.h"
+#include "ui/qt/design_font.h"
+#include "ui/qt/file_name_label.h"
+
+namespace kestrion::ui {
+
+TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ProgressForm"));
+  setWindowTitle(QStringLiteral("Öffnen"));
+  setFont(designFontPoints(QStringLiteral("MS Sans Serif"), 8));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setModal(false);
+
+  Filename = new TFileNameLabel(this);
+  Filename->SetDoShortPath(false);
+  AdditionalText = new QLabel(this);
+  AdditionalText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setMinimumSize(232, 22);
+  Label1 = new TBusyClock(this);
+  CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  CancelButton->setMinimumSize(92, 29);
+  CancelButton->setAutoDefault(false);
+  connect(CancelButton, &QPushButton::clicked, this, [this] { SetCancelled(true); });
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(15, 0, 0, 0);
+  bar->addWidget(ProgressBar1, 1);
+  bar->addWidget(Label1, 0, Qt::AlignTop);
+  auto* button = new QHBoxLayout;
+  button->addStretch(1);
+  button->addWidget(CancelButton);
+  button->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(7, 7, 7, 6);
+  layout->addWidget(Filename);
+  layout->addWidget(AdditionalText);
+  layout->addLayout(bar);
+  layout->addLayout(button);
+  setMinimumWidth(276);
+  resize(276, 119);
+
+  hexfile::ProgressHooks hooks;
+  hooks.processEvents = [] { QApplication::processEvents(); };
+  hooks.barPositionChanged = [this](std::int32_t position) { ProgressBar1->setValue(position); };
+  hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
+  hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
+  hooks.started = [this] {
+    takeOwner();
+    show();
+    raise();
+    QApplication::processEvents();
+  };
+  hooks.finished = [this] {
+    releaseOwner();
+    hide();
+    if (ownerWindow_ != nullptr) {
+      ownerWindow_->activateWindow();
+      ownerWindow_->setFocus();
+    }
+  };
+  SetHooks(std::move(hooks));
+}
+
+TProgressForm::~TProgressForm() {
+  // The owner must not stay disabled when the dialog goes first.
+  releaseOwner();
+}
+
+void TProgressForm::Reset() {
+  releaseOwner();
+  ownerWindow_ = nullptr;
+  ProgressCore::Reset();
+  ProgressBar1->setValue(ProgressBar1->minimum());
+  CancelButton->setEnabled(true);
+  CancelButton->setVisible(true);
+  AdditionalText->clear();
+  Filename->SetCaption(QString());
+  Filename->clear();
+  Filename->SetDoShortPath(true);
+  setWindowTitle(QString());
+  Label1->SetStep(0);
+}
+
+void TProgressForm::Start(std::int32_t parts) {
+  Start(parts, nullptr);
+}
+
+void TProgressForm::Start(std::int32_t parts, QWidget* owner) {
+  ownerWindow_ = owner;
+  ProgressCore::Start(parts);
+}
+
+void TProgressForm::Finish() {
+  ProgressCore::Finish();
+}
+
+void TProgressForm::reject() {
+  SetCancelled(true);
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event) {
+  // The close box cancels the operation; the dialog stays until Finish.
+  if (isVisible()) {
+    event->ignore();
+    SetCancelled(true);
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TProgressForm::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  releaseOwner();
+}
+
+void TProgressForm::takeOwner() {
+  if (ownerWindow_ == nullptr || ownerTaken_) {
+    return;
+  }
+  ownerHadCursor_ = ownerWindow_->testAttribute(Qt::WA_SetCursor);
+  savedCursor_ = ownerWindow_->cursor();
+  ownerWindow_->setCursor(Qt::WaitCursor);
+  ownerWindow_->setEnabled(false);
+  ownerTaken_ = true;
+}
+
+void TProgressForm::releaseOwner() {
+  if (!ownerTaken_) {
+    return;
+  }
+  ownerTaken_ = false;
+  if (ownerWindow_ == nullptr) {
+    return;
+  }
+  if (ownerHadCursor_) {
+    ownerWindow_->setCursor(savedCursor_);
+  } else {
+    ownerWindow_->unsetCursor();
+  }
+  ownerWindow_->setEnabled(true);
+}
+
+}  // namespace kestrion::ui

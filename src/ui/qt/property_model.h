@@ -1,0 +1,54 @@
+#pragma once
+// TPropertyModel: the property list (ListView1) of the selected tree node, as
+// a two-column Qt item model: "Eigenschaft" (the row's name, with the picture
+// of an editable or read-only row) and "Wert" (the row's value text).
+//
+// Each shown row gets a list entry that the row knows as its ListItem; an
+// edit writes the new value text into its entry. The model does not own the
+// rows (their tree node does): clear() must run before the tree is freed, and
+// detaches every row from its entry.
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/vi_list.h"
+#include "ui/qt/image_list.h"
+
+namespace kestrion::ui {
+
+class TPropertyModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TPropertyModel(QObject* parent = nullptr);
+  ~TPropertyModel() override;
+
+  /// Shows the rows of a list (null: nothing), in list order, each with its
+  /// current value text.
+  void showRows(TVIList* rows);
+  /// Empties the list and detaches every row from its entry.
+  void clear();
+  /// Writes GetText of every shown row into its value column (after an edit,
+  /// sums and averages of other rows may have changed).
+  void refreshValues();
+
+  /// The row shown at a position, or null.
+  TVIListItem* rowAt(int position) const;
+  /// The value text of a position as shown.
+  QString valueText(int position) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  class Entry;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  TImageList images_;
+};
+
+}  // namespace kestrion::ui

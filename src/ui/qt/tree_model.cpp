@@ -1,0 +1,94 @@
+#include "ui/qt/tree_model.h"
+
+#include "ui/qt/qt_text.h"
+
+namespace kestrion::ui {
+
+TTreeModel::TTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TTreeModel::~TTreeModel() = default;
+
+void TTreeModel::setTree(std::unique_ptr<TreeNode> top) {
+  beginResetModel();
+  std::unique_ptr<TreeNode> old = std::move(top_);
+  top_ = std::move(top);
+  endResetModel();
+  // old is freed here, after the views dropped every index into it.
+}
+
+TreeNode* TTreeModel::nodeFor(const QModelIndex& index) {
+  return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TTreeModel::indexFor(const TreeNode* node) const {
+  if (node == nullptr) {
+    return {};
+  }
+  return createIndex(node->indexInParent(), 0, const_cast<TreeNode*>(node));
+}
+
+QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column != 0) {
+    return {};
+  }
+  if (!parent.isValid()) {
+    if (top_ == nullptr || row != 0) {
+      return {};
+    }
+    return createIndex(0, 0, top_.get());
+  }
+  if (parent.column() != 0) {
+    return {};
+  }
+  const TreeNode* node = nodeFor(parent);
+  if (row >= node->childCount()) {
+    return {};
+  }
+  return createIndex(row, 0, &node->child(row));
+}
+
+QModelIndex TTreeModel::parent(const QModelIndex& child) const {
+  const TreeNode* node = nodeFor(child);
+  if (node == nullptr || node->parent() == nullptr) {
+    return {};
+  }
+  return indexFor(node->parent());
+}
+
+int TTreeModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) {
+    return top_ != nullptr ? 1 : 0;
+  }
+  if (parent.column() != 0) {
+    return 0;
+  }
+  return nodeFor(parent)->childCount();
+}
+
+int TTreeModel::columnCount(const QModelIndex& /*parent*/) const {
+  return 1;
+}
+
+QVariant TTreeModel::data(const QModelIndex& index, int role) const {
+  const TreeNode* node = nodeFor(index);
+  if (node == nullptr) {
+    return {};
+  }
+  switch (role) {
+    case Qt::DisplayRole:
+      return fromAnsi(node->caption());
+    case Qt::DecorationRole:
+      return images_.treeIcon(node->imageIndex(), node->selectedIndex());
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) {
+    return Qt::NoItemFlags;
+  }
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+}  // namespace kestrion::ui

@@ -1,0 +1,48 @@
+#pragma once
+// TTreeModel: the document tree (ui/core/tree_node.h) as a Qt item model for
+// TreeView1. The model owns the tree; each index's internal pointer is its
+// node, nodeFor() turns an index back into the node. One column: the node's
+// caption, with its folder picture.
+//
+// The tree of a large saved game has hundreds of thousands of nodes; the
+// model keeps no per-node state of its own, so showing it costs nothing until
+// the view asks for a row.
+
+#include <QAbstractItemModel>
+#include <memory>
+
+#include "ui/core/tree_node.h"
+#include "ui/qt/image_list.h"
+
+namespace kestrion::ui {
+
+class TTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit TTreeModel(QObject* parent = nullptr);
+  ~TTreeModel() override;
+
+  /// Replaces the tree (null: empty). The old tree is freed after the views
+  /// were told, so no index of it survives.
+  void setTree(std::unique_ptr<TreeNode> top);
+  TreeNode* top() const { return top_.get(); }
+
+  /// The node of an index; null for the invalid index.
+  static TreeNode* nodeFor(const QModelIndex& index);
+  /// The index of a node of this model's tree.
+  QModelIndex indexFor(const TreeNode* node) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  std::unique_ptr<TreeNode> top_;
+  TImageList images_;
+};
+
+}  // namespace kestrion::ui

@@ -1,0 +1,595 @@
+// The main window's flows: open, selection and the delayed list, editing
+// with Enter and double-click, save, save as, hex export and import, the close
+// prompt, failed saves, bad files, the version dialog, the settings and the
+// game's Balkoth option in a Wine prefix.
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "fixture/games.h"
+#include "fixture/writer.h"
+#include "foundation/file_stream.h"
+#include "savegame/document.h"
+#include "ui/core/tree_node.h"
+#include "ui/qt/dlg_change_int.h"
+#include "ui/qt/main_form.h"
+#include "ui/qt/progress_form.h"
+#include "ui/qt/property_model.h"
+#include "ui/qt/tree_model.h"
+#include "ui/qt/versionskonflikt.h"
+#include "ui/ui_test.h"
+
+using namespace kestrion;
+using namespace kestrion::ui;
+using test::clickButton;
+using test::messageText;
+using test::whenModal;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QByteArray bytesOf(const fixture::SavedGame& game) {
+  const fixture::FileImage image = fixture::write(game);
+  return QByteArray(reinterpret_cast<const char*>(image.bytes.data()),
+                    static_cast<qsizetype>(image.bytes.size()));
+}
+
+// The first node (depth first) whose caption starts with prefix.
+const TreeNode* findNode(const TreeNode& node, const std::string& prefix) {
+  if (node.caption().rfind(prefix, 0) == 0) {
+    return &node;
+  }
+  for (std::int32_t i = 0; i < node.childCount(); ++i) {
+    if (const TreeNode* found = findNode(node.child(i), prefix)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// The position of the row named name in the shown list, or -1.
+int rowPosition(const TPropertyModel& model, const QString& name) {
+  for (int i = 0; i < model.rowCount(); ++i) {
+    if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// The four windows of the start-up block, over temporary settings and a
+// temporary Wine prefix.
+struct Editor {
+  explicit Editor(const QTemporaryDir& dir, settings::ProcessScan scan = {}) {
+    TForm1::Environment environment;
+    environment.settingsFile = std::filesystem::path(dir.filePath("Kestrion.reg").toStdString());
+    environment.winePrefix = std::filesystem::path(dir.filePath("wine").toStdString());
+    environment.processScan =
+        scan ? scan : settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
+    environment.offerOpenAtStart = false;
+    form = std::make_unique<TForm1>(environment);
+    form->SetDialogs(changeInt, progress, versions);
+    form->show();
+  }
+  ~Editor() {
+    // A test that ends with changes leaves without the question.
+    if (form->isVisible() && form->Modified()) {
+      form->Document().SetModified(false);
+    }
+    form->close();
+  }
+
+  std::unique_ptr<TForm1> form;
+  TDLGChangeInt changeInt;
+  TProgressForm progress;
+  TVersionskonflikt versions;
+};
+
+// Selects a node and waits for the list to show its rows.
+void selectAndWait(TForm1& form, const TreeNode* node) {
+  form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
+  QTRY_VERIFY_WITH_TIMEOUT(form.PropertyModel().rowCount() > 0, 2000);
+}
+
+}  // namespace
+
+class MainFormTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    game_ = dir_.filePath(QStringLiteral("demo.sav"));
+    writeAll(game_, bytesOf(fixture::demo()));
+  }
+
+  void startsEmptyWithSaveCommandsDisabled() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion"));
+    QVERIFY(!form.Speichern1->isEnabled());
+    QVERIFY(!form.SaveSpeedButton->isEnabled());
+    QVERIFY(!form.Speichernunter1->isEnabled());
+    QVERIFY(!form.HexSpeichernunter1->isEnabled());
+    QVERIFY(form.Oeffnen1->isEnabled());
+    // No game in the prefix: the option is off and disabled.
+    QVERIFY(!form.SpielalsBalkothmglich1->isEnabled());
+    QCOMPARE(form.TreeModel().rowCount(), 0);
+  }
+
+  void startOffersTheOpenDialogOnce() {
+    TForm1::Environment environment;
+    environment.settingsFile = std::filesystem::path(dir_.filePath("Kestrion.reg").toStdString());
+    environment.winePrefix = std::filesystem::path(dir_.filePath("wine").toStdString());
+    TForm1 form(environment);
+    TDLGChangeInt changeInt;
+    TProgressForm progress;
+    TVersionskonflikt versions;
+    form.SetDialogs(changeInt, progress, versions);
+    QString title;
+    QString filter;
+    whenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      filter = dialog->selectedNameFilter();
+      dialog->reject();
+    });
+    form.show();
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(title, QStringLiteral("Öffnen"));
+    QCOMPARE(filter, QStringLiteral("gesicherter Spielstand (*.sav) (*.sav)"));
+    QVERIFY(!form.Speichern1->isEnabled());
+    QVERIFY(!form.Speichernunter1->isEnabled());
+    form.hide();
+    form.show();
+    QTest::qWait(50);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    form.close();
+  }
+
+  void openSelectEditWithEnterAndSave() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_);
+    QVERIFY(!form.Modified());
+    QVERIFY(!form.Speichern1->isEnabled());
+    QVERIFY(form.Speichernunter1->isEnabled());
+    QVERIFY(form.HexSpeichernunter1->isEnabled());
+    QVERIFY(form.isEnabled());
+    QVERIFY(!editor.progress.isVisible());
+    const TreeNode* top = form.TreeModel().top();
+    QCOMPARE(top->caption(), std::string("Spieldaten"));
+
+    // The path shows at once, the list only after the timer.
+    const TreeNode* party = findNode(*top, "Party ");
+    QVERIFY(party != nullptr);
+    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(party));
+    QCOMPARE(form.StatusPanel1->text(), fromAnsiPath(*party));
+    QCOMPARE(form.PropertyModel().rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(form.PropertyModel().rowCount() > 0, 2000);
+
+    // Enter on "Trefferdurchschnitt" edits it; "Treffersumme" follows.
+    const int average = rowPosition(form.PropertyModel(), QStringLiteral("Trefferdurchschnitt"));
+    const int sum = rowPosition(form.PropertyModel(), QStringLiteral("Treffersumme"));
+    QVERIFY(average >= 0 && sum >= 0);
+    form.ListView1->setCurrentIndex(form.PropertyModel().index(average, 0));
+    whenModal([&](QWidget*) {
+      editor.changeInt.SpinEdit1->setValue(7);
+      editor.changeInt.OkButton->click();
+    });
+    QTest::keyClick(form.ListView1, Qt::Key_Return);
+    QCOMPARE(form.PropertyModel().valueText(average), QStringLiteral("7"));
+    const int units = form.PropertyModel().valueText(sum).toInt() / 7;
+    QVERIFY(units > 0);
+    QCOMPARE(form.PropertyModel().valueText(sum).toInt(), units * 7);
+    QVERIFY(form.Modified());
+    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    QVERIFY(form.Speichern1->isEnabled());
+    QVERIFY(form.SaveSpeedButton->isEnabled());
+
+    // Save writes the file and clears the mark.
+    const QByteArray before = readAll(game_);
+    form.Save();
+    QVERIFY(!form.Modified());
+    QCOMPARE(form.StatusPanel0->text(), QString());
+    QVERIFY(!form.Speichern1->isEnabled());
+    QVERIFY(readAll(game_) != before);
+    QCOMPARE(readAll(game_).size(), before.size());
+
+    // The saved file opens again with the new value.
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    selectAndWait(form, findNode(*form.TreeModel().top(), "Party "));
+    QCOMPARE(form.PropertyModel().valueText(
+                 rowPosition(form.PropertyModel(), QStringLiteral("Trefferdurchschnitt"))),
+             QStringLiteral("7"));
+  }
+
+  void doubleClickEditsToo() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    selectAndWait(form, form.TreeModel().top());
+    const int round = rowPosition(form.PropertyModel(), QStringLiteral("Runde"));
+    QVERIFY(round >= 0);
+    const QModelIndex cell = form.PropertyModel().index(round, 1);
+    form.ListView1->setCurrentIndex(cell);
+    whenModal([&](QWidget*) {
+      editor.changeInt.SpinEdit1->setValue(42);
+      editor.changeInt.OkButton->click();
+    });
+    const QRect rect = form.ListView1->visualRect(cell);
+    QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(form.PropertyModel().valueText(round), QStringLiteral("42"));
+    QVERIFY(form.Modified());
+  }
+
+  void hexExportAndImport() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    const QString hex = dir_.filePath(QStringLiteral("demo.txt"));
+    // A hex save is an export: file name and state stay.
+    QCOMPARE(form.SaveToFile(hex, true), StatusOk);
+    QVERIFY(QFileInfo::exists(hex));
+    QCOMPARE(form.FileName(), game_);
+    QVERIFY(!form.FromHex());
+
+    QCOMPARE(form.OpenFile(hex, true), StatusOk);
+    QVERIFY(form.FromHex());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + hex);
+    form.Document().SetModified(true);
+    QVERIFY(!form.Speichern1->isEnabled());  // a hex file is not saved in place
+    QVERIFY(form.Speichernunter1->isEnabled());
+
+    // Save as proposes the hex file's name; the binary copy becomes current.
+    const QString copy = dir_.filePath(QStringLiteral("kopie.sav"));
+    QString proposed;
+    whenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+      dialog->selectFile(copy);
+      dialog->accept();
+      // The file is new: the question whether to create it.
+      whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Ja")); });
+    });
+    form.SaveAs();
+    QCOMPARE(proposed, QStringLiteral("demo.txt"));
+    QCOMPARE(form.FileName(), copy);
+    QVERIFY(!form.FromHex());
+    QCOMPARE(readAll(copy), readAll(game_));
+    form.Document().SetModified(true);
+    QVERIFY(form.Speichern1->isEnabled());
+  }
+
+  void saveAsNewFileCanBeDeclined() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    const QString copy = dir_.filePath(QStringLiteral("nein.sav"));
+    whenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      dialog->selectFile(copy);
+      dialog->accept();
+      whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Nein")); });
+    });
+    form.SaveAs();
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(form.FileName(), game_);
+  }
+
+  void closePromptCancelNoAndYes() {
+    const QByteArray original = readAll(game_);
+    {
+      Editor editor(dir_);
+      TForm1& form = *editor.form;
+      QCOMPARE(form.OpenFile(game_, false), StatusOk);
+      form.Document().SetModified(true);
+      QString question;
+      whenModal([&](QWidget* box) {
+        question = messageText(box);
+        clickButton(box, QStringLiteral("Abbrechen"));
+      });
+      QVERIFY(!form.close());
+      QVERIFY(form.isVisible());
+      QCOMPARE(question, QStringLiteral("Möchten Sie die Änderungen in ") + game_ +
+                             QStringLiteral(" speichern?"));
+      whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Nein")); });
+      QVERIFY(form.close());
+      QCOMPARE(readAll(game_), original);
+    }
+    {
+      // Yes saves in the form the file was opened in: hex text for a hex file.
+      Editor editor(dir_);
+      TForm1& form = *editor.form;
+      QCOMPARE(form.OpenFile(game_, false), StatusOk);
+      const QString hex = dir_.filePath(QStringLiteral("zu.txt"));
+      QCOMPARE(form.SaveToFile(hex, true), StatusOk);
+      QCOMPARE(form.OpenFile(hex, true), StatusOk);
+      writeAll(hex, "kaputt");  // replaced by the save below
+      form.Document().SetModified(true);
+      whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Ja")); });
+      QVERIFY(form.close());
+      QVERIFY(readAll(hex).startsWith("(LS_VER_)"));
+    }
+  }
+
+  void failedSaveKeepsWindowAndFile() {
+    const QByteArray original = readAll(game_);
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().SetModified(true);
+    foundation::AtomicFileWriter::setFaultHook([](foundation::WriteStage stage) {
+      return stage == foundation::WriteStage::Rename ? EIO : 0;
+    });
+    QString question;
+    QString error;
+    whenModal([&](QWidget* box) {
+      question = messageText(box);
+      whenModal([&](QWidget* errorBox) {
+        error = messageText(errorBox);
+        clickButton(errorBox, QStringLiteral("OK"));
+      });
+      clickButton(box, QStringLiteral("Ja"));
+    });
+    const bool closed = form.close();
+    foundation::AtomicFileWriter::setFaultHook(nullptr);
+    QVERIFY(!closed);
+    QVERIFY(form.isVisible());
+    QVERIFY(!question.isEmpty());
+    QVERIFY(error.contains(QStringLiteral("kann nicht geschrieben werden")));
+    QCOMPARE(readAll(game_), original);
+    // Nothing else was left in the folder.
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("demo").size(), 1);
+    QVERIFY(form.Modified());
+    QCOMPARE(form.FileName(), game_);
+  }
+
+  void cancelledSaveShowsTheMessage() {
+    const QByteArray original = readAll(game_);
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().SetModified(true);
+    // Cancel is set before the save's first report.
+    connect(&editor.progress, &QDialog::windowTitleChanged, &editor.progress,
+            [&](const QString& title) {
+              if (title == QStringLiteral("Speichern")) {
+                QTimer::singleShot(0, editor.progress.CancelButton, &QPushButton::click);
+              }
+            });
+    QString message;
+    whenModal([&](QWidget* box) {
+      message = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    QCOMPARE(form.SaveToFile(game_, false), StatusCancelled);
+    QCOMPARE(message, QStringLiteral("Speichern mißlungen"));
+    QCOMPARE(readAll(game_), original);
+    QVERIFY(form.Modified());
+    QVERIFY(form.Speichern1->isEnabled());
+  }
+
+  void badFileLeavesThePreviousDocument() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    const TreeNode* top = form.TreeModel().top();
+    const QString bad = dir_.filePath(QStringLiteral("bad.sav"));
+    writeAll(bad, QByteArray(100, 'x'));
+    QString error;
+    whenModal([&](QWidget* box) {
+      error = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    QCOMPARE(form.OpenFile(bad, false), StatusError);
+    QCOMPARE(error, bad + QStringLiteral(" ist keine LoM-Datei."));
+    QCOMPARE(form.TreeModel().top(), top);
+    QCOMPARE(form.FileName(), game_);
+    QVERIFY(form.isEnabled());
+
+    // A malformed hex text: its own message.
+    const QString badHex = dir_.filePath(QStringLiteral("bad.txt"));
+    writeAll(badHex, "(offen");
+    error.clear();
+    whenModal([&](QWidget* box) {
+      error = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    QCOMPARE(form.OpenFile(badHex, true), StatusError);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(form.TreeModel().top(), top);
+  }
+
+  void openingAnotherFileAsksAboutChanges() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    const QString other = dir_.filePath(QStringLiteral("other.sav"));
+    writeAll(other, bytesOf(fixture::minimal()));
+    form.Document().SetModified(true);
+    const auto chooseOther = [&](const QString& answer) {
+      whenModal([&, answer](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->selectFile(other);
+        dialog->accept();
+        whenModal([answer](QWidget* box) { clickButton(box, answer); });
+      });
+    };
+    chooseOther(QStringLiteral("Abbrechen"));
+    form.LoadFile();
+    QCOMPARE(form.FileName(), game_);
+    QVERIFY(form.Modified());
+    chooseOther(QStringLiteral("Nein"));
+    form.LoadFile();
+    QCOMPARE(form.FileName(), other);
+    QVERIFY(!form.Modified());
+  }
+
+  void unknownVersionAsksTheDialog() {
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    const QString odd = dir_.filePath(QStringLiteral("v94.sav"));
+    writeAll(odd, bytesOf(fixture::minimal(94)));
+    whenModal([&](QWidget* w) {
+      QCOMPARE(w, static_cast<QWidget*>(&editor.versions));
+      editor.versions.ListBox1->setCurrentRow(1);
+      editor.versions.BitBtn2->click();
+    });
+    QCOMPARE(form.OpenFile(odd, false), StatusOk);
+    QCOMPARE(form.Document().Version(), 93);
+    // Cancel stops the open.
+    QString error;
+    whenModal([&](QWidget*) {
+      whenModal([&](QWidget* box) {
+        error = messageText(box);
+        clickButton(box, QStringLiteral("OK"));
+      });
+      editor.versions.BitBtn1->click();
+    });
+    QCOMPARE(form.OpenFile(odd, false), StatusError);
+    QVERIFY(!error.isEmpty());
+  }
+
+  void settingsAreStoredAndRestored() {
+    {
+      Editor editor(dir_);
+      editor.form->ListView1->setColumnWidth(0, 123);
+      editor.form->ListView1->setColumnWidth(1, 77);
+      QFont font = editor.form->TreeView1->font();
+      font.setPointSize(13);
+      font.setBold(true);
+      editor.form->TreeView1->setFont(font);
+      QVERIFY(editor.form->close());
+    }
+    const QString text = QString::fromUtf8(readAll(dir_.filePath(QStringLiteral("Kestrion.reg"))));
+    QVERIFY(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")));
+    QVERIFY(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1]")));
+    QVERIFY(text.contains(QStringLiteral("\"ColumnWidthPoperty\"=dword:0000007b")));
+    QVERIFY(text.contains(QStringLiteral("\"ColumnWidthValue\"=dword:0000004d")));
+    QVERIFY(text.contains(QStringLiteral("\"SplitterPosition\"=dword:")));
+    QVERIFY(text.contains(
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]")));
+    QVERIFY(text.contains(QStringLiteral("\"Size\"=dword:0000000d")));
+    QVERIFY(text.contains(QStringLiteral("\"Bold\"=dword:00000001")));
+    QVERIFY(text.contains(
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Window]")));
+    for (const char* name : {"State", "Top", "Right", "Bottom", "Left"}) {
+      QVERIFY2(text.contains(QStringLiteral("\"%1\"=dword:").arg(QLatin1String(name))), name);
+    }
+    Editor again(dir_);
+    QCOMPARE(again.form->ListView1->columnWidth(0), 123);
+    QCOMPARE(again.form->TreeView1->font().pointSize(), 13);
+    QVERIFY(again.form->TreeView1->font().bold());
+    QCOMPARE(again.form->ListView1->font().pointSize(), 13);
+  }
+
+  void balkothOptionInAWinePrefix() {
+    const QString prefix = dir_.filePath(QStringLiteral("wine"));
+    QVERIFY(QDir().mkpath(prefix));
+    const QByteArray original =
+        "WINE REGISTRY Version 2\n"
+        ";; All keys relative to \\\\Machine\n"
+        "\n"
+        "#arch=win32\n"
+        "\n"
+        "[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1700000000\n"
+        "#time=1da2b3c4d5e6f70\n"
+        "\"Directory\"=\"C:\\\\Spiele\\\\LOM\"\n"
+        "\"Version\"=\"1.0\"\n"
+        "\n"
+        "[Software\\\\Wine] 1700000001\n"
+        "#time=1da2b3c4d5e6f71\n"
+        "\"Version\"=\"win10\"\n";
+    writeAll(prefix + QStringLiteral("/system.reg"), original);
+    Editor editor(dir_);
+    TForm1& form = *editor.form;
+    QVERIFY(form.SpielalsBalkothmglich1->isEnabled());
+    QVERIFY(!form.SpielalsBalkothmglich1->isChecked());
+    form.SpielalsBalkothmglich1->trigger();
+    QVERIFY(form.SpielalsBalkothmglich1->isChecked());
+    QByteArray on = original;
+    on.insert(on.indexOf("\"Version\"=\"1.0\"\n") + 16, "\"Special\"=dword:00000000\n");
+    QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), on);
+    form.SpielalsBalkothmglich1->trigger();
+    QVERIFY(!form.SpielalsBalkothmglich1->isChecked());
+    QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), original);
+  }
+
+  void balkothOptionRefusedWhileWineRuns() {
+    const QString prefix = dir_.filePath(QStringLiteral("wine"));
+    QVERIFY(QDir().mkpath(prefix));
+    const QByteArray original =
+        "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1700000000\n"
+        "\"Directory\"=\"C:\\\\LOM\"\n";
+    writeAll(prefix + QStringLiteral("/system.reg"), original);
+    const auto server = settings::wineServerDir(prefix.toStdString());
+    QVERIFY(server.has_value());
+    Editor editor(dir_, [server] {
+      return std::vector<settings::ProcessInfo>{{4711, "wineserver", *server}};
+    });
+    QString error;
+    whenModal([&](QWidget* box) {
+      error = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    editor.form->SpielalsBalkothmglich1->trigger();
+    QCOMPARE(error, QStringLiteral("Wine läuft gerade für ") + prefix +
+                        QStringLiteral(". Bitte beenden Sie zuerst das Spiel."));
+    QVERIFY(!editor.form->SpielalsBalkothmglich1->isChecked());
+    QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), original);
+  }
+
+  void findNewestFileTakesTheFirstOfEqualStamps() {
+    QTemporaryDir folder;
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-100);
+    for (const char* name : {"c.sav", "a.sav", "b.sav"}) {
+      QFile file(folder.filePath(QLatin1String(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("x");
+      file.setFileTime(stamp, QFileDevice::FileModificationTime);
+    }
+    QVERIFY(QDir().mkdir(folder.filePath(QStringLiteral("neuer"))));
+    QCOMPARE(TForm1::FindNewestFile(folder.path()), QStringLiteral("a.sav"));
+    QFile newer(folder.filePath(QStringLiteral("b.sav")));
+    QVERIFY(newer.open(QIODevice::Append));
+    newer.setFileTime(stamp.addSecs(10), QFileDevice::FileModificationTime);
+    newer.close();
+    QCOMPARE(TForm1::FindNewestFile(folder.path()), QStringLiteral("b.sav"));
+    QCOMPARE(TForm1::FindNewestFile(folder.filePath(QStringLiteral("fehlt"))), QString());
+  }
+
+ private:
+  static QString fromAnsiPath(const TreeNode& node) {
+    return QString::fromUtf8(foundation::cp1252ToUtf8(NodePath(node)).c_str());
+  }
+
+  QTemporaryDir dir_;
+  QString game_;
+};
+
+KESTRION_UI_TEST(MainFormTests)
+#include "main_form_tests.moc"

@@ -1,0 +1,94 @@
+// The tree model and the property model over real saved games of the
+// fixture builder, checked by QAbstractItemModelTester.
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "ui/core/tree_builder.h"
+#include "ui/qt/property_model.h"
+#include "ui/qt/tree_model.h"
+#include "ui/ui_fixtures.h"
+#include "ui/ui_test.h"
+
+using namespace kestrion;
+using namespace kestrion::ui;
+
+class ModelTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void treeModelPassesTheTester() {
+    test::UiRecordingServices services;
+    auto document = test::loadDocument(fixture::write(fixture::varied()).bytes, services);
+    QVERIFY(document != nullptr);
+    TTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setTree(BuildTree(*document, nullptr));
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex top = model.index(0, 0);
+    QCOMPARE(model.data(top, Qt::DisplayRole).toString(), QStringLiteral("Spieldaten"));
+    QCOMPARE(TTreeModel::nodeFor(top), model.top());
+    QVERIFY(model.rowCount(top) > 0);
+    // Every node maps to an index and back.
+    const QModelIndex player = model.index(0, 0, top);
+    QCOMPARE(model.parent(player), top);
+    QCOMPARE(model.indexFor(TTreeModel::nodeFor(player)), player);
+    model.setTree(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+  }
+
+  void propertyModelPassesTheTester() {
+    test::UiRecordingServices services;
+    auto document = test::loadDocument(fixture::write(fixture::demo()).bytes, services);
+    QVERIFY(document != nullptr);
+    auto top = BuildTree(*document, nullptr);
+    TPropertyModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Eigenschaft"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Wert"));
+    model.showRows(top->rows());
+    QCOMPARE(model.rowCount(), top->rows()->Count());
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Version"));
+    QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("93"));
+    QCOMPARE(top->rows()->Get(0).ListItem()->caption(), std::string("Version"));
+    // A row writes its value through its entry.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    top->rows()->Get(0).ListItem()->setValueText("92");
+    QCOMPARE(model.valueText(0), QStringLiteral("92"));
+    QCOMPARE(changed.count(), 1);
+    model.refreshValues();
+    QCOMPARE(model.valueText(0), QStringLiteral("93"));
+    // Emptied: no row keeps an entry of the list.
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(top->rows()->Get(0).ListItem() == nullptr);
+  }
+
+  void largestGameShowsInAView() {
+    test::UiRecordingServices services;
+    auto document = test::loadDocument(fixture::write(fixture::largest()).bytes, services);
+    QVERIFY(document != nullptr);
+    TTreeModel model;
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.show();
+    model.setTree(BuildTree(*document, nullptr));
+    view.expandRecursively(model.index(0, 0), 2);
+    const QModelIndex lastPlayer =
+        model.index(model.rowCount(model.index(0, 0)) - 1, 0, model.index(0, 0));
+    view.scrollTo(lastPlayer);
+    view.setCurrentIndex(lastPlayer);
+    QCOMPARE(view.currentIndex(), lastPlayer);
+    model.setTree(nullptr);
+  }
+};
+
+KESTRION_UI_TEST(ModelTests)
+#include "model_tests.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// Saved games for the window tests, composed with the fixture builder, and
+// user services that record what the model shows.
+
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixture/games.h"
+#include "fixture/writer.h"
+#include "foundation/byte_stream.h"
+#include "foundation/user_services.h"
+#include "savegame/chunk_table.h"
+#include "savegame/document.h"
+
+namespace kestrion::test {
+
+/// Records the model's messages; answers the version question with a preset.
+class UiRecordingServices : public foundation::IMessageBox,
+                            public foundation::IBeeper,
+                            public foundation::IVersionChooser {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void Beep() override {}
+  std::optional<std::int32_t> ChooseVersion() override { return versionChoice; }
+  foundation::UserServices services() { return {*this, *this, *this}; }
+
+  std::vector<std::string> messages;
+  std::optional<std::int32_t> versionChoice;
+};
+
+/// The bytes read into a new document; null when they do not load.
+inline std::unique_ptr<savegame::TLoM> loadDocument(const foundation::Bytes& bytes,
+                                                    UiRecordingServices& services) {
+  savegame::ChunkOffsets offsets{};
+  if (savegame::LocateChunks(bytes, offsets) != 0) {
+    return nullptr;
+  }
+  foundation::MemoryStream stream(bytes);
+  auto document = std::make_unique<savegame::TLoM>(services.services());
+  if (document->LoadFromStream(stream, offsets) != StatusOk) {
+    return nullptr;
+  }
+  return document;
+}
+
+}  // namespace kestrion::test
