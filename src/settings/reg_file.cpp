@@ -156,6 +156,10 @@ std::optional<RegValue> parseData(std::string_view data) {
       return std::nullopt;
     }
     value.type = type;
+    if (type == static_cast<std::uint32_t>(RegType::String)) {
+      // A string is always written in quotes; hex(1) is not ours.
+      return std::nullopt;
+    }
     if (type == static_cast<std::uint32_t>(RegType::DWord)) {
       // A DWORD written as hex(4): keep it as a number when it has four bytes.
       if (bytes->size() != 4) {
@@ -334,6 +338,10 @@ RegFile RegFile::parse(std::string_view text) {
       end = text.find('\n', pos);
       logical += trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
       pos = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    if (!logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos) {
+      // The file ends right after a continuation mark.
+      logical.pop_back();
     }
     const std::string_view line = logical;
     if (line.empty() || line.front() == ';') {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/version.h"
 
 namespace kestrion::settings {
 
@@ -276,6 +277,32 @@ bool TRegistry::DeleteValue(std::string_view name) {
   }
   dirty_ = true;
   return true;
+}
+
+std::string JoinKey(std::string_view base, std::string_view name) {
+  std::string result(base);
+  if (!result.empty() && result.back() != '\\') {
+    result += '\\';
+  }
+  if (!name.empty()) {
+    result += name.front() == '\\' ? name.substr(1) : name;
+  }
+  if (!result.empty() && result.back() == '\\') {
+    result.pop_back();
+  }
+  return result;
+}
+
+std::string programKeyPath(std::string_view program, std::string_view version) {
+  std::string path = "\\Software\\Orlivex\\";
+  path += program;
+  path += '\\';
+  if (version.empty()) {
+    path += std::to_string(VersionMajor) + "." + std::to_string(VersionMinor);
+  } else {
+    path += version;
+  }
+  return path;
 }
 
 bool readTypedValue(const TRegistry& registry, std::string_view name, void* buffer, int kind) {

@@ -103,6 +103,17 @@ class TRegistry {
   std::string lastWriteError_;
 };
 
+/// Joins a key path and a sub-key name with exactly one backslash between
+/// them: a trailing backslash of base and a leading one of name are not
+/// doubled, an empty name gives base, and the result never ends with a
+/// backslash.
+std::string JoinKey(std::string_view base, std::string_view name);
+
+/// The program's key path below the current user's root:
+/// "\Software\Orlivex\" + program + "\" + version. An empty version stands
+/// for the program's own major.minor version ("1.1").
+std::string programKeyPath(std::string_view program, std::string_view version);
+
 /// The value kinds of the settings classes: the memory form the caller's
 /// buffer has, and how it is stored.
 enum ValueKind : int {
