@@ -35,6 +35,7 @@ class DialogTests : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup() { kestrion::test::dropPendingDrivers(); }
   void versionDialogTexts() {
     TVersionskonflikt dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Versionskonflikt"));
@@ -70,11 +71,13 @@ class DialogTests : public QObject {
     });
     QCOMPARE(dialog.ChooseVersion(), std::optional<std::int32_t>(93));
     // ... and it is still selected the next time.
+    QString kept;
     whenModal([&](QWidget*) {
-      QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("93"));
+      kept = dialog.ListBox1->currentItem()->text();
       dialog.BitBtn2->click();
     });
     QCOMPARE(dialog.ChooseVersion(), std::optional<std::int32_t>(93));
+    QCOMPARE(kept, QStringLiteral("93"));
   }
 
   void versionDialogCancelEscAndCloseGiveNothing() {

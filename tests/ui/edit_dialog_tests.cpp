@@ -53,6 +53,7 @@ class EditDialogTests : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup() { kestrion::test::dropPendingDrivers(); }
   void numberOutsideTheBoundsOpensWithTheNearerBound() {
     TDLGChangeInt dialog;
     Value round;  // "Runde" holding 0, bounds 1 and 999
@@ -64,16 +65,22 @@ class EditDialogTests : public QObject {
     QString shown;
     QString caption;
     QString name;
+    bool numberShown = false;
+    bool textShown = true;
+    QWidget* focus = nullptr;
     whenModal([&](QWidget*) {
       shown = dialog.SpinEdit1->text();
       caption = dialog.windowTitle();
       name = dialog.EditCaption->text();
-      QVERIFY(dialog.SpinEdit1->isVisible());
-      QVERIFY(!dialog.EditValue->isVisible());
-      QCOMPARE(QApplication::focusWidget(), dialog.SpinEdit1->findChild<QLineEdit*>());
+      numberShown = dialog.SpinEdit1->isVisible();
+      textShown = dialog.EditValue->isVisible();
+      focus = dialog.focusWidget();
       dialog.OkButton->click();
     });
     QVERIFY(row.Edit(dialog));
+    QVERIFY(numberShown);
+    QVERIFY(!textShown);
+    QCOMPARE(focus, static_cast<QWidget*>(dialog.SpinEdit1));
     QCOMPARE(shown, QStringLiteral("1"));
     QCOMPARE(caption, QStringLiteral("Integerwert bearbeiten"));
     QCOMPARE(name, QStringLiteral("Runde"));
@@ -86,16 +93,22 @@ class EditDialogTests : public QObject {
     Value hits{40};
     TVIListItemInt row("Treffer", false);
     row.InitInt(0, 3, 100, hits.getter(), hits.setter());
+    QString typedText;
+    QString leftText = QStringLiteral("?");
     whenModal([&](QWidget*) {
       // Letters cannot even be typed; what is left is an empty field.
       QLineEdit* edit = dialog.SpinEdit1->findChild<QLineEdit*>();
       edit->selectAll();
-      QTest::keyClicks(dialog.SpinEdit1, QStringLiteral("abc"));
-      QTest::keyClick(dialog.SpinEdit1, Qt::Key_Backspace);
-      QVERIFY(dialog.SpinEdit1->cleanText().isEmpty());
+      QTest::keyClicks(edit, QStringLiteral("abc"));
+      typedText = edit->text();
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Delete);
+      leftText = dialog.SpinEdit1->cleanText();
       QTest::keyClick(dialog.SpinEdit1, Qt::Key_Return);  // Enter clicks OK
     });
     QVERIFY(row.Edit(dialog));
+    QCOMPARE(typedText, QStringLiteral("40"));
+    QCOMPARE(leftText, QString());
     QCOMPARE(hits.stored, 3);
   }
 
@@ -104,12 +117,14 @@ class EditDialogTests : public QObject {
     Value value{500};
     TVIListItemInt row("Wert", false);
     row.InitInt(0, 0, 0, value.getter(), value.setter());
+    int shown = 0;
     whenModal([&](QWidget*) {
-      QCOMPARE(dialog.SpinEdit1->value(), 500);
+      shown = dialog.SpinEdit1->value();
       dialog.SpinEdit1->setValue(70000);
       dialog.OkButton->click();
     });
     QVERIFY(row.Edit(dialog));
+    QCOMPARE(shown, 500);
     QCOMPARE(value.stored, 70000);
   }
 
@@ -145,18 +160,26 @@ class EditDialogTests : public QObject {
         "", 31, [&] { return name; }, [&](const std::string& t) { name = t; });
     QString caption;
     QString shownName;
+    QString typed;
+    bool textShown = false;
+    QWidget* focus = nullptr;
     whenModal([&](QWidget*) {
       caption = dialog.windowTitle();
       shownName = dialog.EditCaption->text();
-      QVERIFY(dialog.EditValue->isVisible());
-      QCOMPARE(QApplication::focusWidget(), dialog.EditValue);
+      textShown = dialog.EditValue->isVisible();
+      focus = dialog.focusWidget();
       dialog.EditValue->selectAll();
-      QTest::keyClicks(dialog.EditValue, QStringLiteral("Jörg€"));
-      QTest::keyClicks(dialog.EditValue, QStringLiteral("Ωжあ"));  // refused
-      QCOMPARE(dialog.EditValue->text(), QStringLiteral("Jörg€"));
+      // insert() goes through the validator as typing does.
+      dialog.EditValue->insert(QStringLiteral("Jörg€"));
+      dialog.EditValue->insert(QStringLiteral("Ωжあ"));  // refused
+      dialog.EditValue->insert(QStringLiteral("\n"));    // refused
+      typed = dialog.EditValue->text();
       dialog.OkButton->click();
     });
     QVERIFY(row.Edit(dialog));
+    QVERIFY(textShown);
+    QCOMPARE(focus, static_cast<QWidget*>(dialog.EditValue));
+    QCOMPARE(typed, QStringLiteral("Jörg€"));
     QCOMPARE(caption, QStringLiteral("Zeichenkette bearbeiten"));
     QCOMPARE(shownName, QStringLiteral("???"));
     QCOMPARE(name, "Jörg€"_ansi);
@@ -169,15 +192,17 @@ class EditDialogTests : public QObject {
     row.InitString(
         "", 0, [&] { return name; }, [&](const std::string& t) { name = t; });
     bool okEnabled = true;
+    bool stillOpen = false;
     whenModal([&](QWidget*) {
       dialog.EditValue->clear();
       okEnabled = dialog.OkButton->isEnabled();
       QTest::keyClick(dialog.EditValue, Qt::Key_Return);  // does nothing
-      QVERIFY(dialog.isVisible());
+      stillOpen = dialog.isVisible();
       dialog.CancelButton->click();
     });
     QVERIFY(!row.Edit(dialog));
     QVERIFY(!okEnabled);
+    QVERIFY(stillOpen);
     QCOMPARE(name, std::string("Anna"));
     // The next number edit has a working OK button again.
     Value value{1};
@@ -222,7 +247,7 @@ class EditDialogTests : public QObject {
     progress.Finish();
     QVERIFY(!progress.isVisible());
     QVERIFY(owner.isEnabled());
-    QVERIFY(!owner.testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(owner.cursor().shape(), Qt::ArrowCursor);
   }
 
   void cancelShowsInTheNextReport() {
@@ -275,6 +300,7 @@ class EditDialogTests : public QObject {
   void fileNameLabelFitsItsWidth() {
     TFileNameLabel label;
     label.resize(160, 15);
+    label.show();
     const QString path = QStringLiteral(
         "/home/spieler/.wine/drive_c/Spiele/Sierra/Lords of "
         "Magic/SaveGame/Spielstand Nummer eins.sav");
@@ -294,6 +320,7 @@ class EditDialogTests : public QObject {
   void fileNameLabelNeverSplitsACharacter() {
     TFileNameLabel label;
     label.resize(60, 15);
+    label.show();
     label.SetCaption(QStringLiteral("/ä/ö/Überlänge äöüäöüäöüäöüäöü.sav"));
     QVERIFY(!label.text().contains(QChar(QChar::ReplacementCharacter)));
     QVERIFY(label.text().endsWith(QStringLiteral("...")));

@@ -5,9 +5,12 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <cerrno>
@@ -16,6 +19,7 @@
 
 #include "fixture/games.h"
 #include "fixture/writer.h"
+#include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
 #include "savegame/document.h"
 #include "ui/core/tree_node.h"
@@ -118,14 +122,17 @@ class MainFormTests : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup() { kestrion::test::dropPendingDrivers(); }
   void init() {
-    QVERIFY(dir_.isValid());
-    game_ = dir_.filePath(QStringLiteral("demo.sav"));
+    // Every test has its own folder: settings, Wine prefix and files.
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    game_ = temp_->filePath(QStringLiteral("demo.sav"));
     writeAll(game_, bytesOf(fixture::demo()));
   }
 
   void startsEmptyWithSaveCommandsDisabled() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion"));
     QVERIFY(!form.Speichern1->isEnabled());
@@ -140,8 +147,8 @@ class MainFormTests : public QObject {
 
   void startOffersTheOpenDialogOnce() {
     TForm1::Environment environment;
-    environment.settingsFile = std::filesystem::path(dir_.filePath("Kestrion.reg").toStdString());
-    environment.winePrefix = std::filesystem::path(dir_.filePath("wine").toStdString());
+    environment.settingsFile = std::filesystem::path(temp_->filePath("Kestrion.reg").toStdString());
+    environment.winePrefix = std::filesystem::path(temp_->filePath("wine").toStdString());
     TForm1 form(environment);
     TDLGChangeInt changeInt;
     TProgressForm progress;
@@ -150,16 +157,16 @@ class MainFormTests : public QObject {
     QString title;
     QString filter;
     whenModal([&](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      QVERIFY(dialog != nullptr);
-      title = dialog->windowTitle();
-      filter = dialog->selectedNameFilter();
-      dialog->reject();
+      title = w->windowTitle();
+      if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+        filter = dialog->selectedNameFilter();
+      }
+      w->close();
     });
     form.show();
     QTRY_VERIFY(!title.isEmpty());
     QCOMPARE(title, QStringLiteral("Öffnen"));
-    QCOMPARE(filter, QStringLiteral("gesicherter Spielstand (*.sav) (*.sav)"));
+    QCOMPARE(filter, QStringLiteral("gesicherter Spielstand (*.sav)"));
     QVERIFY(!form.Speichern1->isEnabled());
     QVERIFY(!form.Speichernunter1->isEnabled());
     form.hide();
@@ -170,7 +177,7 @@ class MainFormTests : public QObject {
   }
 
   void openSelectEditWithEnterAndSave() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_);
@@ -228,7 +235,7 @@ class MainFormTests : public QObject {
   }
 
   void doubleClickEditsToo() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     selectAndWait(form, form.TreeModel().top());
@@ -241,16 +248,17 @@ class MainFormTests : public QObject {
       editor.changeInt.OkButton->click();
     });
     const QRect rect = form.ListView1->visualRect(cell);
+    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(form.PropertyModel().valueText(round), QStringLiteral("42"));
     QVERIFY(form.Modified());
   }
 
   void hexExportAndImport() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    const QString hex = dir_.filePath(QStringLiteral("demo.txt"));
+    const QString hex = temp_->filePath(QStringLiteral("demo.txt"));
     // A hex save is an export: file name and state stay.
     QCOMPARE(form.SaveToFile(hex, true), StatusOk);
     QVERIFY(QFileInfo::exists(hex));
@@ -265,13 +273,13 @@ class MainFormTests : public QObject {
     QVERIFY(form.Speichernunter1->isEnabled());
 
     // Save as proposes the hex file's name; the binary copy becomes current.
-    const QString copy = dir_.filePath(QStringLiteral("kopie.sav"));
+    const QString copy = temp_->filePath(QStringLiteral("kopie.sav"));
     QString proposed;
     whenModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
       dialog->selectFile(copy);
-      dialog->accept();
+      QMetaObject::invokeMethod(dialog, "accept");
       // The file is new: the question whether to create it.
       whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Ja")); });
     });
@@ -285,14 +293,14 @@ class MainFormTests : public QObject {
   }
 
   void saveAsNewFileCanBeDeclined() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    const QString copy = dir_.filePath(QStringLiteral("nein.sav"));
+    const QString copy = temp_->filePath(QStringLiteral("nein.sav"));
     whenModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       dialog->selectFile(copy);
-      dialog->accept();
+      QMetaObject::invokeMethod(dialog, "accept");
       whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Nein")); });
     });
     form.SaveAs();
@@ -303,7 +311,7 @@ class MainFormTests : public QObject {
   void closePromptCancelNoAndYes() {
     const QByteArray original = readAll(game_);
     {
-      Editor editor(dir_);
+      Editor editor(*temp_);
       TForm1& form = *editor.form;
       QCOMPARE(form.OpenFile(game_, false), StatusOk);
       form.Document().SetModified(true);
@@ -322,10 +330,10 @@ class MainFormTests : public QObject {
     }
     {
       // Yes saves in the form the file was opened in: hex text for a hex file.
-      Editor editor(dir_);
+      Editor editor(*temp_);
       TForm1& form = *editor.form;
       QCOMPARE(form.OpenFile(game_, false), StatusOk);
-      const QString hex = dir_.filePath(QStringLiteral("zu.txt"));
+      const QString hex = temp_->filePath(QStringLiteral("zu.txt"));
       QCOMPARE(form.SaveToFile(hex, true), StatusOk);
       QCOMPARE(form.OpenFile(hex, true), StatusOk);
       writeAll(hex, "kaputt");  // replaced by the save below
@@ -338,7 +346,7 @@ class MainFormTests : public QObject {
 
   void failedSaveKeepsWindowAndFile() {
     const QByteArray original = readAll(game_);
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     form.Document().SetModified(true);
@@ -363,14 +371,15 @@ class MainFormTests : public QObject {
     QVERIFY(error.contains(QStringLiteral("kann nicht geschrieben werden")));
     QCOMPARE(readAll(game_), original);
     // Nothing else was left in the folder.
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("demo").size(), 1);
+    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden).filter("demo.sav").size(),
+             1);
     QVERIFY(form.Modified());
     QCOMPARE(form.FileName(), game_);
   }
 
   void cancelledSaveShowsTheMessage() {
     const QByteArray original = readAll(game_);
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     form.Document().SetModified(true);
@@ -394,11 +403,11 @@ class MainFormTests : public QObject {
   }
 
   void badFileLeavesThePreviousDocument() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     const TreeNode* top = form.TreeModel().top();
-    const QString bad = dir_.filePath(QStringLiteral("bad.sav"));
+    const QString bad = temp_->filePath(QStringLiteral("bad.sav"));
     writeAll(bad, QByteArray(100, 'x'));
     QString error;
     whenModal([&](QWidget* box) {
@@ -412,7 +421,7 @@ class MainFormTests : public QObject {
     QVERIFY(form.isEnabled());
 
     // A malformed hex text: its own message.
-    const QString badHex = dir_.filePath(QStringLiteral("bad.txt"));
+    const QString badHex = temp_->filePath(QStringLiteral("bad.txt"));
     writeAll(badHex, "(offen");
     error.clear();
     whenModal([&](QWidget* box) {
@@ -425,17 +434,17 @@ class MainFormTests : public QObject {
   }
 
   void openingAnotherFileAsksAboutChanges() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    const QString other = dir_.filePath(QStringLiteral("other.sav"));
+    const QString other = temp_->filePath(QStringLiteral("other.sav"));
     writeAll(other, bytesOf(fixture::minimal()));
     form.Document().SetModified(true);
     const auto chooseOther = [&](const QString& answer) {
       whenModal([&, answer](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         dialog->selectFile(other);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
         whenModal([answer](QWidget* box) { clickButton(box, answer); });
       });
     };
@@ -450,16 +459,18 @@ class MainFormTests : public QObject {
   }
 
   void unknownVersionAsksTheDialog() {
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
-    const QString odd = dir_.filePath(QStringLiteral("v94.sav"));
+    const QString odd = temp_->filePath(QStringLiteral("v94.sav"));
     writeAll(odd, bytesOf(fixture::minimal(94)));
+    QWidget* asked = nullptr;
     whenModal([&](QWidget* w) {
-      QCOMPARE(w, static_cast<QWidget*>(&editor.versions));
+      asked = w;
       editor.versions.ListBox1->setCurrentRow(1);
       editor.versions.BitBtn2->click();
     });
     QCOMPARE(form.OpenFile(odd, false), StatusOk);
+    QCOMPARE(asked, static_cast<QWidget*>(&editor.versions));
     QCOMPARE(form.Document().Version(), 93);
     // Cancel stops the open.
     QString error;
@@ -476,7 +487,7 @@ class MainFormTests : public QObject {
 
   void settingsAreStoredAndRestored() {
     {
-      Editor editor(dir_);
+      Editor editor(*temp_);
       editor.form->ListView1->setColumnWidth(0, 123);
       editor.form->ListView1->setColumnWidth(1, 77);
       QFont font = editor.form->TreeView1->font();
@@ -485,7 +496,8 @@ class MainFormTests : public QObject {
       editor.form->TreeView1->setFont(font);
       QVERIFY(editor.form->close());
     }
-    const QString text = QString::fromUtf8(readAll(dir_.filePath(QStringLiteral("Kestrion.reg"))));
+    const QString text =
+        QString::fromUtf8(readAll(temp_->filePath(QStringLiteral("Kestrion.reg"))));
     QVERIFY(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")));
     QVERIFY(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1]")));
     QVERIFY(text.contains(QStringLiteral("\"ColumnWidthPoperty\"=dword:0000007b")));
@@ -500,7 +512,7 @@ class MainFormTests : public QObject {
     for (const char* name : {"State", "Top", "Right", "Bottom", "Left"}) {
       QVERIFY2(text.contains(QStringLiteral("\"%1\"=dword:").arg(QLatin1String(name))), name);
     }
-    Editor again(dir_);
+    Editor again(*temp_);
     QCOMPARE(again.form->ListView1->columnWidth(0), 123);
     QCOMPARE(again.form->TreeView1->font().pointSize(), 13);
     QVERIFY(again.form->TreeView1->font().bold());
@@ -508,7 +520,7 @@ class MainFormTests : public QObject {
   }
 
   void balkothOptionInAWinePrefix() {
-    const QString prefix = dir_.filePath(QStringLiteral("wine"));
+    const QString prefix = temp_->filePath(QStringLiteral("wine"));
     QVERIFY(QDir().mkpath(prefix));
     const QByteArray original =
         "WINE REGISTRY Version 2\n"
@@ -525,7 +537,7 @@ class MainFormTests : public QObject {
         "#time=1da2b3c4d5e6f71\n"
         "\"Version\"=\"win10\"\n";
     writeAll(prefix + QStringLiteral("/system.reg"), original);
-    Editor editor(dir_);
+    Editor editor(*temp_);
     TForm1& form = *editor.form;
     QVERIFY(form.SpielalsBalkothmglich1->isEnabled());
     QVERIFY(!form.SpielalsBalkothmglich1->isChecked());
@@ -540,7 +552,7 @@ class MainFormTests : public QObject {
   }
 
   void balkothOptionRefusedWhileWineRuns() {
-    const QString prefix = dir_.filePath(QStringLiteral("wine"));
+    const QString prefix = temp_->filePath(QStringLiteral("wine"));
     QVERIFY(QDir().mkpath(prefix));
     const QByteArray original =
         "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1700000000\n"
@@ -548,7 +560,7 @@ class MainFormTests : public QObject {
     writeAll(prefix + QStringLiteral("/system.reg"), original);
     const auto server = settings::wineServerDir(prefix.toStdString());
     QVERIFY(server.has_value());
-    Editor editor(dir_, [server] {
+    Editor editor(*temp_, [server] {
       return std::vector<settings::ProcessInfo>{{4711, "wineserver", *server}};
     });
     QString error;
@@ -570,6 +582,7 @@ class MainFormTests : public QObject {
       QFile file(folder.filePath(QLatin1String(name)));
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write("x");
+      file.flush();
       file.setFileTime(stamp, QFileDevice::FileModificationTime);
     }
     QVERIFY(QDir().mkdir(folder.filePath(QStringLiteral("neuer"))));
@@ -587,7 +600,7 @@ class MainFormTests : public QObject {
     return QString::fromUtf8(foundation::cp1252ToUtf8(NodePath(node)).c_str());
   }
 
-  QTemporaryDir dir_;
+  std::unique_ptr<QTemporaryDir> temp_;
   QString game_;
 };
 

@@ -19,6 +19,7 @@ class ModelTests : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup() { kestrion::test::dropPendingDrivers(); }
   void treeModelPassesTheTester() {
     test::UiRecordingServices services;
     auto document = test::loadDocument(fixture::write(fixture::varied()).bytes, services);

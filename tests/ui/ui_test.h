@@ -27,6 +27,10 @@ struct UiTestRegistration {
 /// window records the failure and leaves the dialog to the function timeout.
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
+/// Forgets every driver still waiting for its window (call in cleanup(), so
+/// a driver of a failed test cannot act on the next test's dialogs).
+void dropPendingDrivers();
+
 /// The text of the modal message box w (empty when w is none).
 QString messageText(QWidget* w);
 

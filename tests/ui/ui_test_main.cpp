@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,15 +23,38 @@ std::vector<UiTestFactory>& uiTestFactories() {
   return factories;
 }
 
+namespace {
+int driverGeneration = 0;
+}  // namespace
+
+void dropPendingDrivers() {
+  ++driverGeneration;
+}
+
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto timer = std::make_shared<QElapsedTimer>();
   timer->start();
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [action = std::move(action), timer, timeoutMs, poll]() {
+  const int generation = driverGeneration;
+  *poll = [action = std::move(action), timer, timeoutMs, poll, generation]() {
+    if (generation != driverGeneration) {
+      *poll = nullptr;
+      return;
+    }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && modal->isVisible()) {
+      QPointer<QWidget> driven = modal;
       action(modal);
       *poll = nullptr;  // breaks the cycle
+      // A driver that failed half-way must not leave its dialog open, or the
+      // test waits for it until the function timeout.
+      QTimer::singleShot(10000, [driven] {
+        if (driven != nullptr && driven->isVisible() &&
+            driven == QApplication::activeModalWidget()) {
+          qWarning("whenModal: closing a dialog the driver left open");
+          driven->close();
+        }
+      });
       return;
     }
     if (timer->elapsed() > timeoutMs) {
@@ -77,6 +101,8 @@ int main(int argc, char** argv) {
   }
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
   setenv("WINEPREFIX", (config.path() + QStringLiteral("/no-wine")).toLocal8Bit().constData(), 1);
+  // A failed test must end, not wait for a debugger to print its stack.
+  setenv("QTEST_DISABLE_STACK_DUMP", "1", 0);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

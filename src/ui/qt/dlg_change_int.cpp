@@ -108,10 +108,16 @@ void TDLGChangeInt::showNumberField(std::int32_t minValue, std::int32_t maxValue
 void TDLGChangeInt::setNumberValue(std::int32_t value) {
   SpinEdit1->setValue(value);
   SpinEdit1->selectAll();
+  numberText_ = SpinEdit1->cleanText();
 }
 
 std::string TDLGChangeInt::numberText() const {
-  return toAnsi(SpinEdit1->cleanText());
+  return toAnsi(isVisible() ? SpinEdit1->cleanText() : numberText_);
+}
+
+void TDLGChangeInt::done(int result) {
+  numberText_ = SpinEdit1->cleanText();
+  QDialog::done(result);
 }
 
 void TDLGChangeInt::showTextField(std::int32_t maxLength) {

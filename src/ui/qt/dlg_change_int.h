@@ -36,6 +36,10 @@ class TDLGChangeInt : public QDialog, public IEditDialog {
   void setOkEnabled(bool enabled) override;
   ModalResult showModal() override;
 
+  /// Keeps the number field's text as the user left it: once the dialog
+  /// hides, the spin box would put back its last valid value.
+  void done(int result) override;
+
   QLabel* Label2 = nullptr;  // "&Name:"
   QLineEdit* EditCaption = nullptr;
   QLabel* Label1 = nullptr;  // "&Wert:"
@@ -55,6 +59,7 @@ class TDLGChangeInt : public QDialog, public IEditDialog {
   bool SpinEdit1KeyDown(int key);
 
   std::int32_t maxLength_ = 0;
+  QString numberText_;
 };
 
 }  // namespace kestrion::ui

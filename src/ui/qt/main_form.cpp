@@ -38,6 +38,7 @@
 #include "ui/qt/about_dlg.h"
 #include "ui/qt/design_font.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/file_name_label.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -201,7 +202,8 @@ void TForm1::createControls() {
   ListView1->setFont(listFont);
   propertyModel_ = new TPropertyModel(this);
   ListView1->setModel(propertyModel_);
-  ListView1->header()->setStretchLastSection(true);
+  // The two columns keep the widths the user gave them (they are stored).
+  ListView1->header()->setStretchLastSection(false);
   ListView1->header()->setSectionsMovable(false);
   ListView1->setColumnWidth(0, scaled(200));
   ListView1->setColumnWidth(1, scaled(100));
