@@ -438,6 +438,11 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
         adoptDocument(std::move(document));
         progress.NextArea();
         treeModel_->setTree(BuildTree(*FDocument, &progress));
+        // The game data open, with every player's first level in view and
+        // the game data's rows shown once the selection timer fires.
+        const QModelIndex top = treeModel_->index(0, 0);
+        TreeView1->expandRecursively(top, 1);
+        TreeView1->setCurrentIndex(top);
         SetDocumentModified(false);
         FFromHex = asHex;
         SetFileName(name);
