@@ -575,6 +575,53 @@ class MainFormTests : public QObject {
     QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), original);
   }
 
+  void openDialogStartsInTheGamesSaveFolder() {
+    const QString prefix = temp_->filePath(QStringLiteral("wine"));
+    const QString saves = prefix + QStringLiteral("/drive_c/Spiele/LOM/SaveGame");
+    QVERIFY(QDir().mkpath(saves));
+    QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+    QVERIFY(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:")));
+    writeAll(prefix + QStringLiteral("/system.reg"),
+             "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1\n"
+             "\"Directory\"=\"C:\\\\Spiele\\\\LOM\"\n");
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-100);
+    for (const auto& [name, age] : {std::pair{"alt.sav", 50}, std::pair{"neu.sav", 0}}) {
+      QFile file(saves + QLatin1Char('/') + QLatin1String(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("x");
+      file.flush();
+      file.setFileTime(stamp.addSecs(-age), QFileDevice::FileModificationTime);
+    }
+    Editor editor(*temp_);
+    QString folder;
+    QString selected;
+    QString filter;
+    whenModal([&](QWidget* w) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+        folder = dialog->directory().absolutePath();
+        selected = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        filter = dialog->selectedNameFilter();
+      }
+      w->close();
+    });
+    editor.form->LoadFile();
+    QCOMPARE(QFileInfo(folder).canonicalFilePath(), QFileInfo(saves).canonicalFilePath());
+    QCOMPARE(selected, QStringLiteral("neu.sav"));
+    QCOMPARE(filter, QStringLiteral("alle Dateien (*.*)"));
+  }
+
+  void helpFileMissing() {
+    Editor editor(*temp_);
+    QString error;
+    whenModal([&](QWidget* box) {
+      error = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    // The test program's folder holds no help page.
+    editor.form->Hilfethemen1->trigger();
+    QCOMPARE(error, QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+  }
+
   void findNewestFileTakesTheFirstOfEqualStamps() {
     QTemporaryDir folder;
     const QDateTime stamp = QDateTime::currentDateTime().addSecs(-100);

@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& factory : kestrion::test::uiTestFactories()) {
     std::unique_ptr<QObject> tests = factory();
+    // KESTRION_UI_CLASS=Name runs one test class only.
+    const QByteArray only = qgetenv("KESTRION_UI_CLASS");
+    if (!only.isEmpty() && only != tests->metaObject()->className()) {
+      continue;
+    }
     failures += QTest::qExec(tests.get(), argc, argv);
   }
   return failures == 0 ? 0 : 1;
