@@ -24,6 +24,16 @@ static_assert(std::endian::native == std::endian::little,
 
 using Bytes = std::vector<std::uint8_t>;
 
+/// The text of the EStreamError raised by a seek or resize to a position
+/// before the start of a stream: "Die Position -4 liegt vor dem Anfang der
+/// Daten."
+std::string negativePositionMessage(std::int64_t position);
+
+/// For implementations of seek(): base + offset, raising EStreamError when the
+/// result lies before the beginning. A sum beyond the largest position stops
+/// at the largest position.
+std::int64_t seekTarget(std::int64_t base, std::int64_t offset);
+
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 
 class TStream {
@@ -37,7 +47,9 @@ class TStream {
   /// Writes count bytes and returns how many were taken. Raises EWriteError
   /// on an output error.
   virtual std::size_t write(const void* buffer, std::size_t count) = 0;
-  /// Moves the position; returns the new position from the beginning.
+  /// Moves the position; returns the new position from the beginning. A
+  /// position before the beginning raises EStreamError and leaves the position
+  /// as it was; a position past the end is allowed.
   virtual std::int64_t seek(std::int64_t offset, SeekOrigin origin) = 0;
   /// Cuts or extends the stream to size bytes.
   virtual void setSize(std::int64_t size) = 0;
@@ -61,7 +73,8 @@ class TStream {
   void writeUInt8(std::uint8_t value) { writeBuffer(&value, sizeof value); }
 
  protected:
-  /// The message of the EWriteError raised when a write comes up short.
+  /// The message of the EWriteError raised when a write comes up short
+  /// ("Stream-Schreibfehler" unless a stream names its file).
   virtual std::string writeErrorMessage() const;
 };
 

@@ -12,13 +12,18 @@
 namespace kestrion::foundation {
 
 /// Reads a whole file into memory. Raises EFOpenError when the file cannot be
-/// opened and EReadError when it cannot be read to its end.
+/// opened (also when it is a folder or any other thing than a regular file)
+/// and EReadError when it cannot be read to its end.
 Bytes readWholeFile(const std::filesystem::path& path);
 
-/// A read-only, buffered file stream. Writing raises EWriteError.
+/// A read-only, buffered file stream over a regular file. Reads go through a
+/// buffer of 64 KiB; a read at the end of the file delivers what is there.
+/// Writing raises EWriteError, resizing EStreamError; an input error raises
+/// EReadError ("Die Datei FILE kann nicht gelesen werden.").
 class FileReader : public TStream {
  public:
-  /// Raises EFOpenError ("Die Datei FILE kann nicht geöffnet werden.").
+  /// Raises EFOpenError ("Die Datei FILE kann nicht geöffnet werden."), also
+  /// for a folder, a device or a pipe.
   explicit FileReader(const std::filesystem::path& path);
   ~FileReader() override;
   FileReader(const FileReader&) = delete;
@@ -51,9 +56,17 @@ enum class WriteStage { Create, Write, Sync, Rename };
 /// The permissions of a replaced file are kept; a new file gets 0666 less the
 /// umask. Until commit() succeeds the target is untouched; destroying the
 /// writer without commit, or a failed commit, removes the temporary file.
+///
+/// Writes go through a buffer of 1 MiB. A failed write, sync or rename removes the
+/// temporary file and raises EWriteError ("Die Datei FILE kann nicht
+/// geschrieben werden.", FILE the target as given); the writer is then dead and
+/// every later write or commit raises the same error. Seeking works anywhere,
+/// but only position queries come without a flush. Reading raises EReadError.
 class AtomicFileWriter : public TStream {
  public:
-  /// Creates the temporary file; raises EFOpenError naming the target.
+  /// Creates the temporary file; raises EFOpenError naming the target when the
+  /// folder is missing or not writable, the target is a folder or no regular
+  /// file, or an existing target is write-protected.
   explicit AtomicFileWriter(const std::filesystem::path& target);
   ~AtomicFileWriter() override;
   AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -84,14 +97,16 @@ class AtomicFileWriter : public TStream {
 
  private:
   void flushBuffer();
-  void fail();  // removes the temporary file and raises EWriteError
+  void writeAll(const std::uint8_t* data, std::size_t count);
+  [[noreturn]] void fail();  // removes the temporary file and raises EWriteError
 
   std::filesystem::path target_;     // as given
   std::filesystem::path finalPath_;  // the file that is replaced (link resolved)
   std::filesystem::path tempPath_;
   int fd_ = -1;
   std::vector<std::uint8_t> buffer_;
-  std::int64_t written_ = 0;  // bytes already handed to the system
+  std::int64_t written_ = 0;  // file offset at which the buffered bytes go
+  std::int64_t size_ = 0;     // size of the temporary file without the buffer
   bool committed_ = false;
 };
 

@@ -1,0 +1,106 @@
+#include "foundation/byte_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kestrion::foundation {
+
+std::string negativePositionMessage(std::int64_t position) {
+  return formatMessage("Die Position %d liegt vor dem Anfang der Daten.", position);
+}
+
+std::int64_t seekTarget(std::int64_t base, std::int64_t offset) {
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target)) {
+    // Only a huge offset overflows; past the end it is merely a position no
+    // read reaches and no write may extend to.
+    target = offset < 0 ? std::numeric_limits<std::int64_t>::min()
+                        : std::numeric_limits<std::int64_t>::max();
+  }
+  if (target < 0) {
+    throw EStreamError(negativePositionMessage(target));
+  }
+  return target;
+}
+
+std::int64_t TStream::size() {
+  const std::int64_t here = seek(0, SeekOrigin::Current);
+  const std::int64_t end = seek(0, SeekOrigin::End);
+  seek(here, SeekOrigin::Begin);
+  return end;
+}
+
+void TStream::writeBuffer(const void* buffer, std::size_t count) {
+  if (count != 0 && write(buffer, count) != count) {
+    throw EWriteError(writeErrorMessage());
+  }
+}
+
+std::string TStream::writeErrorMessage() const {
+  return "Stream-Schreibfehler";
+}
+
+std::size_t MemoryStream::read(void* buffer, std::size_t count) {
+  const auto size = static_cast<std::int64_t>(bytes_.size());
+  if (position_ >= size || count == 0) {
+    return 0;
+  }
+  const std::size_t available = static_cast<std::size_t>(size - position_);
+  const std::size_t taken = std::min(count, available);
+  std::memcpy(buffer, bytes_.data() + position_, taken);
+  position_ += static_cast<std::int64_t>(taken);
+  return taken;
+}
+
+std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
+  if (count == 0) {
+    return 0;
+  }
+  // The position may lie anywhere past the end; refuse an end the vector
+  // cannot reach instead of letting the resize throw something else.
+  const auto limit = static_cast<std::uint64_t>(
+      std::min<std::size_t>(bytes_.max_size(), std::numeric_limits<std::int64_t>::max()));
+  const auto start = static_cast<std::uint64_t>(position_);
+  if (start > limit || count > limit - start) {
+    throw EWriteError(writeErrorMessage());
+  }
+  const std::size_t end = static_cast<std::size_t>(start) + count;
+  if (end > bytes_.size()) {
+    bytes_.resize(end, 0);
+  }
+  std::memcpy(bytes_.data() + start, buffer, count);
+  position_ = static_cast<std::int64_t>(end);
+  return count;
+}
+
+std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
+  std::int64_t base = 0;
+  switch (origin) {
+    case SeekOrigin::Begin:
+      base = 0;
+      break;
+    case SeekOrigin::Current:
+      base = position_;
+      break;
+    case SeekOrigin::End:
+      base = static_cast<std::int64_t>(bytes_.size());
+      break;
+  }
+  const std::int64_t target = seekTarget(base, offset);
+  position_ = target;
+  return position_;
+}
+
+void MemoryStream::setSize(std::int64_t size) {
+  if (size < 0) {
+    throw EStreamError(negativePositionMessage(size));
+  }
+  if (static_cast<std::uint64_t>(size) > bytes_.max_size()) {
+    throw EWriteError(writeErrorMessage());
+  }
+  bytes_.resize(static_cast<std::size_t>(size), 0);
+  position_ = std::min(position_, size);
+}
+
+}  // namespace kestrion::foundation

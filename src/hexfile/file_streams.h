@@ -1,0 +1,147 @@
+#pragma once
+// The two file streams that carry every load, save and export of a saved game.
+//
+// TProgressFileStream is a binary file stream that also carries the progress
+// dialog, so that the document and its lists can report progress and notice
+// Cancel. THexFileStream is the annotated hexadecimal text form of a saved
+// game: in read mode the whole text is converted into a binary image at once
+// and reading acts on that image; in write mode its writing operations produce
+// the text.
+//
+// The hex text obeys one invariant: with comments and white space removed, its
+// hex digit pairs are the bytes of the saved game in file order. Lines end with
+// CR LF, each indent level is one TAB, hex digits are upper case, comments are
+// enclosed in the two delimiters ("(" and ")"). Text is Windows-1252.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/byte_stream.h"
+#include "foundation/status.h"
+#include "foundation/user_services.h"
+
+namespace kestrion::hexfile {
+
+/// Open mode of a file stream: Read opens an existing file; Create writes a
+/// new file atomically (the file appears under its name only at commit()).
+enum class OpenMode { Read, Create };
+
+/// A binary file stream with a reference to the progress dialog (not owned;
+/// may be null).
+class TProgressFileStream : public foundation::TStream {
+ public:
+  /// Read: a buffered file reader. Create: an atomic writer whose commit()
+  /// replaces the file. Raises the foundation stream errors.
+  TProgressFileStream(foundation::IProgress* progress, const std::filesystem::path& fileName,
+                      OpenMode mode);
+  /// Wraps another stream, for images in memory and for tests.
+  TProgressFileStream(foundation::IProgress* progress, std::unique_ptr<foundation::TStream> inner);
+
+  foundation::IProgress* ProgressForm() const { return progress_; }
+
+  std::size_t read(void* buffer, std::size_t count) override;
+  std::size_t write(const void* buffer, std::size_t count) override;
+  std::int64_t seek(std::int64_t offset, foundation::SeekOrigin origin) override;
+  void setSize(std::int64_t size) override;
+
+  /// Create mode: flushes, syncs and moves the written file into place
+  /// (raises EWriteError on failure). Does nothing for other streams.
+  void commit();
+
+ protected:
+  explicit TProgressFileStream(foundation::IProgress* progress) : progress_(progress) {}
+  foundation::TStream* inner() const { return inner_.get(); }
+
+ private:
+  foundation::IProgress* progress_ = nullptr;
+  std::unique_ptr<foundation::TStream> inner_;
+};
+
+/// The progress dialog of a stream that reports progress (a
+/// TProgressFileStream with ProgressForm set), else null.
+foundation::IProgress* ProgressOf(foundation::TStream& stream);
+
+/// The annotated hex text stream, in read mode or write mode.
+class THexFileStream : public TProgressFileStream {
+ public:
+  /// Read: reads the whole file and converts it into the image; raises
+  /// EStreamError "Die Datei konnte nicht komplett gelesen werden" when the
+  /// file cannot be read completely, EHexConvertException when the text is
+  /// malformed or the conversion was cancelled. Create: the text goes to an
+  /// atomic writer (commit() completes the file).
+  THexFileStream(foundation::IProgress* progress, const std::filesystem::path& fileName,
+                 OpenMode mode, char openDelimiter = '(', char closeDelimiter = ')');
+  /// Read mode over a text already in memory (converted at once, as above).
+  static std::unique_ptr<THexFileStream> FromText(foundation::IProgress* progress,
+                                                  std::string_view text, char openDelimiter = '(',
+                                                  char closeDelimiter = ')');
+  /// Write mode into another stream (a MemoryStream in tests).
+  THexFileStream(foundation::IProgress* progress, std::unique_ptr<foundation::TStream> sink,
+                 char openDelimiter = '(', char closeDelimiter = ')');
+
+  OpenMode Mode() const { return mode_; }
+  char OpenDelimiter() const { return openDelimiter_; }
+  char CloseDelimiter() const { return closeDelimiter_; }
+
+  /// Read mode: a copy of the converted image. Write mode raises Exception
+  /// "Der Zugriff auf das Binärimage ist nur bei Dateien möglich, die zum
+  /// Lesen geöffnent wurden.".
+  foundation::Bytes GetImage() const;
+  /// Read mode: the image itself, without a copy.
+  const foundation::Bytes& Image() const { return image_; }
+
+  /// Read mode: from the image; reading past its end delivers what is there
+  /// and leaves the rest of the buffer as it was. Write mode: the file.
+  std::size_t read(void* buffer, std::size_t count) override;
+  std::int64_t seek(std::int64_t offset, foundation::SeekOrigin origin) override;
+  void setSize(std::int64_t size) override;
+
+  // Writing operations (write mode). Each takes the indent (number of TABs
+  // that begin the line; 0 or less writes none) and, last, the number of CR LF
+  // pairs written after the text. Each returns StatusOk, or StatusError when
+  // the file accepts fewer bytes than were to be written.
+
+  /// The text unchanged.
+  Status WriteText(std::int32_t indent, std::string_view text, std::int32_t lineBreaks);
+  /// count times CR LF.
+  Status WriteNewLines(std::int32_t count);
+  /// Opening delimiter, the text, closing delimiter, one blank.
+  Status WriteComment(std::int32_t indent, std::string_view text, std::int32_t lineBreaks);
+  /// 2 hex digits.
+  Status WriteByte(std::int32_t indent, std::uint8_t value, std::int32_t lineBreaks);
+  /// 4 hex digits: low byte, then high byte.
+  Status WriteWord(std::int32_t indent, std::uint16_t value, std::int32_t lineBreaks);
+  /// 8 hex digits: the four bytes from the lowest to the highest.
+  Status WriteDWord(std::int32_t indent, std::uint32_t value, std::int32_t lineBreaks);
+  /// count bytes, 2 digits each, separatorWidth TABs between two of them.
+  Status WriteByteArray(std::int32_t indent, const void* data, std::int32_t count,
+                        std::int32_t separatorWidth, std::int32_t lineBreaks);
+  /// count 32-bit values, 8 digits each in memory byte order, separatorWidth
+  /// TABs between two of them.
+  Status WriteDWordArray(std::int32_t indent, const void* data, std::int32_t count,
+                         std::int32_t separatorWidth, std::int32_t lineBreaks);
+  /// A multi-line dump: lines of groupsPerLine groups of groupSize bytes,
+  /// each group followed by a TAB; a last line with the rest is always written
+  /// (the indent and CR LF alone when nothing is left).
+  Status WriteBlock(std::int32_t indent, const void* data, std::int32_t size,
+                    std::int32_t groupSize = 4, std::int32_t groupsPerLine = 8);
+
+ private:
+  THexFileStream(foundation::IProgress* progress, char openDelimiter, char closeDelimiter);
+  void convert(std::string_view text);
+
+  OpenMode mode_ = OpenMode::Read;
+  char openDelimiter_ = '(';
+  char closeDelimiter_ = ')';
+  foundation::Bytes image_;
+  std::int64_t imagePosition_ = 0;
+};
+
+/// A name from a saved game prepared for a comment: "(" and ")" become "["
+/// and "]", so that the name cannot open or close a comment.
+std::string CommentSafe(std::string_view name);
+
+}  // namespace kestrion::hexfile

@@ -1,0 +1,153 @@
+#pragma once
+// The base classes through which every piece of a saved game reads itself
+// from a binary stream, writes itself back and exports itself as annotated
+// hex text.
+//
+// Binary form (little-endian): a data object is exactly its record; a list
+// is a signed 32-bit element count followed by the elements in order.
+// Reading and writing report through the status value (foundation/status.h)
+// and never raise: a stream error becomes StatusError. A short read is no
+// error (the rest of the record stays as it was); misplaced data is caught by
+// the document's tag check in front of every chunk.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_stream.h"
+#include "foundation/status.h"
+
+namespace kestrion::hexfile {
+
+class THexFileStream;
+
+/// Interface of a streamable piece.
+class TStreamableObject {
+ public:
+  virtual ~TStreamableObject() = default;
+  /// Reads the piece from the stream at its current position.
+  virtual Status ReadFromStream(foundation::TStream& stream) = 0;
+  /// Writes the piece in its binary form.
+  virtual Status WriteToStream(foundation::TStream& stream) = 0;
+  /// Writes the piece as annotated hex text; every line begins with indent TABs.
+  virtual Status WriteHex(std::int32_t indent, THexFileStream& hex) = 0;
+  /// Reports that the piece's data was edited.
+  virtual void Changed() = 0;
+};
+
+/// A piece that holds exactly one raw record of DataSize bytes, which it owns.
+class TStreamableDataObject : public TStreamableObject {
+ public:
+  explicit TStreamableDataObject(std::int32_t dataSize) { SetDataSize(dataSize); }
+
+  std::int32_t DataSize() const { return static_cast<std::int32_t>(data_.size()); }
+  /// The record; null when DataSize is 0.
+  std::uint8_t* Data() { return data_.empty() ? nullptr : data_.data(); }
+  const std::uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+  /// The same size keeps the record; another size replaces it by a new,
+  /// zero-filled record (the old contents are lost). A negative size counts
+  /// as 0.
+  void SetDataSize(std::int32_t size);
+
+  /// Reads DataSize bytes into the record.
+  Status ReadFromStream(foundation::TStream& stream) override;
+  /// Writes the DataSize bytes of the record.
+  Status WriteToStream(foundation::TStream& stream) override;
+  /// The record as a hex block: groups of 4 bytes, 8 groups a line.
+  Status WriteHex(std::int32_t indent, THexFileStream& hex) override;
+
+  /// Little-endian fields of the record. An access that does not lie wholly
+  /// inside the record reads 0 and writes nothing.
+  std::int32_t Int32At(std::int32_t offset) const;
+  void SetInt32At(std::int32_t offset, std::int32_t value);
+  std::uint16_t UInt16At(std::int32_t offset) const;
+
+ private:
+  std::vector<std::uint8_t> data_;
+};
+
+/// An ordered list that owns its elements: objects (ItemSize 0) or raw
+/// records of ItemSize bytes each (stored back to back).
+class TODList {
+ public:
+  explicit TODList(std::int32_t itemSize) : itemSize_(itemSize < 0 ? 0 : itemSize) {}
+  virtual ~TODList() = default;
+  TODList(const TODList&) = delete;
+  TODList& operator=(const TODList&) = delete;
+
+  std::int32_t ItemSize() const { return itemSize_; }
+  /// On a list that holds elements, shows "Die Datengröße kann nicht geändert
+  /// werden, wenn sich noch Daten in der Liste befinden!" and keeps the size.
+  void SetItemSize(std::int32_t size);
+
+  std::int32_t Count() const;
+
+  /// Object elements (ItemSize 0). Get raises EListError for an index out of
+  /// range.
+  TStreamableObject* Get(std::int32_t index) const;
+  template <class T>
+  T* ItemAs(std::int32_t index) const {
+    return static_cast<T*>(Get(index));
+  }
+  std::int32_t Add(std::unique_ptr<TStreamableObject> item);
+
+  /// Raw elements (ItemSize > 0); raises EListError for an index out of range.
+  std::uint8_t* GetRecord(std::int32_t index);
+  const std::uint8_t* GetRecord(std::int32_t index) const;
+  /// Appends a copy of ItemSize bytes; null appends a zero-filled record.
+  std::int32_t AddRecord(const std::uint8_t* bytes);
+
+  /// Frees the elements from the last to the first.
+  virtual void Clear();
+  /// Frees the element at index and removes its position.
+  virtual void Delete(std::int32_t index);
+  /// Reports that the list was edited.
+  virtual void Changed() = 0;
+
+ protected:
+  /// A plain message box. The lists of the model route it to their document's
+  /// user services; a bare list shows nothing.
+  virtual void ShowMessage(const std::string& text);
+
+ private:
+  std::int32_t itemSize_;
+  std::vector<std::unique_ptr<TStreamableObject>> objects_;
+  std::vector<std::uint8_t> records_;
+};
+
+/// An owning list with a binary form (count, then the elements) and a hex form
+/// (the count, then every element one indent deeper, with progress reports).
+class TStreamableODList : public TODList {
+ public:
+  using TODList::TODList;
+
+  /// A new, empty element object to read into; the base has none, so an
+  /// object list that does not override it cannot read elements.
+  virtual std::unique_ptr<TStreamableObject> CreateItem();
+  /// ReadCount, then the elements, appended to those already present; stops
+  /// at the first failing element (which is not added).
+  virtual Status ReadFromStream(foundation::TStream& stream);
+  /// Reads one element and appends it when its status is StatusOk; a failed
+  /// element is released.
+  virtual Status ReadItem(foundation::TStream& stream);
+  /// Reads the signed 32-bit count.
+  virtual Status ReadCount(foundation::TStream& stream, std::int32_t& count);
+  /// WriteDWord (indent, Count) and one line break.
+  virtual Status WriteHexCount(std::int32_t indent, THexFileStream& hex);
+  /// Writes Count as 4 bytes.
+  virtual Status WriteCount(foundation::TStream& stream);
+  /// WriteCount, then every element.
+  virtual Status WriteToStream(foundation::TStream& stream);
+  /// WriteHexCount, then every element at indent + 1, reporting progress to
+  /// the hex stream's ProgressForm before element 101 and then every 102.
+  virtual Status WriteHex(std::int32_t indent, THexFileStream& hex);
+  /// One element as hex: an object with its own WriteHex; a raw record as
+  /// 32-bit values when ItemSize is a multiple of 4, else as single bytes, one
+  /// TAB between values and one line break after it.
+  virtual Status WriteHexItem(std::int32_t indent, THexFileStream& hex, std::int32_t index);
+  /// One element in its binary form.
+  virtual Status WriteItem(foundation::TStream& stream, std::int32_t index);
+};
+
+}  // namespace kestrion::hexfile
