@@ -344,7 +344,9 @@ std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
       base = here;
       break;
     case SeekOrigin::End:
-      base = std::max(size_, here);
+      // Buffered bytes end at here; without them the position may lie past
+      // the end (after a seek or a cut), which does not make the file longer.
+      base = buffer_.empty() ? size_ : std::max(size_, here);
       break;
   }
   const std::int64_t target = seekTarget(base, offset);

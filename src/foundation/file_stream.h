@@ -57,7 +57,7 @@ enum class WriteStage { Create, Write, Sync, Rename };
 /// umask. Until commit() succeeds the target is untouched; destroying the
 /// writer without commit, or a failed commit, removes the temporary file.
 ///
-/// Writes go through a buffer of 1 MiB. Any failure of the system removes the
+/// Writes go through a buffer of 1 MiB. A failed write, sync or rename removes the
 /// temporary file and raises EWriteError ("Die Datei FILE kann nicht
 /// geschrieben werden.", FILE the target as given); the writer is then dead and
 /// every later write or commit raises the same error. Seeking works anywhere,
