@@ -132,12 +132,19 @@ class THexFileStream : public TProgressFileStream {
  private:
   THexFileStream(foundation::IProgress* progress, char openDelimiter, char closeDelimiter);
   void convert(std::string_view text);
+  // Every writing operation builds its whole text (indent, text, line breaks)
+  // in text_ and hands it to the file in one write.
+  void beginText(std::int32_t indent);
+  void appendNewLines(std::int32_t count);
+  void appendHex(const std::uint8_t* bytes, std::size_t count);
+  Status flushText();
 
   OpenMode mode_ = OpenMode::Read;
   char openDelimiter_ = '(';
   char closeDelimiter_ = ')';
   foundation::Bytes image_;
   std::int64_t imagePosition_ = 0;
+  std::string text_;
 };
 
 /// A name from a saved game prepared for a comment: "(" and ")" become "["
