@@ -62,9 +62,10 @@ class TCustomArray {
   /// bytes the stream delivered. A stored count that is negative, above
   /// MaxArraySize or larger than the rest of the stream holds, or a stored
   /// element size other than this array's, raises EListError before anything
-  /// is allocated or changed.
+  /// is allocated or changed (the stream then stands behind the 10-byte header).
   virtual std::int32_t LoadFromStream(TStream& stream);
-  /// Moves the stream behind a stored array without reading its elements.
+  /// Moves the stream behind a stored array without reading its elements. A
+  /// negative or oversized count or a negative element size raises EListError.
   virtual void SkipInStream(TStream& stream);
   /// Writes the stream form; returns what the write of the element bytes
   /// returned (the number of bytes written).

@@ -44,7 +44,7 @@ struct ChunkInfo {
   std::int32_t Size;
 
   /// The tag's seven characters, without the NUL byte.
-  std::string_view TagText() const { return {Tag, 7}; }
+  constexpr std::string_view TagText() const { return {Tag, 7}; }
 };
 
 /// The name the first API of this header gave the row.
