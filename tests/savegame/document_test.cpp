@@ -121,7 +121,7 @@ TEST(TLoM, EveryChunkIsIntroducedByItsTagInHex) {
   ASSERT_EQ(test::loadImage(doc.document, bytes), StatusOk);
   const std::string text = test::saveHex(doc.document);
   std::size_t from = 0;
-  for (const ChunkTableRow& row : ChunkTable) {
+  for (const ChunkInfo& row : ChunkTable) {
     std::string header = "(" + std::string(row.TagText()) + ") \r\n";
     for (char c : std::string(row.Tag, 8)) {
       char digits[3];

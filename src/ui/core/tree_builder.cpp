@@ -1,0 +1,275 @@
+#include "ui/core/tree_builder.h"
+
+#include <string>
+
+#include "foundation/cp1252.h"
+#include "savegame/actors.h"
+#include "savegame/document.h"
+#include "savegame/fixed_chunks.h"
+#include "savegame/object_list.h"
+#include "savegame/parties.h"
+#include "savegame/places.h"
+#include "savegame/players.h"
+#include "savegame/vocabulary.h"
+
+namespace kestrion::ui {
+
+using namespace foundation::literals;
+using namespace kestrion::savegame;
+
+namespace {
+
+// Bounds of the number field. The party, actor and fighter rows and the
+// player's hit sum go up to 65565; the player-wide editable values, the
+// resources and the novices to 65535.
+constexpr std::int32_t MaxWord = 65535;
+constexpr std::int32_t MaxUnitValue = 65565;
+constexpr std::int32_t MaxLevel = 5000000;
+
+constexpr std::int32_t PlayerNameLength = 30;
+constexpr std::int32_t CityNameLength = 27;
+constexpr std::int32_t ActorNameLength = 46;
+
+TVIListItemInt& addInt(TVIList& list, std::string name, bool readOnly, std::int32_t minValue,
+                       std::int32_t maxValue, TIntGetter getter, TIntSetter setter = {}) {
+  auto& row = list.Append<TVIListItemInt>(std::move(name), readOnly);
+  row.InitInt(0, minValue, maxValue, std::move(getter), std::move(setter));
+  return row;
+}
+
+void addFixedInt(TVIList& list, std::string name, std::int32_t value) {
+  list.Append<TVIListItemInt>(std::move(name), true).InitInt(value, 0, 0);
+}
+
+void addIndexed(TVIList& list, std::string name, bool readOnly, std::int32_t maxValue,
+                std::int32_t index, TIndexedIntGetter getter, TIndexedIntSetter setter = {}) {
+  auto& row = list.Append<TVIListItemIntArray>(std::move(name), readOnly);
+  row.InitIntArray(0, 0, maxValue, index, std::move(getter), std::move(setter));
+}
+
+void addText(TVIList& list, std::string name, std::int32_t maxLength, TStringGetter getter,
+             TStringSetter setter) {
+  auto& row = list.Append<TVIListItemString>(std::move(name), false);
+  row.InitString({}, maxLength, std::move(getter), std::move(setter));
+}
+
+// Table A.
+void addGameDataRows(TVIList& rows, TLoM& document) {
+  TLoM* doc = &document;
+  addInt(
+      rows, "Version", false, 0, 99, [doc] { return doc->Ver().GetVersionValue(); },
+      [doc](std::int32_t value) {
+        TLS_VER& ver = doc->Ver();
+        const std::int32_t before = ver.GetVersionValue();
+        ver.SetVersionValue(value);
+        const std::int32_t after = ver.GetVersionValue();
+        // The records keep the layout the file was read with, so a number that
+        // names the other layout makes the saved file unreadable.
+        if (after != before && doc->Version() != 0 && after != doc->Version()) {
+          doc->Services().messages.ShowMessage(VersionMismatchWarning(doc->Version(), after));
+        }
+      });
+  addInt(
+      rows, "Runde", false, 1, 999, [doc] { return doc->Game().GetRound(); },
+      [doc](std::int32_t value) { doc->Game().SetRound(value); });
+}
+
+// Table B. The resource rows come in the order Bier, Kristalle, Gold, Ruhm.
+void addPlayerRows(TVIList& rows, TPlayer& player) {
+  TPlayer* p = &player;
+  rows.Reserve(15);
+  addText(
+      rows, "Name", PlayerNameLength, [p] { return p->GetName(); },
+      [p](const std::string& text) { p->SetName(text); });
+  addFixedInt(rows, "Index", player.PlayerIndex1());
+  addFixedInt(rows, "Index 2", player.PlayerIndex2());
+  const std::int32_t resources[] = {ResourceBier, ResourceKristalle, ResourceGold, ResourceRuhm};
+  for (const std::int32_t resource : resources) {
+    for (int row = 0; row < RoundCount; ++row) {
+      addIndexed(
+          rows, ResourceTable()[static_cast<std::size_t>(resource)] + RoundTable()[row], false,
+          MaxWord, row - 1,
+          [p, resource](std::int32_t offset) { return p->GetResource(offset, resource); },
+          [p, resource](std::int32_t offset, std::int32_t value) {
+            p->SetResource(offset, resource, value);
+          });
+    }
+  }
+}
+
+// Tables C and D.
+void addCity(TreeNode& cities, TCity& city) {
+  TCity* c = &city;
+  TreeNode& node = cities.addChild(city.GetTypeName() + " " + city.GetOriginKultName());
+  node.setSelectedIndex(1);
+  node.rows()->Reserve(2);
+  node.reserveChildren(TCity::FacilityCount);
+  addText(
+      *node.rows(), "Name", CityNameLength, [c] { return c->GetName(); },
+      [c](const std::string& text) { c->SetName(text); });
+  addInt(*node.rows(), "Level?", true, 0, 0, [c] { return c->GetLevel(); });
+  for (int i = 0; i < TCity::FacilityCount; ++i) {
+    TCityEinrichtung* facility = &city.Facility(i);
+    TreeNode& facilityNode = node.addChild(facility->GetTypeName());
+    facilityNode.setSelectedIndex(1);
+    addInt(
+        *facilityNode.rows(), "Novizen", false, 0, MaxWord,
+        [facility] { return facility->GetNovizen(); },
+        [facility](std::int32_t value) { facility->SetNovizen(value); });
+  }
+}
+
+// Table E.
+void addPlayerPartyRows(TVIList& rows, TLS_SPR& spr, std::int32_t player) {
+  TLS_SPR* s = &spr;
+  addIndexed(
+      rows, "Trefferdurchschnitt", false, MaxWord, player,
+      [s](std::int32_t p) { return s->GetPlayerHitAverage(p); },
+      [s](std::int32_t p, std::int32_t value) { s->SetPlayerHitValues(p, value); });
+  addIndexed(rows, "Treffersumme", true, MaxUnitValue, player,
+             [s](std::int32_t p) { return s->GetPlayerHitSum(p); });
+  addIndexed(
+      rows, "Beweglichkeitsdurchschnitt", false, MaxWord, player,
+      [s](std::int32_t p) { return s->GetPlayerMoveAverage(p); },
+      [s](std::int32_t p, std::int32_t value) { s->SetPlayerMovement(p, value); });
+}
+
+// Table H.
+void addFighter(TreeNode& actorNode, TSingleActor& fighter) {
+  TSingleActor* f = &fighter;
+  TreeNode& node = actorNode.addChild(fighter.GetTypeName());
+  node.setSelectedIndex(1);
+  addInt(
+      *node.rows(), "Treffer", false, 0, MaxUnitValue, [f] { return f->GetHits(); },
+      [f](std::int32_t value) { f->SetHits(value); });
+}
+
+// Table G; the conditions are evaluated now.
+void addActor(TreeNode& partyNode, TActor& actor) {
+  TActor* a = &actor;
+  TreeNode& node = partyNode.addChild(actor.GetTypeName());
+  node.setSelectedIndex(1);
+  TVIList& rows = *node.rows();
+  rows.Reserve(5);
+  if (!actor.GetName().empty()) {
+    addText(
+        rows, "Name", ActorNameLength, [a] { return a->GetName(); },
+        [a](const std::string& text) { a->SetName(text); });
+  }
+  addInt(
+      rows, "Beweglichkeit", false, 0, MaxUnitValue, [a] { return a->GetMovement(); },
+      [a](std::int32_t value) { a->SetMovement(value); });
+  addInt(
+      rows, "Level", false, 0, MaxLevel, [a] { return a->GetLevel(); },
+      [a](std::int32_t value) { a->SetLevel(value); });
+  if (actor.HasFighters()) {
+    addInt(
+        rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [a] { return a->GetHitValue(); },
+        [a](std::int32_t value) { a->SetHitValue(value); });
+    addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [a] { return a->GetHits(); });
+  } else {
+    addInt(
+        rows, "Treffer", false, 0, MaxUnitValue, [a] { return a->GetHits(); },
+        [a](std::int32_t value) { a->SetHits(value); });
+    if (actor.IsMagician()) {
+      addInt(
+          rows, "Mana", false, 0, MaxUnitValue, [a] { return a->GetMana(); },
+          [a](std::int32_t value) { a->SetMana(value); });
+    }
+  }
+  if (actor.HasFighters() && actor.Fighters() != nullptr) {
+    TSingleActorList& fighters = *actor.Fighters();
+    node.reserveChildren(fighters.Count());
+    for (std::int32_t i = 0; i < fighters.Count(); ++i) {
+      addFighter(node, *fighters.Item(i));
+    }
+  }
+}
+
+// Table F.
+void addParty(TreeNode& parties, TParty& party) {
+  TParty* p = &party;
+  TreeNode& node = parties.addChild(party.GetTypeName() + " " + party.GetCaption());
+  node.setSelectedIndex(1);
+  TVIList& rows = *node.rows();
+  rows.Reserve(4);
+  std::string place;
+  if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
+    place = party.Owner()->Owner()->GetName();
+  }
+  rows.Append<TVIListItemString>("Standort", true).InitString(std::move(place), 0);
+  addInt(
+      rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [p] { return p->GetHitAverage(); },
+      [p](std::int32_t value) { p->SetAllHitValues(value); });
+  addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [p] { return p->GetHitSum(); });
+  addInt(
+      rows, "Beweglichkeitsdurchschnitt", false, 0, MaxUnitValue,
+      [p] { return p->GetMoveAverage(); }, [p](std::int32_t value) { p->SetAllMovement(value); });
+  TActorList& actors = party.Actors();
+  node.reserveChildren(actors.Count());
+  for (std::int32_t i = 0; i < actors.Count(); ++i) {
+    addActor(node, *actors.Item(i));
+  }
+}
+
+void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
+  TreeNode& node = top.addChild(player.GetOriginKultName());
+  node.setSelectedIndex(1);
+  addPlayerRows(*node.rows(), player);
+
+  TreeNode& cities = node.addChild("Städte"_ansi, false);
+  cities.setSelectedIndex(1);
+  // GetCapitals has shown its message when it hands out no list.
+  if (const auto capitals = player.GetCapitals()) {
+    cities.reserveChildren(static_cast<std::int32_t>(capitals->size()));
+    for (TCity* city : *capitals) {
+      addCity(cities, *city);
+    }
+  }
+
+  TreeNode& partiesNode = node.addChild("Parties");
+  partiesNode.setSelectedIndex(1);
+  const std::vector<TParty*> parties = player.GetParties();
+  partiesNode.reserveChildren(static_cast<std::int32_t>(parties.size()));
+  if (!parties.empty()) {
+    addPlayerPartyRows(*partiesNode.rows(), document.Spr(), player.PlayerIndex1());
+  }
+  for (TParty* party : parties) {
+    addParty(partiesNode, *party);
+  }
+}
+
+}  // namespace
+
+std::string VersionMismatchWarning(std::int32_t readVersion, std::int32_t storedNumber) {
+  return "Achtung: Die Datei wurde als Version "_ansi + std::to_string(readVersion) +
+         " gelesen und wird auch so gespeichert. Mit der Versionsnummer "_ansi +
+         std::to_string(storedNumber) +
+         " passt die Nummer nicht mehr zum Aufbau der Datei, und weder das Spiel noch "
+         "Kestrion können sie dann richtig lesen."_ansi;
+}
+
+std::unique_ptr<TreeNode> BuildTree(TLoM& document, foundation::IProgress* progress) {
+  TLS_PLR& players = document.Plr();
+  if (progress != nullptr) {
+    progress->PushArea(players.Count() + 1);
+  }
+  auto top = std::make_unique<TreeNode>("Spieldaten");
+  top->setSelectedIndex(1);
+  addGameDataRows(*top->rows(), document);
+  if (progress != nullptr) {
+    progress->NextArea();
+  }
+  for (std::int32_t i = 0; i < players.Count(); ++i) {
+    addPlayer(*top, document, *players.GetPlayer(i));
+    if (progress != nullptr) {
+      progress->NextArea();
+    }
+  }
+  if (progress != nullptr) {
+    progress->PopArea();
+  }
+  return top;
+}
+
+}  // namespace kestrion::ui

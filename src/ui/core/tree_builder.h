@@ -1,0 +1,45 @@
+#pragma once
+// The document tree of a loaded saved game: one node per game object in a
+// fixed hierarchy, each with the property rows shown when it is selected.
+//
+//   "Spieldaten"                          Version, Runde
+//     <faith of the player>               Name, Index, Index 2, 12 resource rows
+//       "Städte"                          (no row list)
+//         "Hauptstadt <faith>"            Name, Level?
+//           <facility>  (ten)             Novizen
+//       "Parties"                         player-wide hit and movement values
+//         "Party <first hero's name>"     Standort, hit and movement values
+//           <actor type>                  Name, Beweglichkeit, Level, hits, Mana
+//             "Einzelkämpfer"             Treffer (fighters of a troop)
+//
+// Rows are bound to the model objects of the document (getters and setters
+// into their records), so the document must outlive the tree. Captions and the
+// three fixed values ("Index", "Index 2", "Standort") are taken once, when
+// the tree is built.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/user_services.h"
+#include "ui/core/tree_node.h"
+
+namespace kestrion::savegame {
+class TLoM;
+}
+
+namespace kestrion::ui {
+
+/// Builds the tree of the document and returns its top node "Spieldaten".
+/// With a progress object the build pushes an area of one part per player
+/// plus one and advances it after the game data and after each player.
+/// Messages (a player with more than 8 cities) go to the document's user
+/// services; the document must have been read successfully.
+std::unique_ptr<TreeNode> BuildTree(savegame::TLoM& document, foundation::IProgress* progress);
+
+/// The warning shown after the stored version number was changed to a number
+/// that does not match the layout the file was read with and will be written
+/// with.
+std::string VersionMismatchWarning(std::int32_t readVersion, std::int32_t storedNumber);
+
+}  // namespace kestrion::ui
