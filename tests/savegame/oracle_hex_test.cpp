@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core_test_support.h"
 #include "fixture/games.h"
@@ -107,6 +109,56 @@ INSTANTIATE_TEST_SUITE_P(Games, OracleHex,
                                            GameCase{"demo92", fixture::demo, 92},
                                            GameCase{"demo93", fixture::demo, 93}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+/// Games whose export mends what a literal export would break: names with
+/// unbalanced parentheses (a comment of the text must stay closed), type codes
+/// in front of places that differ from the place's own header or record
+/// (written as read), and game and alarm records of odd and zero length.
+std::vector<std::pair<std::string, fixture::SavedGame>> mendedGames() {
+  using namespace foundation::literals;
+  std::vector<std::pair<std::string, fixture::SavedGame>> games;
+
+  fixture::SavedGame names = fixture::varied(93);
+  names.players[0].setName("Mortis (der");
+  names.places[0].partyList.parties[0].actors[0].setName("Adalbert) v.");
+  names.places[9].city.setName("Burg ((");
+  games.emplace_back("names", std::move(names));
+
+  fixture::SavedGame codes = fixture::varied(92);
+  codes.places[1].header[0] = 3;                        // a great temple whose header says city
+  codes.places[4].header[0] = 1;                        // a mage tower whose header says hut
+  codes.places[9].header[0] = 5;                        // a city whose header says 5
+  codes.places[0].partyList.parties[0].objectType = 4;  // open terrain, party type 4
+  for (fixture::Place& place : codes.places) {
+    if (place.kind == fixture::PlaceKind::Seven) {
+      place.seven[0] = 9;  // a type 7 place whose record begins with 9
+    }
+  }
+  games.emplace_back("codes", std::move(codes));
+
+  fixture::SavedGame odd = fixture::demo(93);
+  odd.game = {0x05, 0x00, 0x00, 0x00, 0xAB};
+  odd.alarm = {0x01, 0x02, 0x03};
+  games.emplace_back("odd records", std::move(odd));
+
+  fixture::SavedGame empty = fixture::demo(92);
+  empty.game.clear();
+  games.emplace_back("empty game record", std::move(empty));
+  return games;
+}
+
+TEST(OracleHexMended, ExportIsTheOraclesText) {
+  for (const auto& [name, game] : mendedGames()) {
+    SCOPED_TRACE(name);
+    test::CoreDocument doc;
+    ASSERT_EQ(test::loadImage(doc.document, fixture::write(game).bytes), StatusOk);
+    Status status = StatusError;
+    const std::string actual = test::saveHex(doc.document, &status);
+    EXPECT_EQ(status, StatusOk);
+    const std::string difference = firstDifference(fixture::expectedHexText(game), actual);
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
+}
 
 // Progress reports during the export (before every 102nd place of the object
 // list) leave the text as it is.
