@@ -89,6 +89,17 @@ fixture::SavedGame shapesGame() {
   return game;
 }
 
+/// Type codes in front of places that differ from the places' own headers:
+/// the place is what its code says, whatever its header holds.
+fixture::SavedGame codesGame() {
+  fixture::SavedGame game = fixture::varied(92);
+  game.places[1].header[0] = 3;  // a great temple whose header says city
+  game.places[4].header[0] = 1;  // a mage tower whose header says hut
+  game.places[9].header[0] = 5;  // a city of player 0 whose header says 5
+  game.places[0].partyList.parties[0].objectType = 4;
+  return game;
+}
+
 struct TreeCase {
   const char* name;
   fixture::SavedGame game;
@@ -100,6 +111,7 @@ std::vector<TreeCase> treeCases() {
           {"varied92", fixture::varied(92), ""},
           {"varied93", fixture::varied(93), ""},
           {"demo93", fixture::demo(93), ""},
+          {"codes", codesGame(), ""},
           {"shapes", shapesGame(), "Spieler 2 hat 9 Hauptstädte. Vorgang abgebrochen!\n"}};
 }
 
