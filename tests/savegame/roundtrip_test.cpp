@@ -8,6 +8,8 @@
 #include "core_test_support.h"
 #include "fixture/games.h"
 #include "fixture/writer.h"
+#include "savegame/object_list.h"
+#include "savegame/players.h"
 
 namespace kestrion::savegame {
 namespace {
@@ -56,9 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Games, RoundTrip,
                                            GameCase{"minimal93", fixture::minimal, 93},
                                            GameCase{"varied92", fixture::varied, 92},
                                            GameCase{"varied93", fixture::varied, 93},
-                                           GameCase{"demo93", fixture::demo, 93},
-                                           GameCase{"largest92", fixture::largest, 92}),
+                                           GameCase{"demo93", fixture::demo, 93}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RoundTripLargest, TenThousandPlacesAndNinePlayers) {
+  // Tens of megabytes: the binary form only, the hex form is covered above.
+  const foundation::Bytes bytes = fixture::write(fixture::largest(92)).bytes;
+  CoreDocument doc;
+  ASSERT_EQ(test::loadImage(doc.document, bytes), StatusOk);
+  EXPECT_EQ(doc.document.Spr().Count(), 10000);
+  EXPECT_EQ(doc.document.Plr().Count(), 9);
+  EXPECT_EQ(test::saveImage(doc.document), bytes);
+}
 
 }  // namespace
 }  // namespace kestrion::savegame
