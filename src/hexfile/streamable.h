@@ -72,7 +72,8 @@ class TStreamableDataObject : public TStreamableObject {
 class TODList {
  public:
   explicit TODList(std::int32_t itemSize) : itemSize_(itemSize < 0 ? 0 : itemSize) {}
-  virtual ~TODList() = default;
+  /// Frees the elements from the last to the first.
+  virtual ~TODList();
   TODList(const TODList&) = delete;
   TODList& operator=(const TODList&) = delete;
 

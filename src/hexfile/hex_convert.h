@@ -1,0 +1,77 @@
+#pragma once
+// Conversion of the annotated hexadecimal text into the binary image it
+// stands for, the byte-to-hex routine of the writer, and two text helpers.
+//
+// Grammar of the text (8-bit Windows-1252 characters, positions 1-based):
+//   text        = { white space | comment | byte }
+//   white space = blank, TAB, LF or CR
+//   comment     = opening delimiter, anything, closing delimiter; comments
+//                 nest to any depth and a closing delimiter ends the innermost
+//                 open one
+//   byte        = two hex digits side by side ("0"-"9", "A"-"F", "a"-"f"),
+//                 high nibble first
+// A closing delimiter outside a comment is an ordinary character, and so an
+// error.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/byte_stream.h"
+#include "foundation/errors.h"
+#include "foundation/status.h"
+#include "foundation/user_services.h"
+
+namespace kestrion::hexfile {
+
+/// Error codes of HexTextToBinary (besides StatusOk and StatusCancelled).
+inline constexpr std::int32_t HexCommentNotClosed = 1;
+inline constexpr std::int32_t HexSecondDigitMissing = 3;
+inline constexpr std::int32_t HexNoHexDigit = 4;
+
+/// Exactly two upper-case hex digits, high nibble first.
+std::string ByteToHex(std::uint8_t value);
+
+/// Converts the whole text into image in one pass. code and position report
+/// the outcome:
+///   0                   success, position 0; image holds the bytes
+///   1                   a comment is still open at the end; position names
+///                       the opening delimiter of the innermost open comment
+///   3                   a byte's first digit is the last character (position
+///                       of that character), or the character after a first
+///                       digit is no hex digit (position of that character)
+///   4                   no hex digit where a byte must begin (its position)
+///   StatusCancelled     the user cancelled through progress; position 0
+/// On every error and on cancel the image is empty. progress (may be null) is
+/// given the percentage of the text converted after the 501st token (byte or
+/// comment) and after every further 501 tokens.
+void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimiter,
+                     foundation::Bytes& image, foundation::IProgress* progress, std::int32_t& code,
+                     std::int64_t& position);
+
+/// The error raised when a hex text cannot be converted. The message is built
+/// from the code ("Schließendes Kommentarzeichen fehlt", "Zweite Hexziffer
+/// fehlt", "\"x\" ist keine Hexadezimalziffer" with the character x found at
+/// the position, "Abbruch durch Benutzer", else "Unbekannter Fehlercode");
+/// code and position are not kept.
+class EHexConvertException : public foundation::Exception {
+ public:
+  EHexConvertException(std::int32_t code, std::int64_t position, std::string_view text);
+};
+
+/// Looks for sought in searched from the 1-based start position on. Found:
+/// position becomes the 1-based index of the occurrence, true. A start
+/// position past the end of searched, an empty sought text or no occurrence:
+/// position 0, false. A sought text longer than searched: false, position
+/// unchanged. Without caseSensitive both texts are compared in the upper case
+/// of Windows-1252. A start position below 1 counts as 1.
+bool FindText(std::string_view sought, std::string_view searched, std::int32_t& position,
+              bool caseSensitive);
+
+/// Replaces up to maxCount occurrences of oldText (FindText from start on)
+/// by newText, each search going on just behind the text inserted. A negative
+/// maxCount means no limit; equal old and new texts change nothing.
+void ReplaceText(std::string& text, std::string_view oldText, std::string_view newText,
+                 std::int32_t start, std::int32_t maxCount, bool caseSensitive);
+
+}  // namespace kestrion::hexfile

@@ -1,0 +1,313 @@
+#include "hexfile/streamable.h"
+
+#include <cstring>
+
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+#include "hexfile/file_streams.h"
+
+namespace kestrion::hexfile {
+
+using namespace foundation::literals;
+
+namespace {
+
+// round(part / whole * 100), halves to the even neighbour, computed exactly.
+std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
+  if (whole <= 0) {
+    return 100;
+  }
+  const std::int64_t scaled = part * 100;
+  std::int64_t quotient = scaled / whole;
+  const std::int64_t twice = (scaled % whole) * 2;
+  if (twice > whole || (twice == whole && (quotient & 1) != 0)) {
+    ++quotient;
+  }
+  return static_cast<std::uint8_t>(quotient > 100 ? 100 : quotient);
+}
+
+[[noreturn]] void indexError(std::int32_t index) {
+  throw foundation::EListError(
+      foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_ansi, index));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TStreamableDataObject
+
+void TStreamableDataObject::SetDataSize(std::int32_t size) {
+  if (size < 0) {
+    size = 0;
+  }
+  if (size == DataSize()) {
+    return;
+  }
+  data_ = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
+}
+
+Status TStreamableDataObject::ReadFromStream(foundation::TStream& stream) {
+  if (data_.empty()) {
+    return StatusOk;
+  }
+  try {
+    stream.read(data_.data(), data_.size());
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  return StatusOk;
+}
+
+Status TStreamableDataObject::WriteToStream(foundation::TStream& stream) {
+  if (data_.empty()) {
+    return StatusOk;
+  }
+  try {
+    stream.writeBuffer(data_.data(), data_.size());
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  return StatusOk;
+}
+
+Status TStreamableDataObject::WriteHex(std::int32_t indent, THexFileStream& hex) {
+  return hex.WriteBlock(indent, Data(), DataSize(), 4, 8);
+}
+
+std::int32_t TStreamableDataObject::Int32At(std::int32_t offset) const {
+  std::int32_t value = 0;
+  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
+    std::memcpy(&value, data_.data() + offset, sizeof value);
+  }
+  return value;
+}
+
+void TStreamableDataObject::SetInt32At(std::int32_t offset, std::int32_t value) {
+  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
+    std::memcpy(data_.data() + offset, &value, sizeof value);
+  }
+}
+
+std::uint16_t TStreamableDataObject::UInt16At(std::int32_t offset) const {
+  std::uint16_t value = 0;
+  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
+    std::memcpy(&value, data_.data() + offset, sizeof value);
+  }
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// TODList
+
+TODList::~TODList() {
+  TODList::Clear();
+}
+
+void TODList::SetItemSize(std::int32_t size) {
+  if (Count() > 0) {
+    ShowMessage(
+        "Die Datengröße kann nicht geändert werden, wenn sich noch Daten in der Liste "
+        "befinden!"_ansi);
+    return;
+  }
+  itemSize_ = size < 0 ? 0 : size;
+  objects_.clear();
+  records_.clear();
+}
+
+std::int32_t TODList::Count() const {
+  if (itemSize_ == 0) {
+    return static_cast<std::int32_t>(objects_.size());
+  }
+  return static_cast<std::int32_t>(records_.size() / static_cast<std::size_t>(itemSize_));
+}
+
+TStreamableObject* TODList::Get(std::int32_t index) const {
+  if (itemSize_ != 0 || index < 0 || index >= Count()) {
+    indexError(index);
+  }
+  return objects_[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t TODList::Add(std::unique_ptr<TStreamableObject> item) {
+  if (itemSize_ != 0) {
+    indexError(Count());
+  }
+  objects_.push_back(std::move(item));
+  return Count() - 1;
+}
+
+std::uint8_t* TODList::GetRecord(std::int32_t index) {
+  if (itemSize_ == 0 || index < 0 || index >= Count()) {
+    indexError(index);
+  }
+  return records_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
+}
+
+const std::uint8_t* TODList::GetRecord(std::int32_t index) const {
+  return const_cast<TODList*>(this)->GetRecord(index);
+}
+
+std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
+  if (itemSize_ == 0) {
+    indexError(Count());
+  }
+  const auto size = static_cast<std::size_t>(itemSize_);
+  if (bytes != nullptr) {
+    records_.insert(records_.end(), bytes, bytes + size);
+  } else {
+    records_.resize(records_.size() + size, 0);
+  }
+  return Count() - 1;
+}
+
+void TODList::Clear() {
+  for (std::int32_t n = Count(); n > 0; --n) {
+    Delete(Count() - 1);
+  }
+  objects_.clear();
+  records_.clear();
+}
+
+void TODList::Delete(std::int32_t index) {
+  if (index < 0 || index >= Count()) {
+    indexError(index);
+  }
+  if (itemSize_ == 0) {
+    objects_[static_cast<std::size_t>(index)].reset();
+    objects_.erase(objects_.begin() + index);
+  } else {
+    const auto size = static_cast<std::ptrdiff_t>(itemSize_);
+    const auto first = records_.begin() + static_cast<std::ptrdiff_t>(index) * size;
+    records_.erase(first, first + size);
+  }
+}
+
+void TODList::ShowMessage(const std::string& /*text*/) {}
+
+// ---------------------------------------------------------------------------
+// TStreamableODList
+
+std::unique_ptr<TStreamableObject> TStreamableODList::CreateItem() {
+  return nullptr;
+}
+
+Status TStreamableODList::ReadFromStream(foundation::TStream& stream) {
+  std::int32_t count = 0;
+  if (const Status status = ReadCount(stream, count); status != StatusOk) {
+    return status;
+  }
+  for (; count > 0; --count) {
+    if (const Status status = ReadItem(stream); status != StatusOk) {
+      return status;
+    }
+  }
+  return StatusOk;
+}
+
+Status TStreamableODList::ReadItem(foundation::TStream& stream) {
+  if (ItemSize() == 0) {
+    std::unique_ptr<TStreamableObject> item = CreateItem();
+    if (!item) {
+      return StatusError;
+    }
+    if (const Status status = item->ReadFromStream(stream); status != StatusOk) {
+      return status;
+    }
+    Add(std::move(item));
+    return StatusOk;
+  }
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(ItemSize()));
+  try {
+    stream.read(record.data(), record.size());
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  AddRecord(record.data());
+  return StatusOk;
+}
+
+Status TStreamableODList::ReadCount(foundation::TStream& stream, std::int32_t& count) {
+  try {
+    stream.readInt32LE(count);
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  return StatusOk;
+}
+
+Status TStreamableODList::WriteHexCount(std::int32_t indent, THexFileStream& hex) {
+  return hex.WriteDWord(indent, static_cast<std::uint32_t>(Count()), 1);
+}
+
+Status TStreamableODList::WriteCount(foundation::TStream& stream) {
+  try {
+    stream.writeInt32LE(Count());
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  return StatusOk;
+}
+
+Status TStreamableODList::WriteToStream(foundation::TStream& stream) {
+  if (const Status status = WriteCount(stream); status != StatusOk) {
+    return status;
+  }
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    if (const Status status = WriteItem(stream, i); status != StatusOk) {
+      return status;
+    }
+  }
+  return StatusOk;
+}
+
+Status TStreamableODList::WriteHex(std::int32_t indent, THexFileStream& hex) {
+  if (const Status status = WriteHexCount(indent, hex); status != StatusOk) {
+    return status;
+  }
+  std::int32_t counter = 0;
+  const std::int32_t count = Count();
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (counter <= 100) {
+      ++counter;
+    } else {
+      foundation::IProgress* progress = hex.ProgressForm();
+      if (progress != nullptr && progress->SetProgress(percentOf(i + 1, count))) {
+        return StatusCancelled;
+      }
+      counter = 0;
+    }
+    if (const Status status = WriteHexItem(indent + 1, hex, i); status != StatusOk) {
+      return status;
+    }
+  }
+  return StatusOk;
+}
+
+Status TStreamableODList::WriteHexItem(std::int32_t indent, THexFileStream& hex,
+                                       std::int32_t index) {
+  if (ItemSize() == 0) {
+    TStreamableObject* item = Get(index);
+    return item != nullptr ? item->WriteHex(indent, hex) : StatusError;
+  }
+  const std::uint8_t* record = GetRecord(index);
+  if (ItemSize() % 4 == 0) {
+    return hex.WriteDWordArray(indent, record, ItemSize() / 4, 1, 1);
+  }
+  return hex.WriteByteArray(indent, record, ItemSize(), 1, 1);
+}
+
+Status TStreamableODList::WriteItem(foundation::TStream& stream, std::int32_t index) {
+  if (ItemSize() == 0) {
+    TStreamableObject* item = Get(index);
+    return item != nullptr ? item->WriteToStream(stream) : StatusError;
+  }
+  try {
+    stream.writeBuffer(GetRecord(index), static_cast<std::size_t>(ItemSize()));
+  } catch (const foundation::Exception&) {
+    return StatusError;
+  }
+  return StatusOk;
+}
+
+}  // namespace kestrion::hexfile
