@@ -40,5 +40,6 @@ int usageError(std::ostream& err, const std::string& reason);
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 int runCheck(Invocation& invocation);
+int runGame(Invocation& invocation);
 
 }  // namespace kestrion::cli

@@ -9,6 +9,8 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
        runCheck},
+      {"game", "game [--special on|off]",
+       "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame},
   };
   return table;
 }

@@ -69,7 +69,8 @@ RunResult runCli(const test::TempDir& dir, const std::vector<std::string>& args)
 
 const char* const Usage =
     "Aufruf:\n"
-    "  kestrion-cli check FILE\n";
+    "  kestrion-cli check FILE\n"
+    "  kestrion-cli game [--special on|off]\n";
 
 TEST(CliCheck, PrintsTheEightOffsetsOfASavedGame) {
   test::TempDir dir;
