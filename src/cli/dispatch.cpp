@@ -9,6 +9,10 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
        runCheck},
+      {"save", "save [--version 92|93] IN OUT",
+       "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT", runSave},
+      {"tohex", "tohex [--version 92|93] IN OUT",
+       "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex},
       {"game", "game [--special on|off]",
        "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame},
   };

@@ -1,0 +1,221 @@
+#include "savegame/document.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "foundation/errors.h"
+#include "hexfile/file_streams.h"
+#include "savegame/fixed_chunks.h"
+#include "savegame/object_list.h"
+#include "savegame/players.h"
+
+namespace kestrion::savegame {
+
+namespace {
+
+/// One chunk object seen through the kind it is: a data object or a list.
+struct ChunkRef {
+  hexfile::TStreamableObject* object = nullptr;
+  hexfile::TStreamableODList* list = nullptr;
+
+  Status Read(foundation::TStream& stream) const {
+    return list ? list->ReadFromStream(stream) : object->ReadFromStream(stream);
+  }
+  Status Write(foundation::TStream& stream) const {
+    return list ? list->WriteToStream(stream) : object->WriteToStream(stream);
+  }
+  Status WriteHex(hexfile::THexFileStream& hex) const {
+    return list ? list->WriteHex(0, hex) : object->WriteHex(0, hex);
+  }
+};
+
+/// Pushes a progress area of 7 parts when there is a dialog, and pops it
+/// however the work ends.
+class ProgressArea {
+ public:
+  explicit ProgressArea(foundation::IProgress* progress) : progress_(progress) {
+    if (progress_) {
+      progress_->PushArea(ChunkCount - 1);
+    }
+  }
+  ~ProgressArea() {
+    if (progress_) {
+      progress_->PopArea();
+    }
+  }
+  ProgressArea(const ProgressArea&) = delete;
+  ProgressArea& operator=(const ProgressArea&) = delete;
+
+  /// After a chunk: true when the user has cancelled; otherwise the next part.
+  bool CancelledOrNext() {
+    if (!progress_) {
+      return false;
+    }
+    if (progress_->Cancelled()) {
+      return true;
+    }
+    progress_->NextArea();
+    return false;
+  }
+
+ private:
+  foundation::IProgress* progress_;
+};
+
+std::string TagText(int k) {
+  return std::string(ChunkTable[k].TagText());
+}
+
+}  // namespace
+
+TLoM::TLoM(foundation::UserServices services)
+    : services_(services),
+      ver_(std::make_unique<TLS_VER>(*this)),
+      map_(std::make_unique<TLS_MAP>(*this)),
+      spr_(std::make_unique<TLS_SPR>(*this)),
+      user_(std::make_unique<TLS_USER>(*this)),
+      game_(std::make_unique<TLS_GAME>(*this)),
+      plr_(std::make_unique<TLS_PLR>(*this)),
+      regn_(std::make_unique<TLS_REGN>(*this)),
+      alrm_(std::make_unique<TLS_ALRM>(*this)) {}
+
+TLoM::~TLoM() {
+  // In table order; the members would go in reverse.
+  ver_.reset();
+  map_.reset();
+  spr_.reset();
+  user_.reset();
+  game_.reset();
+  plr_.reset();
+  regn_.reset();
+  alrm_.reset();
+}
+
+namespace {
+
+std::array<ChunkRef, ChunkCount> Chunks(const TLoM& document) {
+  return {{{&document.Ver(), nullptr},
+           {&document.Map(), nullptr},
+           {nullptr, &document.Spr()},
+           {&document.User(), nullptr},
+           {&document.Game(), nullptr},
+           {nullptr, &document.Plr()},
+           {&document.Regn(), nullptr},
+           {&document.Alrm(), nullptr}}};
+}
+
+}  // namespace
+
+void TLoM::ExpectChunkTag(foundation::TStream& stream, int k) {
+  // A short read leaves zeros, which no tag matches.
+  char tag[8] = {};
+  stream.read(tag, sizeof tag);
+  if (std::memcmp(tag, ChunkTable[k].Tag, sizeof tag) != 0) {
+    throw foundation::Exception(TagText(k) + " ist nicht an der passenden Stelle");
+  }
+}
+
+Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets) {
+  chunkOffsets_ = offsets;
+  ClearLists();
+  const auto chunks = Chunks(*this);
+  Status status = StatusOk;
+  {
+    ProgressArea area(hexfile::ProgressOf(stream));
+    for (int k = 0; k < ChunkCount; ++k) {
+      ExpectChunkTag(stream, k);
+      status = chunks[k].Read(stream);
+      if (area.CancelledOrNext()) {
+        status = StatusCancelled;
+        break;
+      }
+      if (status != StatusOk) {
+        throw foundation::Exception("Beim Lesen von " + TagText(k) + " ist ein Fehler aufgetreten");
+      }
+    }
+  }
+  if (status == StatusOk) {
+    SetModified(false);
+  }
+  return status;
+}
+
+Status TLoM::SaveToStream(foundation::TStream& stream) {
+  const auto chunks = Chunks(*this);
+  Status status = StatusError;
+  {
+    ProgressArea area(hexfile::ProgressOf(stream));
+    for (int k = 0; k < ChunkCount; ++k) {
+      try {
+        stream.writeBuffer(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
+      } catch (const foundation::Exception&) {
+        status = StatusError;
+        break;
+      }
+      status = chunks[k].Write(stream);
+      if (area.CancelledOrNext()) {
+        status = StatusCancelled;
+        break;
+      }
+      if (status != StatusOk) {
+        break;
+      }
+    }
+  }
+  if (status == StatusOk) {
+    SetModified(false);
+  }
+  return status;
+}
+
+Status TLoM::SaveAsHex(hexfile::THexFileStream& hex) {
+  const auto chunks = Chunks(*this);
+  Status status = StatusOk;
+  ProgressArea area(hex.ProgressForm());
+  for (int k = 0; k < ChunkCount && status == StatusOk; ++k) {
+    status = hex.WriteComment(0, ChunkTable[k].TagText(), 1);
+    if (status == StatusOk) {
+      status = hex.WriteByteArray(0, ChunkTable[k].Tag, sizeof ChunkTable[k].Tag, 0, 1);
+    }
+    if (status == StatusOk) {
+      status = chunks[k].WriteHex(hex);
+    }
+    if (status == StatusOk && area.CancelledOrNext()) {
+      status = StatusCancelled;
+    }
+  }
+  return status;
+}
+
+void TLoM::SetModified(bool value) {
+  if (value == modified_) {
+    return;
+  }
+  modified_ = value;
+  NotifyChange();
+}
+
+void TLoM::NotifyChange() {
+  if (ModifiedNotification) {
+    ModifiedNotification(modified_);
+  }
+  if (OnChange) {
+    OnChange(*this);
+  }
+}
+
+void TLoM::ClearLists() {
+  spr_->Clear();
+  plr_->Clear();
+}
+
+TPlayer* TLoM::GetPlayer(std::int32_t i) const {
+  return plr_->GetPlayer(i);
+}
+
+std::int32_t TLoM::Version() const {
+  return ver_->Version();
+}
+
+}  // namespace kestrion::savegame
