@@ -42,5 +42,6 @@ int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 int runCheck(Invocation& invocation);
 int runSave(Invocation& invocation);
 int runToHex(Invocation& invocation);
+int runGame(Invocation& invocation);
 
 }  // namespace kestrion::cli

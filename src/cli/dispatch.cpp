@@ -13,6 +13,8 @@ const std::vector<Command>& commands() {
        "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT", runSave},
       {"tohex", "tohex [--version 92|93] IN OUT",
        "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex},
+      {"game", "game [--special on|off]",
+       "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame},
   };
   return table;
 }

@@ -71,7 +71,8 @@ const char* const Usage =
     "Aufruf:\n"
     "  kestrion-cli check FILE\n"
     "  kestrion-cli save [--version 92|93] IN OUT\n"
-    "  kestrion-cli tohex [--version 92|93] IN OUT\n";
+    "  kestrion-cli tohex [--version 92|93] IN OUT\n"
+    "  kestrion-cli game [--special on|off]\n";
 
 TEST(CliCheck, PrintsTheEightOffsetsOfASavedGame) {
   test::TempDir dir;
