@@ -140,9 +140,78 @@ TEST(HexTextToBinary, CancelGivesCancelledAndAnEmptyImage) {
   EXPECT_EQ(messageOf(result.code, result.position, text), "Abbruch durch Benutzer");
 }
 
-TEST(HexTextToBinary, ArbitraryTextNeverCrashes) {
-  // Short texts drawn from an alphabet rich in the characters that matter.
-  const std::string alphabet = "0123456789abcdefABCDEFgG() \t\r\n\xFF";
+// The conversion written down step by step, skipping comments by recursion,
+// as a reference for short texts.
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int hexValue(char c) {
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// position names an opening delimiter; on success it moves behind the comment,
+// on failure it names the innermost comment left open.
+bool referenceSkipComment(const std::string& text, std::int64_t& position) {
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t i = position + 1;
+  while (i <= length) {
+    const char c = text[static_cast<std::size_t>(i - 1)];
+    if (c == '(') {
+      std::int64_t nested = i;
+      if (!referenceSkipComment(text, nested)) {
+        position = nested;
+        return false;
+      }
+      i = nested;
+    } else if (c == ')') {
+      position = i + 1;
+      return true;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+Converted referenceConvert(const std::string& text) {
+  Converted result;
+  result.code = 0;
+  result.position = 0;
+  const auto length = static_cast<std::int64_t>(text.size());
+  auto at = [&](std::int64_t position) { return text[static_cast<std::size_t>(position - 1)]; };
+  std::int64_t position = 1;
+  while (position <= length) {
+    while (position <= length &&
+           std::string_view(" \t\r\n").find(at(position)) != std::string_view::npos) {
+      ++position;
+    }
+    if (position > length) {
+      break;
+    }
+    if (at(position) == '(') {
+      if (!referenceSkipComment(text, position)) {
+        return {{}, 1, position};
+      }
+    } else if (position + 1 > length) {
+      return {{}, 3, position};
+    } else if (!isHexDigit(at(position))) {
+      return {{}, 4, position};
+    } else if (!isHexDigit(at(position + 1))) {
+      return {{}, 3, position + 1};
+    } else {
+      result.image.push_back(
+          static_cast<std::uint8_t>(hexValue(at(position)) * 16 + hexValue(at(position + 1))));
+      position += 2;
+    }
+  }
+  return result;
+}
+
+TEST(HexTextToBinary, ArbitraryTextAgreesWithTheReference) {
+  // Short texts drawn from an alphabet rich in the characters that matter,
+  // with a fixed seed; every outcome must match the recursive reference.
+  const std::string alphabet = "0123456789abcdefABCDEFgG((()) \t\r\n\xFF";
   std::mt19937 random(20261215);
   for (int round = 0; round < 5000; ++round) {
     std::string text(random() % 24, ' ');
@@ -150,12 +219,12 @@ TEST(HexTextToBinary, ArbitraryTextNeverCrashes) {
       c = alphabet[random() % alphabet.size()];
     }
     const Converted result = convert(text);
+    const Converted expected = referenceConvert(text);
+    ASSERT_EQ(result.code, expected.code) << text;
+    ASSERT_EQ(result.position, expected.position) << text;
+    ASSERT_EQ(result.image, expected.image) << text;
     if (result.code == 0) {
       EXPECT_LE(result.image.size(), text.size() / 2);
-    } else {
-      EXPECT_TRUE(result.image.empty());
-      EXPECT_GE(result.position, 1);
-      EXPECT_LE(result.position, static_cast<std::int64_t>(text.size()));
     }
   }
 }

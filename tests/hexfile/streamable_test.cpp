@@ -138,6 +138,23 @@ TEST(TODList, DeleteMovesLaterElementsDown) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(TODList, ClearDeletesFromTheLastToTheFirst) {
+  class LoggingList : public RecordList {
+   public:
+    void Delete(std::int32_t index) override {
+      deleted.push_back(index);
+      RecordList::Delete(index);
+    }
+    std::vector<std::int32_t> deleted;
+  } list;
+  for (int i = 0; i < 3; ++i) {
+    list.Add(std::make_unique<Record>());
+  }
+  list.Clear();
+  EXPECT_EQ(list.deleted, (std::vector<std::int32_t>{2, 1, 0}));
+  EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(TStreamableODList, EmptyListRoundTrip) {
   RecordList list;
   foundation::MemoryStream out;

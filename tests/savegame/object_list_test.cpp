@@ -301,5 +301,45 @@ TEST(TLS_SPR, WholeGamesRoundTripInBinaryAndHex) {
   }
 }
 
+TEST(TLS_SPR, TruncatedOrDamagedChunksFailCleanly) {
+  // Every prefix of a varied object list, and copies with single bytes
+  // changed, are read without reading outside a record or allocating beyond
+  // the list limits (the sanitizer build checks this); a read may succeed or
+  // fail.
+  const fixture::SavedGame game = fixture::varied(93);
+  const fixture::FileImage image = fixture::write(game);
+  const fixture::Bytes chunk(
+      image.bytes.begin() + static_cast<std::ptrdiff_t>(image.chunkOffsets[fixture::kSpr] + 8),
+      image.bytes.begin() + static_cast<std::ptrdiff_t>(image.chunkOffsets[fixture::kUser]));
+  TestDocument doc;
+  auto tryRead = [&doc](const fixture::Bytes& bytes) {
+    TLS_SPR list(doc.document);
+    foundation::MemoryStream in = test::streamOf(bytes);
+    if (list.ReadFromStream(in) != StatusOk) {
+      return;
+    }
+    foundation::MemoryStream out;
+    EXPECT_EQ(list.WriteToStream(out), StatusOk);
+    // A read that ran past the end got zeros for the missing bytes (the
+    // document's tag check refuses such a file); any other read is written
+    // back exactly.
+    const auto read = static_cast<std::size_t>(in.position());
+    ASSERT_GE(out.bytes().size(), read);
+    if (out.bytes().size() == read) {
+      EXPECT_TRUE(out.bytes() == foundation::Bytes(bytes.begin(), bytes.begin() + in.position()));
+    }
+  };
+  for (std::size_t length = 0; length < chunk.size(); length += 1 + length / 16) {
+    tryRead(fixture::Bytes(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length)));
+  }
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    seed = seed * 1103515245u + 12345u;
+    fixture::Bytes damaged = chunk;
+    damaged[(seed >> 8) % damaged.size()] ^= static_cast<std::uint8_t>(1u + (seed >> 24) % 255u);
+    tryRead(damaged);
+  }
+}
+
 }  // namespace
 }  // namespace kestrion::savegame

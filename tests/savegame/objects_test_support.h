@@ -3,6 +3,7 @@
 // document with recording user services, the version it reads parties with,
 // streams over composed bytes and hex exports into memory.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,19 @@ class HexSink {
  private:
   foundation::MemoryStream* sink_ = nullptr;
   std::unique_ptr<hexfile::THexFileStream> hex_;
+};
+
+/// A sink that takes only its first `capacity` bytes, like a full disk.
+class FullSink : public foundation::MemoryStream {
+ public:
+  explicit FullSink(std::size_t capacity) : capacity_(capacity) {}
+  std::size_t write(const void* buffer, std::size_t count) override {
+    const std::size_t taken = std::min(count, capacity_ - std::min(capacity_, bytes().size()));
+    return MemoryStream::write(buffer, taken);
+  }
+
+ private:
+  std::size_t capacity_;
 };
 
 }  // namespace kestrion::test

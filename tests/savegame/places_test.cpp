@@ -319,5 +319,22 @@ TEST(Places, HexExportOfOpenTerrainAndTypeSeven) {
   EXPECT_EQ(sink.image(), fixture::placeBytes(composed, 93));
 }
 
+TEST(Places, HexExportReportsAFailedWrite) {
+  // The single writes of an export do not stop it, but a failure among them
+  // must not be reported as success.
+  const std::vector<fixture::Place> places = {fixture::hut(29, 5, someParty()),
+                                              fixture::city("Ulm", 1, 1, 1, someParty()),
+                                              fixture::openAir(someParty()), fixture::seven()};
+  for (const fixture::Place& composed : places) {
+    TestDocument doc;
+    std::unique_ptr<TPartyContainer> place = readPlace(doc, composed);
+    for (std::size_t capacity : {0u, 20u, 300u}) {
+      SCOPED_TRACE(capacity);
+      hexfile::THexFileStream hex(nullptr, std::make_unique<test::FullSink>(capacity));
+      EXPECT_EQ(place->WriteHex(1, hex), StatusError);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrion::savegame
