@@ -42,6 +42,7 @@ int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 int runCheck(Invocation& invocation);
 int runSave(Invocation& invocation);
 int runToHex(Invocation& invocation);
+int runGame(Invocation& invocation);
 int runTree(Invocation& invocation);
 int runSet(Invocation& invocation);
 

@@ -72,6 +72,7 @@ const char* const Usage =
     "  kestrion-cli check FILE\n"
     "  kestrion-cli save [--version 92|93] IN OUT\n"
     "  kestrion-cli tohex [--version 92|93] IN OUT\n"
+    "  kestrion-cli game [--special on|off]\n"
     "  kestrion-cli tree [--version 92|93] IN\n"
     "  kestrion-cli set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]\n";
 

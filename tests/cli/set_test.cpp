@@ -212,6 +212,37 @@ TEST_F(SetTest, AssignmentsApplyInOrderAndEqualValuesCallNoSetter) {
   EXPECT_EQ(readFileBytes(out()), readFileBytes(in()));
 }
 
+TEST_F(SetTest, HexTextInputIsWrittenAsASavedGame) {
+  const std::string hex = (dir_ / "in.txt").string();
+  ASSERT_EQ(runKestrionCli(dir_.path(), {"tohex", in().string(), hex}).exitCode, 0);
+  const CliResult result =
+      runKestrionCli(dir_.path(), {"set", hex, out().string(), "Spieldaten", "Runde", "6"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Spieldaten / Runde: 5 -> 6\n");
+  fixture::SavedGame expected = sampleGame();
+  expected.setRound(6);
+  EXPECT_EQ(readFileBytes(out()), fixture::write(expected).bytes);
+}
+
+TEST_F(SetTest, NegativeValuesAreValuesAndTheVersionOptionIsAnOption) {
+  fixture::SavedGame game = sampleGame();
+  game.version = 94;
+  game.partyLayout = 93;
+  writeFileBytes(in(), fixture::write(game).bytes);
+  const std::string level = PartyHeld + "\\Tod: Krieger";
+  // Level accepts 0..5000000, so -1 is refused as a value, not as an option.
+  CliResult result = run({level, "Level", "-1", "--version", "93"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "kestrion-cli: -1 liegt nicht zwischen 0 und 5000000 (Zeile \"Level\" von \"" + level +
+                "\")\n");
+  result = run({"--version", "93", level, "Level", "+8"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, level + " / Level: 3 -> 8\n");
+  partyInBurg(game).actors[0].level = 8;
+  EXPECT_EQ(readFileBytes(out()), fixture::write(game).bytes);
+}
+
 TEST_F(SetTest, ARefusingSetterLeavesTheValue) {
   // A party whose only actor is a troop without fighters: its average is 0
   // and setting it changes nothing.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixture/games.h"
 #include "fixture/writer.h"
 #include "foundation/cp1252.h"
 #include "run_cli.h"
@@ -123,6 +125,26 @@ TEST(TreeCommandTest, UnknownVersionIsReadWithTheVersionOption) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_FALSE(refused.err.empty());
+}
+
+TEST(TreeCommandTest, EveryKindOfPlaceAndActor) {
+  TempDir dir;
+  for (const std::int32_t version : {92, 93}) {
+    SCOPED_TRACE(version);
+    writeFileBytes(dir / "varied.sav", fixture::write(fixture::varied(version)).bytes);
+    const CliResult result = runKestrionCli(dir.path(), {"tree", (dir / "varied.sav").string()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.rfind("Spieldaten\n  * Version = ", 0), 0U);
+    // Valid UTF-8 of Windows-1252 characters only, one node or row a line.
+    EXPECT_TRUE(foundation::isCp1252Representable(result.out));
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::size_t indent = line.find_first_not_of(' ');
+      ASSERT_NE(indent, std::string::npos) << line;
+      EXPECT_EQ(indent % 2, 0U) << line;
+    }
+  }
 }
 
 TEST(TreeCommandTest, BadInputAndUsage) {

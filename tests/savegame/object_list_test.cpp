@@ -311,8 +311,8 @@ TEST(TLS_SPR, TruncatedOrDamagedChunksFailCleanly) {
   const fixture::Bytes chunk(
       image.bytes.begin() + static_cast<std::ptrdiff_t>(image.chunkOffsets[fixture::kSpr] + 8),
       image.bytes.begin() + static_cast<std::ptrdiff_t>(image.chunkOffsets[fixture::kUser]));
-  auto tryRead = [](const fixture::Bytes& bytes) {
-    TestDocument doc;
+  TestDocument doc;
+  auto tryRead = [&doc](const fixture::Bytes& bytes) {
     TLS_SPR list(doc.document);
     foundation::MemoryStream in = test::streamOf(bytes);
     if (list.ReadFromStream(in) != StatusOk) {

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "fixture/games.h"
 #include "fixture/saved_game.h"
 #include "fixture/writer.h"
 #include "foundation/cp1252.h"
+#include "savegame/parties.h"
+#include "savegame/places.h"
 #include "savegame/players.h"
 
 namespace kestrion::savegame {
@@ -293,6 +296,60 @@ TEST_F(PlayerTest, UnreadPlayerWritesAnEmptySixList) {
   const std::string text =
       test::hexText([&](hexfile::THexFileStream& hex) { EXPECT_EQ(player.WriteHex(0, hex), 0); });
   EXPECT_EQ(test::hexImage(text), out.bytes());
+}
+
+}  // namespace
+}  // namespace kestrion::savegame
+
+namespace kestrion::savegame {
+namespace {
+
+/// A game with player 2 owning the given number of cities (among cities of
+/// player 3), and parties of player 2 in every kind of place.
+fixture::SavedGame gameWithCities(int cities) {
+  fixture::SavedGame game = fixture::minimal(93);
+  game.players.push_back(fixture::player(2, 1, "Zwei"));
+  game.players.push_back(fixture::player(3, 3, "Drei"));
+  game.places.push_back(fixture::city("Fremd", 1, 3, 3, fixture::party(2, {fixture::hero("A")})));
+  for (int i = 0; i < cities; ++i) {
+    game.places.push_back(fixture::city("Stadt " + std::to_string(i), 1, 2, 1));
+  }
+  game.places.push_back(fixture::openAir(fixture::party(2, {fixture::hero("B")})));
+  game.places.push_back(fixture::hut(1, 1, fixture::party(3)));
+  game.places.push_back(fixture::hut(1, 1, fixture::party(2)));
+  game.places.push_back(fixture::building(9, 1, fixture::party(2)));
+  return game;
+}
+
+TEST(PlayerLookups, EightCitiesAreTheCapitals) {
+  CoreDocument doc;
+  ASSERT_EQ(test::loadImage(doc.document, fixture::write(gameWithCities(8)).bytes), StatusOk);
+  TPlayer* player = doc.document.Plr().FindPlayer(2);
+  ASSERT_NE(player, nullptr);
+  const auto capitals = player->GetCapitals();
+  ASSERT_TRUE(capitals.has_value());
+  ASSERT_EQ(capitals->size(), 8u);
+  EXPECT_EQ((*capitals)[0]->GetName(), "Stadt 0");
+  EXPECT_EQ((*capitals)[7]->GetName(), "Stadt 7");
+  EXPECT_TRUE(doc.services.messages.empty());
+
+  const auto parties = player->GetParties();
+  ASSERT_EQ(parties.size(), 4u);
+  for (TParty* party : parties) {
+    EXPECT_EQ(party->OwnerPlayer(), 2);
+  }
+  EXPECT_EQ(doc.document.Plr().FindPlayer(3)->GetParties().size(), 1u);
+}
+
+TEST(PlayerLookups, NineCitiesAreRefused) {
+  CoreDocument doc;
+  ASSERT_EQ(test::loadImage(doc.document, fixture::write(gameWithCities(9)).bytes), StatusOk);
+  EXPECT_FALSE(doc.document.Plr().FindPlayer(2)->GetCapitals().has_value());
+  EXPECT_EQ(doc.services.messages,
+            std::vector<std::string>{"Spieler 2 hat 9 Hauptstädte. Vorgang abgebrochen!"_ansi});
+  const auto none = doc.document.Plr().FindPlayer(3)->GetCapitals();
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// kestrion-cli game [--special on|off]: what the editor knows of the game's
+// installation in the Wine prefix ($WINEPREFIX, else ~/.wine), and the switch
+// of the menu item "Spiel als Balkoth möglich".
+
+#include <exception>
+#include <optional>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+#include "settings/game_link.h"
+#include "settings/registry.h"
+
+namespace kestrion::cli {
+
+namespace {
+
+void printGame(settings::GameLink& game, std::ostream& out) {
+  const std::optional<settings::GameLink::GameKey> key = game.OpenGameKey();
+  out << "Schlüssel: HKEY_LOCAL_MACHINE\\" << (key ? key->path : std::string()) << "\n";
+  const std::optional<std::string> directory = game.GetDirectory();
+  out << "Directory: " << (directory ? *directory : std::string("(fehlt)")) << "\n";
+  const std::string saveDir = game.GetSaveGameDir();
+  if (saveDir.empty()) {
+    out << "Spielstand-Ordner: (keiner)\n";
+  } else {
+    const std::optional<std::filesystem::path> folder = game.GetSaveGameFolder();
+    out << "Spielstand-Ordner: " << (folder ? folder->string() : saveDir + " (ohne Laufwerk)")
+        << "\n";
+  }
+  out << "Special: "
+      << (game.GetPlayAsBalkoth() ? "gesetzt (Spiel als Balkoth möglich)" : "nicht gesetzt")
+      << "\n";
+}
+
+}  // namespace
+
+int runGame(Invocation& invocation) {
+  std::optional<bool> special;
+  const std::vector<std::string>& args = invocation.args;
+  if (!args.empty()) {
+    if (args.front() != "--special") {
+      return usageError(invocation.err, "unbekannte Angabe \"" + args.front() + "\"");
+    }
+    if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
+      return usageError(invocation.err, "--special verlangt on oder off");
+    }
+    special = args[1] == "on";
+  }
+  settings::GameLink game;
+  invocation.out << "Wine-Präfix: " << game.Prefix().string() << "\n";
+  invocation.out << "Registrierung: " << game.RegistryFile().string() << "\n";
+  if (!game.GameInstalled()) {
+    invocation.err << "Das Spiel ist in diesem Wine-Präfix nicht installiert.\n";
+    return ExitFailure;
+  }
+  try {
+    if (special) {
+      game.SetPlayAsBalkoth(*special);
+    }
+  } catch (const foundation::Exception& error) {
+    printGame(game, invocation.out);
+    invocation.err << foundation::cp1252ToUtf8(error.Message()) << "\n";
+    return ExitFailure;
+  } catch (const std::exception& error) {
+    printGame(game, invocation.out);
+    invocation.err << error.what() << "\n";
+    return ExitFailure;
+  }
+  printGame(game, invocation.out);
+  return ExitOk;
+}
+
+}  // namespace kestrion::cli

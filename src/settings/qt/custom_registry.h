@@ -1,0 +1,92 @@
+#pragma once
+// TCustomRegistry: typed value access that never raises, and the storing of
+// whole objects (a font, a window's placement, a control's position) in the
+// open key of the per-user store (settings/registry.h).
+//
+// Values written, each in the key that is open:
+//   font:      "CharSet", "Color", "Height", "Name", "Pitch", "Size" (DWORD,
+//              "Name" a string) and "Bold", "Italic", "Underline",
+//              "Strikeout" (DWORD 0 or 1), in this order;
+//   window:    "State" (0 normal, 1 minimised, 2 maximised), then "Top",
+//              "Right", "Bottom", "Left" of its normal rectangle without the
+//              frame, Right = Left + width, Bottom = Top + height;
+//   control:   "Position", its left edge.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <filesystem>
+#include <string_view>
+#include <variant>
+
+#include "settings/registry.h"
+
+namespace kestrion::settings {
+
+/// What ReadPersistent and WritePersistent store.
+enum class PersistentKind { Font, Form, Control };
+/// The object they store: a font, or a window or control.
+using PersistentObject = std::variant<QFont*, QWidget*>;
+
+/// The colour a font has when nobody chose one: the system's window-text
+/// colour (clWindowText, 0x80000008).
+inline constexpr std::int32_t WindowTextColor = static_cast<std::int32_t>(0x80000008U);
+
+class TCustomRegistry : public TRegistry {
+ public:
+  explicit TCustomRegistry(std::filesystem::path file = defaultSettingsPath());
+
+  /// Sets the root and opens the path (closing the key open before),
+  /// creating missing keys when allowed.
+  bool OpenKeyAt(RootKey root, std::string_view path, bool canCreate);
+
+  /// Reads the value into buffer by its kind (ValueKind); false when it is
+  /// missing or of another type. Never raises.
+  bool ReadValue(std::string_view name, void* buffer, int kind);
+  /// Writes the buffer by its kind; false on an error. Never raises.
+  bool WriteValue(std::string_view name, const void* buffer, int kind);
+
+  /// Dispatch to ReadFont, ReadFormPlacement or ReadPosition; an object that
+  /// does not fit the kind does nothing and gives false.
+  bool ReadPersistent(PersistentObject object, PersistentKind kind);
+  bool WritePersistent(PersistentObject object, PersistentKind kind);
+
+  /// Applies the stored font values in their order, each only when present
+  /// and readable: "Height" (pixels, negative for the character height) sets
+  /// the pixel size and a later "Size" (points) the point size, so a stored
+  /// size wins. "CharSet" has no meaning for Qt and is skipped; "Color" goes
+  /// to color when given and not a system colour. False only without a font.
+  bool ReadFont(QFont* font, QColor* color = nullptr);
+  /// Writes the ten font values; "CharSet" is 1 (the default set), "Color" the
+  /// given colour as 0x00BBGGRR or WindowTextColor. False without a font or
+  /// when a write fails.
+  bool WriteFont(const QFont* font, const QColor* color = nullptr);
+
+  /// Reads "State" (else false, nothing changes) and, when "Top", "Right",
+  /// "Bottom" and "Left" can all be read and give a non-empty rectangle,
+  /// makes it the window's normal geometry: moved onto a screen when it lies
+  /// off every screen, and only its size applied where the platform does not
+  /// let programs place windows (Wayland). Then the window state is set: 2
+  /// maximised, any other value normal (a stored minimised state restores as
+  /// normal). True with a form and a readable "State".
+  bool ReadFormPlacement(QWidget* form);
+  /// Writes "State" and the normal rectangle; true without a form, false when
+  /// the window has no normal rectangle yet or a write fails.
+  bool WriteFormPlacement(QWidget* form);
+
+  /// Moves the control's left edge to "Position" when it can be read; false
+  /// only without a control.
+  bool ReadPosition(QWidget* control);
+  /// Writes the control's left edge; true without a control.
+  bool WritePosition(QWidget* control);
+
+  /// Dots per inch between points and pixels; the primary screen's logical
+  /// resolution by default (96 without a screen).
+  double LogicalDpi() const { return dpi_; }
+  void SetLogicalDpi(double dpi) { dpi_ = dpi > 0 ? dpi : 96.0; }
+
+ private:
+  double dpi_;
+};
+
+}  // namespace kestrion::settings

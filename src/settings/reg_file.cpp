@@ -1,0 +1,476 @@
+#include "settings/reg_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "foundation/file_stream.h"
+
+namespace kestrion::settings {
+
+namespace {
+
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Reads a quoted string at the start of text (text[0] == '"'); returns the
+// decoded string and removes it from text, or nothing when the closing quote
+// is missing.
+std::optional<std::string> takeQuoted(std::string_view& text) {
+  std::string result;
+  std::size_t i = 1;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      text.remove_prefix(i + 1);
+      return result;
+    }
+    if (c == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      result.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+      i += 2;
+      continue;
+    }
+    result.push_back(c);
+    ++i;
+  }
+  return std::nullopt;
+}
+
+// Comma-separated bytes of one or two hex digits each; nothing on any fault.
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  text = trim(text);
+  if (text.empty()) {
+    return bytes;
+  }
+  while (true) {
+    std::size_t comma = text.find(',');
+    std::string_view item = trim(text.substr(0, comma));
+    if (item.empty() || item.size() > 2) {
+      return std::nullopt;
+    }
+    int value = 0;
+    for (char c : item) {
+      const int digit = hexDigit(c);
+      if (digit < 0) {
+        return std::nullopt;
+      }
+      value = value * 16 + digit;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    if (comma == std::string_view::npos) {
+      return bytes;
+    }
+    text.remove_prefix(comma + 1);
+    // regedit leaves no trailing comma, but a hand-edited file may.
+    if (trim(text).empty()) {
+      return bytes;
+    }
+  }
+}
+
+// The data part of a value line (after '='); nothing when it cannot be read.
+std::optional<RegValue> parseData(std::string_view data) {
+  RegValue value;
+  data = trim(data);
+  if (!data.empty() && data.front() == '"') {
+    std::optional<std::string> text = takeQuoted(data);
+    if (!text || !trim(data).empty()) {
+      return std::nullopt;
+    }
+    value.type = static_cast<std::uint32_t>(RegType::String);
+    value.text = std::move(*text);
+    return value;
+  }
+  if (startsWithNoCase(data, "dword:")) {
+    std::string_view digits = trim(data.substr(6));
+    if (digits.empty() || digits.size() > 8) {
+      return std::nullopt;
+    }
+    std::uint32_t number = 0;
+    for (char c : digits) {
+      const int digit = hexDigit(c);
+      if (digit < 0) {
+        return std::nullopt;
+      }
+      number = number * 16 + static_cast<std::uint32_t>(digit);
+    }
+    value.type = static_cast<std::uint32_t>(RegType::DWord);
+    value.dword = number;
+    return value;
+  }
+  if (startsWithNoCase(data, "hex")) {
+    data.remove_prefix(3);
+    std::uint32_t type = static_cast<std::uint32_t>(RegType::Binary);
+    if (!data.empty() && data.front() == '(') {
+      const std::size_t close = data.find(')');
+      if (close == std::string_view::npos || close == 1 || close > 9) {
+        return std::nullopt;
+      }
+      type = 0;
+      for (char c : data.substr(1, close - 1)) {
+        const int digit = hexDigit(c);
+        if (digit < 0) {
+          return std::nullopt;
+        }
+        type = type * 16 + static_cast<std::uint32_t>(digit);
+      }
+      data.remove_prefix(close + 1);
+    }
+    if (data.empty() || data.front() != ':') {
+      return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = parseHexBytes(data.substr(1));
+    if (!bytes) {
+      return std::nullopt;
+    }
+    value.type = type;
+    if (type == static_cast<std::uint32_t>(RegType::String)) {
+      // A string is always written in quotes; hex(1) is not ours.
+      return std::nullopt;
+    }
+    if (type == static_cast<std::uint32_t>(RegType::DWord)) {
+      // A DWORD written as hex(4): keep it as a number when it has four bytes.
+      if (bytes->size() != 4) {
+        return std::nullopt;
+      }
+      value.dword = static_cast<std::uint32_t>((*bytes)[0]) |
+                    static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+                    static_cast<std::uint32_t>((*bytes)[2]) << 16 |
+                    static_cast<std::uint32_t>((*bytes)[3]) << 24;
+      return value;
+    }
+    value.data = std::move(*bytes);
+    return value;
+  }
+  return std::nullopt;
+}
+
+// A value line; nothing when it cannot be read.
+std::optional<RegValue> parseValueLine(std::string_view line) {
+  std::string name;
+  if (line.front() == '@') {
+    line.remove_prefix(1);
+  } else {
+    std::optional<std::string> quoted = takeQuoted(line);
+    if (!quoted) {
+      return std::nullopt;
+    }
+    name = std::move(*quoted);
+  }
+  line = trim(line);
+  if (line.empty() || line.front() != '=') {
+    return std::nullopt;
+  }
+  std::optional<RegValue> value = parseData(line.substr(1));
+  if (value) {
+    value->name = std::move(name);
+  }
+  return value;
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+void appendHex2(std::string& out, unsigned value, int digits) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out.push_back(Digits[(value >> shift) & 0xF]);
+  }
+}
+
+void appendValue(std::string& out, const RegValue& value) {
+  const std::size_t lineStart = out.size();
+  if (value.name.empty()) {
+    out.push_back('@');
+  } else {
+    appendQuoted(out, value.name);
+  }
+  out.push_back('=');
+  if (value.isString()) {
+    appendQuoted(out, value.text);
+  } else if (value.isDWord()) {
+    out += "dword:";
+    appendHex2(out, value.dword, 8);
+  } else {
+    if (value.isBinary()) {
+      out += "hex:";
+    } else {
+      out += "hex(";
+      std::string type;
+      std::uint32_t rest = value.type;
+      do {
+        type.insert(type.begin(), "0123456789abcdef"[rest & 0xF]);
+        rest >>= 4;
+      } while (rest != 0);
+      out += type;
+      out += "):";
+    }
+    std::size_t lineLength = out.size() - lineStart;
+    for (std::size_t i = 0; i < value.data.size(); ++i) {
+      appendHex2(out, value.data[i], 2);
+      lineLength += 2;
+      if (i + 1 < value.data.size()) {
+        out.push_back(',');
+        ++lineLength;
+        // regedit keeps lines under 80 characters with a backslash continuation.
+        if (lineLength > 76) {
+          out += "\\\n  ";
+          lineLength = 2;
+        }
+      }
+    }
+  }
+  out.push_back('\n');
+}
+
+}  // namespace
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const RegValue* RegKey::find(std::string_view name) const {
+  for (const RegValue& value : values_) {
+    if (equalNoCase(value.name, name)) {
+      return &value;
+    }
+  }
+  return nullptr;
+}
+
+void RegKey::set(RegValue value) {
+  for (RegValue& existing : values_) {
+    if (equalNoCase(existing.name, value.name)) {
+      value.name = existing.name;
+      existing = std::move(value);
+      return;
+    }
+  }
+  values_.push_back(std::move(value));
+}
+
+bool RegKey::remove(std::string_view name) {
+  const auto it = std::find_if(values_.begin(), values_.end(), [&](const RegValue& value) {
+    return equalNoCase(value.name, name);
+  });
+  if (it == values_.end()) {
+    return false;
+  }
+  values_.erase(it);
+  return true;
+}
+
+RegFile RegFile::parse(std::string_view text) {
+  RegFile file;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+  RegKey* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    std::string logical(trim(text.substr(pos, end == std::string_view::npos ? end : end - pos)));
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    // A hex list continues on the next line after a trailing backslash.
+    while (!logical.empty() && logical.back() == '\\' && pos < text.size() &&
+           logical.find("=hex") != std::string::npos) {
+      logical.pop_back();
+      end = text.find('\n', pos);
+      logical += trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+      pos = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    if (!logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos) {
+      // The file ends right after a continuation mark.
+      logical.pop_back();
+    }
+    const std::string_view line = logical;
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    if (line.front() == '[') {
+      current = nullptr;
+      if (line.back() != ']' || line.size() < 3 || line[1] == '-') {
+        continue;
+      }
+      std::string_view path = line.substr(1, line.size() - 2);
+      while (!path.empty() && path.back() == '\\') {
+        path.remove_suffix(1);
+      }
+      if (!path.empty()) {
+        current = &file.createKey(path);
+      }
+      continue;
+    }
+    if (current == nullptr || (line.front() != '"' && line.front() != '@')) {
+      continue;
+    }
+    if (std::optional<RegValue> value = parseValueLine(line)) {
+      current->set(std::move(*value));
+    }
+  }
+  return file;
+}
+
+std::string RegFile::serialize() const {
+  std::string out(Header);
+  out += "\n";
+  for (const RegKey& key : keys_) {
+    out += "\n[";
+    out += key.path();
+    out += "]\n";
+    for (const RegValue& value : key.values()) {
+      appendValue(out, value);
+    }
+  }
+  return out;
+}
+
+RegFile RegFile::load(const std::filesystem::path& path) {
+  bool truncated = false;
+  const std::optional<std::string> text = readFilePrefix(path, MaxFileSize, truncated);
+  return text ? parse(*text) : RegFile();
+}
+
+std::optional<std::string> readFilePrefix(const std::filesystem::path& path, std::size_t limit,
+                                          bool& truncated) {
+  truncated = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[65536];
+  while (text.size() < limit) {
+    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - text.size())));
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (!in) {
+      break;
+    }
+  }
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  truncated = text.size() >= limit && in.peek() != std::char_traits<char>::eof();
+  return text;
+}
+
+void RegFile::save(const std::filesystem::path& path) const {
+  if (path.has_parent_path()) {
+    std::error_code ignored;
+    // A failure shows when the writer cannot create its file.
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  const std::string text = serialize();
+  foundation::AtomicFileWriter writer(path);
+  writer.writeBuffer(text.data(), text.size());
+  writer.commit();
+}
+
+const RegKey* RegFile::findKey(std::string_view path) const {
+  for (const RegKey& key : keys_) {
+    if (equalNoCase(key.path(), path)) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+RegKey* RegFile::findKey(std::string_view path) {
+  for (RegKey& key : keys_) {
+    if (equalNoCase(key.path(), path)) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+RegKey& RegFile::createKey(std::string_view path) {
+  if (RegKey* key = findKey(path)) {
+    return *key;
+  }
+  keys_.emplace_back(std::string(path));
+  return keys_.back();
+}
+
+bool RegFile::removeKey(std::string_view path) {
+  const auto it = std::find_if(keys_.begin(), keys_.end(),
+                               [&](const RegKey& key) { return equalNoCase(key.path(), path); });
+  if (it == keys_.end()) {
+    return false;
+  }
+  keys_.erase(it);
+  return true;
+}
+
+std::filesystem::path defaultSettingsPath() {
+  std::filesystem::path base;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    base = ".config";
+  }
+  return base / "Orlivex" / "Kestrion.reg";
+}
+
+}  // namespace kestrion::settings

@@ -1,0 +1,138 @@
+#pragma once
+// The machine registry of a Wine prefix (system.reg), read and edited in place.
+//
+// Wine writes the file itself, with LF line endings:
+//
+//   WINE REGISTRY Version 2
+//   ;; All keys relative to \\Machine
+//
+//   #arch=win64
+//
+//   [Software\\Wow6432Node\\Sierra OnLine\\Setup\\LOM] 1700000000
+//   #time=1da2b3c4d5e6f70
+//   "Directory"="C:\\Games\\LOM"
+//   "Special"=dword:00000000
+//
+// A key line holds the key's path relative to the file's root in brackets,
+// its parts separated by an escaped (doubled) backslash, then the time of its
+// last change in seconds. Lines beginning with '#' after it carry the key's
+// 100-ns time stamp, class or link flag. Each value is a quoted name (@ for
+// the default value), '=' and the data: a quoted string (REG_SZ), str(N):
+// and a quoted string (REG_EXPAND_SZ, REG_MULTI_SZ), dword: and eight hex
+// digits, or hex: / hex(N): and comma-separated bytes continued over lines
+// that end in a backslash. Inside quotes a backslash escapes the next
+// character; \a \b \t \n \v \f \r \e are control characters, \xHHHH a UTF-16
+// unit of up to four hex digits, \ooo an octal number. Other bytes are UTF-8.
+//
+// Key paths and value names compare without regard to ASCII case. Editing
+// changes only the lines of the value edited; every other line stays
+// byte-identical.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrion::settings {
+
+/// One value of system.reg. Strings are decoded to UTF-8 in text; a DWORD of
+/// four bytes is in dword (hasDWord); every hex list keeps its bytes in data.
+struct WineValue {
+  std::string name;
+  std::uint32_t type = 0;
+  std::string text;
+  std::uint32_t dword = 0;
+  bool hasDWord = false;
+  std::vector<std::uint8_t> data;
+  /// Readable as an integer: REG_DWORD of four bytes.
+  bool isDWord() const { return type == 4 && hasDWord; }
+  bool isString() const { return type == 1 || type == 2; }
+};
+
+/// The text of a Wine registry file as lines, with an index of its keys and
+/// values. Copyable value type.
+class WineRegistryFile {
+ public:
+  /// Reads the text; never raises. Lines it does not understand are kept and
+  /// ignored.
+  static WineRegistryFile parse(std::string_view text);
+  /// The whole text as it stands after the edits.
+  std::string text() const;
+
+  /// True when the header section holds "#arch=win64".
+  bool is64Bit() const { return win64_; }
+  /// Paths are relative to the file's root, parts separated by one backslash.
+  bool hasKey(std::string_view path) const;
+  std::optional<WineValue> findValue(std::string_view path, std::string_view name) const;
+
+  /// Sets a DWORD value: the lines of a value of that name (of any type) are
+  /// replaced by one line in their place, else a line is added after the key's
+  /// last value. False when the key is missing.
+  bool setDWord(std::string_view path, std::string_view name, std::uint32_t value);
+  /// Removes the lines of the value; false when the key or value is missing.
+  bool deleteValue(std::string_view path, std::string_view name);
+
+ private:
+  struct ValueLines {
+    WineValue value;
+    std::size_t first = 0;    // index of its first line
+    std::size_t end = 0;      // one past its last line
+    std::size_t nameEnd = 0;  // length of its name part in the first line, up to '='
+  };
+  struct KeyLines {
+    std::string path;
+    std::size_t header = 0;    // index of the key line
+    std::size_t insertAt = 0;  // where a new value goes
+    std::vector<ValueLines> values;
+  };
+
+  void index();
+  const KeyLines* findKey(std::string_view path) const;
+  const ValueLines* findValueLines(const KeyLines& key, std::string_view name) const;
+
+  std::vector<std::string> lines_;  // each with its line ending, if any
+  std::vector<KeyLines> keys_;
+  bool win64_ = false;
+};
+
+/// $WINEPREFIX when set and not empty, else ~/.wine.
+std::filesystem::path defaultWinePrefix();
+
+/// The file of the prefix's machine registry: PREFIX/system.reg.
+std::filesystem::path systemRegPath(const std::filesystem::path& prefix);
+
+/// Maps a Windows path ("C:\Games\LOM\SaveGame") to a folder of this machine
+/// through the prefix's drive links (PREFIX/dosdevices/c: -> ../drive_c). Each
+/// folder name is looked up without regard to case; a name found nowhere is
+/// kept as written. Empty parts (doubled backslashes) and "." are skipped, ".."
+/// goes up but not above the drive. Nothing when the path has no drive letter
+/// or the drive has no link.
+std::optional<std::filesystem::path> mapDosPath(const std::filesystem::path& prefix,
+                                                std::string_view windowsPath);
+
+/// A running process as the scan sees it.
+struct ProcessInfo {
+  int pid = 0;
+  std::string name;           // its command name
+  std::filesystem::path cwd;  // its working folder
+};
+/// Lists the running processes; injectable for tests.
+using ProcessScan = std::function<std::vector<ProcessInfo>()>;
+/// The processes of this machine from /proc (those whose working folder can
+/// be read, which are the user's own).
+std::vector<ProcessInfo> scanProcesses();
+
+/// The folder the wineserver of the prefix works in:
+/// /tmp/.wine-UID/server-DEV-INODE, DEV and INODE of the prefix folder in
+/// lower-case hex. Nothing when the prefix cannot be examined.
+std::optional<std::filesystem::path> wineServerDir(const std::filesystem::path& prefix);
+
+/// True when a process of the scan works in the prefix's server folder, i.e.
+/// a wineserver holds the prefix's registry in memory and would overwrite an
+/// edit of the file when it ends.
+bool wineServerRunning(const std::filesystem::path& prefix, const ProcessScan& scan);
+
+}  // namespace kestrion::settings
