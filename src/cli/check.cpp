@@ -1,13 +1,14 @@
 // kestrion-cli check FILE: the pre-open check of the editor. Prints the
-// position of each of the eight chunk tags, one line each ("LS_VER_ 0").
+// position of each of the eight chunk tags, one line each ("LS_VER_ 0"). FILE
+// may be a saved game or its annotated hex text; for hex text the positions
+// are those in the converted image.
 
 #include <exception>
 #include <ostream>
 #include <string_view>
 
 #include "cli/commands.h"
-#include "foundation/cp1252.h"
-#include "foundation/errors.h"
+#include "cli/input.h"
 #include "savegame/chunk_table.h"
 
 namespace kestrion::cli {
@@ -22,15 +23,9 @@ int runCheck(Invocation& invocation) {
   const std::string& file = invocation.args.front();
   savegame::ChunkOffsets offsets{};
   try {
-    if (savegame::LocateChunksInFile(file, offsets) != 0) {
-      invocation.err << file << " ist keine LoM-Datei.\n";
-      return ExitFailure;
-    }
-  } catch (const foundation::Exception& error) {
-    invocation.err << foundation::cp1252ToUtf8(error.Message()) << "\n";
-    return ExitFailure;
+    offsets = checkInput(readInput(file), file);
   } catch (const std::exception& error) {
-    invocation.err << error.what() << "\n";
+    printError(invocation.err, error);
     return ExitFailure;
   }
   for (std::size_t k = 0; k < offsets.size(); ++k) {

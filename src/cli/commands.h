@@ -40,6 +40,10 @@ int usageError(std::ostream& err, const std::string& reason);
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 int runCheck(Invocation& invocation);
+int runSave(Invocation& invocation);
+int runToHex(Invocation& invocation);
 int runGame(Invocation& invocation);
+int runTree(Invocation& invocation);
+int runSet(Invocation& invocation);
 
 }  // namespace kestrion::cli

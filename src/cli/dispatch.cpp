@@ -9,8 +9,15 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
        runCheck},
+      {"save", "save [--version 92|93] IN OUT",
+       "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT", runSave},
+      {"tohex", "tohex [--version 92|93] IN OUT",
+       "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex},
       {"game", "game [--special on|off]",
        "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame},
+      {"tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus", runTree},
+      {"set", "set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
+       "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand", runSet},
   };
   return table;
 }

@@ -94,15 +94,23 @@ class THexFileStream : public TProgressFileStream {
   const foundation::Bytes& Image() const { return image_; }
 
   /// Read mode: from the image; reading past its end delivers what is there
-  /// and leaves the rest of the buffer as it was. Write mode: the file.
+  /// (the result is the number of bytes delivered) and leaves the rest of the
+  /// buffer as it was; the position moves by count all the same. Write mode:
+  /// the file.
   std::size_t read(void* buffer, std::size_t count) override;
+  /// Read mode: the position in the image (the end is the image's length); a
+  /// position past the end is allowed, one before the beginning raises
+  /// EStreamError and leaves the position. Write mode: the file.
   std::int64_t seek(std::int64_t offset, foundation::SeekOrigin origin) override;
+  /// Read mode: the image is cut or extended with zero bytes (a negative size
+  /// raises EStreamError). Write mode: the file.
   void setSize(std::int64_t size) override;
 
   // Writing operations (write mode). Each takes the indent (number of TABs
   // that begin the line; 0 or less writes none) and, last, the number of CR LF
-  // pairs written after the text. Each returns StatusOk, or StatusError when
-  // the file accepts fewer bytes than were to be written.
+  // pairs written after the text. Each builds its whole text in memory and
+  // hands it to the file in one write; it returns StatusOk, or StatusError
+  // when the file accepts fewer bytes or raises a stream error.
 
   /// The text unchanged.
   Status WriteText(std::int32_t indent, std::string_view text, std::int32_t lineBreaks);

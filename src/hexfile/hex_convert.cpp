@@ -111,6 +111,17 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
 
   std::size_t i = 0;  // 0-based index of the next character
   std::uint32_t tokens = 0;
+  // Counts a token (byte or comment); after the 501st and every further 501st,
+  // reports the share of the text converted. i is then the 0-based index behind
+  // the token, so i + 1 is the 1-based position behind it. False: cancelled.
+  auto countToken = [&]() {
+    if (tokens++ < 500) {
+      return true;
+    }
+    tokens = 0;
+    return progress == nullptr || !progress->SetProgress(percentOf(i + 1, length));
+  };
+
   for (;;) {
     std::uint8_t kind = ClassSpace;
     while (i < length && (kind = classes[chars[i]]) == ClassSpace) {
@@ -120,18 +131,30 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
       break;
     }
     if (kind < 16) {
-      if (i + 1 >= length) {
-        fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
-        return;
+      // A run of bytes side by side ("00010203"), the bulk of every text.
+      for (;;) {
+        if (i + 1 >= length) {
+          fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
+          return;
+        }
+        const std::uint8_t low = DigitValues[chars[i + 1]];
+        if (low == NoDigit) {
+          fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 2);
+          return;
+        }
+        *out++ = static_cast<std::uint8_t>((kind << 4) | low);
+        i += 2;
+        if (!countToken()) {
+          fail(StatusCancelled, 0);
+          return;
+        }
+        if (i >= length || (kind = classes[chars[i]]) >= 16) {
+          break;
+        }
       }
-      const std::uint8_t low = DigitValues[chars[i + 1]];
-      if (low == NoDigit) {
-        fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 2);
-        return;
-      }
-      *out++ = static_cast<std::uint8_t>((kind << 4) | low);
-      i += 2;
-    } else if (kind == ClassOpen) {
+      continue;
+    }
+    if (kind == ClassOpen) {
       // Nested comments are skipped with a depth counter: the text decides the
       // depth, and a deep text must not exhaust the call stack.
       const std::size_t start = i;
@@ -150,24 +173,16 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
              static_cast<std::int64_t>(innermostOpen(chars, start, length, open, close)) + 1);
         return;
       }
+      if (!countToken()) {
+        fail(StatusCancelled, 0);
+        return;
+      }
     } else if (i + 1 >= length) {
       fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
       return;
     } else {
       fail(HexNoHexDigit, static_cast<std::int64_t>(i) + 1);
       return;
-    }
-
-    if (tokens < 500) {
-      ++tokens;
-    } else {
-      // i is the 0-based index behind the token, i.e. the 1-based position of
-      // its last character plus one.
-      if (progress != nullptr && progress->SetProgress(percentOf(i + 1, length))) {
-        fail(StatusCancelled, 0);
-        return;
-      }
-      tokens = 0;
     }
   }
   image.resize(static_cast<std::size_t>(out - image.data()));

@@ -163,7 +163,7 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
 
 void TODList::Clear() {
   for (std::int32_t n = Count(); n > 0; --n) {
-    TODList::Delete(Count() - 1);
+    Delete(Count() - 1);
   }
   objects_.clear();
   records_.clear();

@@ -186,23 +186,26 @@ Status TActor::WriteToStream(foundation::TStream& stream) {
 
 Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const std::int32_t n = indent;
+  // The caption, the "Typ:" line, the "Mana:" line and the artifacts do not
+  // stop the export; a failure among them is reported at the end.
+  detail::FirstFailure failure;
   std::string caption = GetTypeName();
   const std::string name = GetName();
   if (!name.empty()) {
     caption += ", " + hexfile::CommentSafe(name);
   }
-  hex.WriteComment(n, caption, 1);
+  failure(hex.WriteComment(n, caption, 1));
 
-  hex.WriteComment(n, "Typ:", 0);
-  hex.WriteDWord(0, Bits(ActorType()), 0);
-  hex.WriteDWord(1, Bits(Hits()), 0);
-  hex.WriteDWord(1, Bits(Marker()), 0);
-  hex.WriteComment(1, "Bewegung:", 0);
-  hex.WriteDWord(0, Bits(Movement()), 0);
-  hex.WriteComment(1, "Level:", 0);
-  hex.WriteDWord(0, Bits(Level()), 0);
+  failure(hex.WriteComment(n, "Typ:", 0));
+  failure(hex.WriteDWord(0, Bits(ActorType()), 0));
+  failure(hex.WriteDWord(1, Bits(Hits()), 0));
+  failure(hex.WriteDWord(1, Bits(Marker()), 0));
+  failure(hex.WriteComment(1, "Bewegung:", 0));
+  failure(hex.WriteDWord(0, Bits(Movement()), 0));
+  failure(hex.WriteComment(1, "Level:", 0));
+  failure(hex.WriteDWord(0, Bits(Level()), 0));
   for (std::int32_t offset = 20; offset <= 36; offset += 4) {
-    hex.WriteDWord(1, Bits(Int32At(offset)), offset == 36 ? 1 : 0);
+    failure(hex.WriteDWord(1, Bits(Int32At(offset)), offset == 36 ? 1 : 0));
   }
 
   Status status = StatusOk;
@@ -223,10 +226,10 @@ Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   }
 
   if (IsMagician()) {
-    hex.WriteComment(n, "Mana:", 0);
-    hex.WriteDWord(0, Bits(Mana()), 0);
+    failure(hex.WriteComment(n, "Mana:", 0));
+    failure(hex.WriteDWord(0, Bits(Mana()), 0));
     for (std::size_t offset = 4; offset <= 16; offset += 4) {
-      hex.WriteDWord(1, Bits(Int32In(&mana_[offset])), offset == 16 ? 1 : 0);
+      failure(hex.WriteDWord(1, Bits(Int32In(&mana_[offset])), offset == 16 ? 1 : 0));
     }
   }
 
@@ -244,8 +247,9 @@ Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   if (status != StatusOk) {
     return status;
   }
-  artifacts_->WriteHex(n + 1, hex);
-  return hex.WriteNewLines(1);
+  failure(artifacts_->WriteHex(n + 1, hex));
+  failure(hex.WriteNewLines(1));
+  return failure.Result();
 }
 
 std::string TActor::GetName() {
@@ -412,9 +416,11 @@ Status TSingleActor::WriteToStream(foundation::TStream& stream) {
 }
 
 Status TSingleActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
-  hex.WriteComment(indent, "Treffer:", 0);
-  hex.WriteDWord(0, Bits(hits_), 1);
-  return properties_->WriteHex(indent, hex);
+  detail::FirstFailure failure;
+  failure(hex.WriteComment(indent, "Treffer:", 0));
+  failure(hex.WriteDWord(0, Bits(hits_), 1));
+  failure(properties_->WriteHex(indent, hex));
+  return failure.Result();
 }
 
 std::string TSingleActor::GetTypeName() {
@@ -459,10 +465,10 @@ Status TSingleActorList::WriteToStream(foundation::TStream& stream) {
 
 Status TSingleActorList::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const Status status = TLoMList::WriteHex(indent, hex);
-  if (status == StatusOk) {
-    hex.WriteDWord(indent, Bits(tailValue_), 1);
+  if (status != StatusOk) {
+    return status;
   }
-  return status;
+  return hex.WriteDWord(indent, Bits(tailValue_), 1);
 }
 
 namespace {

@@ -47,9 +47,6 @@ struct ChunkInfo {
   constexpr std::string_view TagText() const { return {Tag, 7}; }
 };
 
-/// The name the first API of this header gave the row.
-using ChunkTableRow = ChunkInfo;
-
 inline constexpr int ChunkCount = 8;
 inline constexpr std::int32_t TagSize = 8;
 

@@ -11,12 +11,6 @@ namespace kestrion::savegame {
 
 namespace {
 
-constexpr int VersionChunk = 0;
-constexpr int MapChunk = 1;
-constexpr int UserChunk = 3;
-constexpr int PlayerChunk = 5;
-constexpr int RegionChunk = 6;
-
 bool IsKnownVersion(std::int32_t value) {
   return value == 92 || value == 93;
 }
@@ -25,7 +19,7 @@ bool IsKnownVersion(std::int32_t value) {
 
 // TLS_VER
 
-TLS_VER::TLS_VER(TLoM& document) : TLoMDataObject(ChunkTable[VersionChunk].Size, document) {}
+TLS_VER::TLS_VER(TLoM& document) : TLoMDataObject(ChunkTable[ChunkVersion].Size, document) {}
 
 Status TLS_VER::ReadFromStream(foundation::TStream& stream) {
   const Status status = TLoMDataObject::ReadFromStream(stream);
@@ -66,11 +60,11 @@ void TLS_VER::Clear() {
 
 // TLS_MAP, TLS_USER, TLS_REGN
 
-TLS_MAP::TLS_MAP(TLoM& document) : TLoMDataObject(ChunkTable[MapChunk].Size, document) {}
+TLS_MAP::TLS_MAP(TLoM& document) : TLoMDataObject(ChunkTable[ChunkMap].Size, document) {}
 
-TLS_USER::TLS_USER(TLoM& document) : TLoMDataObject(ChunkTable[UserChunk].Size, document) {}
+TLS_USER::TLS_USER(TLoM& document) : TLoMDataObject(ChunkTable[ChunkUser].Size, document) {}
 
-TLS_REGN::TLS_REGN(TLoM& document) : TLoMDataObject(ChunkTable[RegionChunk].Size, document) {}
+TLS_REGN::TLS_REGN(TLoM& document) : TLoMDataObject(ChunkTable[ChunkRegion].Size, document) {}
 
 // TLS_GAME
 
@@ -80,7 +74,7 @@ Status TLS_GAME::ReadFromStream(foundation::TStream& stream) {
   std::int64_t size = 0;
   try {
     const std::int64_t position = stream.position();
-    size = Document().Offsets()[PlayerChunk] - position;
+    size = Document().Offsets()[ChunkPlayers] - position;
     // A file with repeated tags can put the "LS_PLR_" tag found by the chunk
     // check before the end of what the object list really took; offsets of
     // another file could point beyond this one.

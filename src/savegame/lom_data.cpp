@@ -4,41 +4,11 @@
 
 #include "foundation/cp1252.h"
 #include "savegame/document.h"
+#include "savegame/vocabulary.h"
 
 namespace kestrion::savegame {
 
 using namespace foundation::literals;
-
-namespace {
-
-// The faith names by code; replaced by the shared vocabulary table.
-std::string KultNameOf(std::int32_t code) {
-  struct Row {
-    std::int32_t code;
-    const char* name;
-  };
-  static const Row rows[] = {{0, "Leben"},
-                             {1, "Tod"},
-                             {2, "Ordnung"},
-                             {3, "Chaos"},
-                             {4, "Feuer"},
-                             {5, "Wasser"},
-                             {6, "Erde"},
-                             {7, "Luft"},
-                             {15, "Kult 15??"},
-                             {16, "(GetOwnerKult noch nicht implementiert)"},
-                             {17, "(GetOriginKult noch nicht implementiert)"},
-                             {-1, "(ohne Kult)"},
-                             {-2, "(ohne Besitzer)"}};
-  for (const Row& row : rows) {
-    if (row.code == code) {
-      return row.name;
-    }
-  }
-  return {};
-}
-
-}  // namespace
 
 // TLoMDataObject
 
@@ -51,7 +21,7 @@ std::int32_t TLoMDataObject::GetOwnerKult() {
 }
 
 std::string TLoMDataObject::GetOwnerKultName() {
-  return KultNameOf(GetOwnerKult());
+  return KultName(GetOwnerKult());
 }
 
 std::int32_t TLoMDataObject::GetOriginKult() {
@@ -59,7 +29,7 @@ std::int32_t TLoMDataObject::GetOriginKult() {
 }
 
 std::string TLoMDataObject::GetOriginKultName() {
-  return KultNameOf(GetOriginKult());
+  return KultName(GetOriginKult());
 }
 
 std::string TLoMDataObject::GetName() {
@@ -109,7 +79,7 @@ std::int32_t TLoMList::GetOwnerKult() {
 }
 
 std::string TLoMList::GetOwnerKultName() {
-  return KultNameOf(GetOwnerKult());
+  return KultName(GetOwnerKult());
 }
 
 std::int32_t TLoMList::GetOriginKult() {
@@ -117,7 +87,7 @@ std::int32_t TLoMList::GetOriginKult() {
 }
 
 std::string TLoMList::GetOriginKultName() {
-  return KultNameOf(GetOriginKult());
+  return KultName(GetOriginKult());
 }
 
 std::string TLoMList::GetName() {

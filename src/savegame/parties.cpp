@@ -93,28 +93,27 @@ Status TParty::WriteToStream(foundation::TStream& stream) {
 
 Status TParty::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const std::int32_t n = indent;
-  try {
-    hex.WriteNewLines(1);
-    hex.WriteComment(n,
-                     "*************** " + GetOwnerKultName() + ": Party " + CommentCaption() +
-                         " ****************",
-                     1);
-    TLoMDataObject::WriteHex(n, hex);
-    actors_->WriteHex(n, hex);
-    hex.WriteDWordArray(n, extra16_.data(), 4, 1, 1);
-    hex.WriteComment(n, "Count:", 0);
-    hex.WriteDWord(0, Bits(AddDataSize()), 0);
-    hex.WriteByteArray(1, addData_.data(), AddDataSize(), 0, 1);
-    hex.WriteDWordArray(n, extra120_.data(), 30, 1, 1);
-    hex.WriteDWordArray(n, extra12_.data(), 3, 1, 0);
-    hex.WriteWord(1, extraWord_, 0);
-    if (Document().Version() == 93) {
-      hex.WriteByteArray(1, extra93_.data(), 3, 0, 0);
-    }
-    return hex.WriteNewLines(1);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
+  // Every part is written; the first failure is reported at the end.
+  detail::FirstFailure failure;
+  failure(hex.WriteNewLines(1));
+  failure(hex.WriteComment(
+      n,
+      "*************** " + GetOwnerKultName() + ": Party " + CommentCaption() + " ****************",
+      1));
+  failure(TLoMDataObject::WriteHex(n, hex));
+  failure(actors_->WriteHex(n, hex));
+  failure(hex.WriteDWordArray(n, extra16_.data(), 4, 1, 1));
+  failure(hex.WriteComment(n, "Count:", 0));
+  failure(hex.WriteDWord(0, Bits(AddDataSize()), 0));
+  failure(hex.WriteByteArray(1, addData_.data(), AddDataSize(), 0, 1));
+  failure(hex.WriteDWordArray(n, extra120_.data(), 30, 1, 1));
+  failure(hex.WriteDWordArray(n, extra12_.data(), 3, 1, 0));
+  failure(hex.WriteWord(1, extraWord_, 0));
+  if (Document().Version() == 93) {
+    failure(hex.WriteByteArray(1, extra93_.data(), 3, 0, 0));
   }
+  failure(hex.WriteNewLines(1));
+  return failure.Result();
 }
 
 std::int32_t TParty::GetOwnerKult() {
@@ -209,14 +208,11 @@ Status TPartyList::WriteToStream(foundation::TStream& stream) {
 }
 
 Status TPartyList::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
-  try {
-    TLoMList::WriteHex(indent, hex);
-    hex.WriteComment(indent, "Erfahrung für neue Einheiten:"_ansi, 0);
-    hex.WriteDWord(0, Bits(newUnitExperience_), 1);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
-  }
-  return StatusOk;
+  detail::FirstFailure failure;
+  failure(TLoMList::WriteHex(indent, hex));
+  failure(hex.WriteComment(indent, "Erfahrung für neue Einheiten:"_ansi, 0));
+  failure(hex.WriteDWord(0, Bits(newUnitExperience_), 1));
+  return failure.Result();
 }
 
 }  // namespace kestrion::savegame

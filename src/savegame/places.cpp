@@ -57,17 +57,13 @@ Status TPartyContainer::WriteToStream(foundation::TStream& stream) {
 Status TPartyContainer::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const std::int32_t n = indent;
   detail::FirstFailure failure;
-  try {
-    failure(hex.WriteNewLines(1));
-    failure(hex.WriteDWord(n, Bits(typeCode_), 0));
-    failure(WriteBanner(n, hex));
-    failure(hex.WriteDWordArray(n + 1, header_.data(), 5, 1, 1));
-    failure(TLoMDataObject::WriteHex(n + 1, hex));
-    failure(WriteHexParties(n + 1, hex));
-    failure(hex.WriteNewLines(1));
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
-  }
+  failure(hex.WriteNewLines(1));
+  failure(hex.WriteDWord(n, Bits(typeCode_), 0));
+  failure(WriteBanner(n, hex));
+  failure(hex.WriteDWordArray(n + 1, header_.data(), 5, 1, 1));
+  failure(TLoMDataObject::WriteHex(n + 1, hex));
+  failure(WriteHexParties(n + 1, hex));
+  failure(hex.WriteNewLines(1));
   return failure.Result();
 }
 
@@ -128,17 +124,13 @@ Status TOpenAir::WriteToStream(foundation::TStream& stream) {
 Status TOpenAir::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const std::int32_t n = indent;
   detail::FirstFailure failure;
-  try {
-    failure(hex.WriteNewLines(1));
-    failure(hex.WriteDWord(n, Bits(TypeCode()), 0));
-    failure(WriteBanner(n, hex));
-    if (TParty* party = FirstParty()) {
-      failure(party->WriteHex(n + 1, hex));
-    } else {
-      failure(StatusError);
-    }
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
+  failure(hex.WriteNewLines(1));
+  failure(hex.WriteDWord(n, Bits(TypeCode()), 0));
+  failure(WriteBanner(n, hex));
+  if (TParty* party = FirstParty()) {
+    failure(party->WriteHex(n + 1, hex));
+  } else {
+    failure(StatusError);
   }
   return failure.Result();
 }
@@ -190,8 +182,12 @@ Status TCityEinrichtung::WriteHex(std::int32_t indent, hexfile::THexFileStream& 
   if (caption.size() < 9) {
     caption.append(9 - caption.size(), ' ');
   }
-  hex.WriteComment(indent, caption, 0);
-  return hex.WriteDWordArray(1, Data(), FacilityRecordSize / 4, 1, 1);
+  if (DataSize() != FacilityRecordSize) {
+    return StatusError;
+  }
+  const Status status = hex.WriteComment(indent, caption, 0);
+  const Status values = hex.WriteDWordArray(1, Data(), FacilityRecordSize / 4, 1, 1);
+  return status != StatusOk ? status : values;
 }
 
 std::string TCityEinrichtung::GetTypeName() {
@@ -314,16 +310,16 @@ Status TSeven::WriteToStream(foundation::TStream& stream) {
 Status TSeven::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   const std::int32_t n = indent;
   detail::FirstFailure failure;
-  try {
-    failure(hex.WriteNewLines(1));
-    failure(hex.WriteDWord(n, Bits(TypeCode()), 0));
-    failure(WriteBanner(1, hex));
-    failure(hex.WriteDWordArray(n + 1, Data(), 9, 1, 1));
-    failure(hex.WriteDWordArray(n + 1, Data() + 36, 8, 1, 1));
-    failure(hex.WriteNewLines(1));
-  } catch (const foundation::EStreamError&) {
+  if (DataSize() != SevenRecordSize) {
     return StatusError;
   }
+  failure(hex.WriteNewLines(1));
+  failure(hex.WriteDWord(n, Bits(TypeCode()), 0));
+  // The banner of a type 7 place stands at indent 1, whatever the place's.
+  failure(WriteBanner(1, hex));
+  failure(hex.WriteDWordArray(n + 1, Data(), 9, 1, 1));
+  failure(hex.WriteDWordArray(n + 1, Data() + 36, 8, 1, 1));
+  failure(hex.WriteNewLines(1));
   return failure.Result();
 }
 

@@ -12,6 +12,7 @@
 #include "savegame/object_list.h"
 #include "savegame/parties.h"
 #include "savegame/places.h"
+#include "savegame/vocabulary.h"
 
 namespace kestrion::savegame {
 
@@ -23,7 +24,6 @@ constexpr std::int32_t EndMarker = -1;
 constexpr std::int32_t NoFaithPlayer = 15;
 constexpr std::int32_t MaxPlayersRead = 10;
 constexpr std::int32_t CityType = 3;
-constexpr int PlayerChunk = 5;
 
 // The groups of the player record as the hex export writes them.
 constexpr std::int32_t BlockOffset = 8;
@@ -38,9 +38,15 @@ constexpr std::int32_t ThreeBytesOffset = 2921;
 constexpr std::int32_t ElevenValuesOffset = 2924;
 constexpr std::int32_t LastValueOffset = 2999;
 
-// The resource names, padded to 9 characters for the hex export's labels.
-const char* const ResourceLabels[PlayerResourceCount] = {"Bier     ", "Ruhm     ", "Gold     ",
-                                                         "Kristalle", "Unknown  "};
+// The resource name as the hex export's label: padded with blanks to 9
+// characters.
+std::string ResourceLabel(std::int32_t resource) {
+  std::string label = ResourceTable()[static_cast<std::size_t>(resource)];
+  if (label.size() < 9) {
+    label.resize(9, ' ');
+  }
+  return label;
+}
 
 bool ValidResource(std::int32_t roundOffset, std::int32_t resource) {
   return roundOffset >= -1 && roundOffset <= 1 && resource >= 0 && resource < PlayerResourceCount;
@@ -162,7 +168,7 @@ Status TPlayer::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
     return status;
   }
   for (std::int32_t r = 0; r < PlayerResourceCount; ++r) {
-    if (!step(hex.WriteComment(indent, ResourceLabels[r], 0)) ||
+    if (!step(hex.WriteComment(indent, ResourceLabel(r), 0)) ||
         !step(hex.WriteDWordArray(1, record + PlayerResourceOffset + 12 * r, 3, 1, 1))) {
       return status;
     }
@@ -267,7 +273,7 @@ std::vector<TParty*> TPlayer::GetParties() {
 
 // TLS_PLR
 
-TLS_PLR::TLS_PLR(TLoM& document) : TLoMList(0, document, ChunkTable[PlayerChunk].Count) {}
+TLS_PLR::TLS_PLR(TLoM& document) : TLoMList(0, document, ChunkTable[ChunkPlayers].Count) {}
 
 Status TLS_PLR::ReadFromStream(foundation::TStream& stream) {
   Clear();

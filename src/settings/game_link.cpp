@@ -1,10 +1,8 @@
 #include "settings/game_link.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
+#include "settings/reg_file.h"
 #include "settings/registry.h"
 
 namespace kestrion::settings {
@@ -14,7 +12,7 @@ using namespace foundation::literals;
 namespace {
 
 // A machine registry is a few megabytes; a file beyond this is not one.
-constexpr std::uintmax_t MaxRegistrySize = 256u * 1024 * 1024;
+constexpr std::size_t MaxRegistrySize = 256u * 1024 * 1024;
 
 bool isInteger(const std::optional<WineValue>& value) {
   return value && value->isDWord();
@@ -31,21 +29,14 @@ GameLink::GameLink(std::filesystem::path prefix, ProcessScan scan)
     : prefix_(std::move(prefix)), scan_(std::move(scan)) {}
 
 std::optional<GameLink::GameKey> GameLink::OpenGameKey() const {
-  const std::filesystem::path file = RegistryFile();
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > MaxRegistrySize) {
+  bool truncated = false;
+  const std::optional<std::string> text =
+      readFilePrefix(RegistryFile(), MaxRegistrySize, truncated);
+  // A file read only in part must never be written back.
+  if (!text || truncated) {
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  GameKey key{WineRegistryFile::parse(text), {}};
+  GameKey key{WineRegistryFile::parse(*text), {}};
   if (key.file.is64Bit() && key.file.hasKey(Wow64GameKeyPath)) {
     key.path = Wow64GameKeyPath;
   } else if (key.file.hasKey(GameKeyPath)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "foundation/file_stream.h"
@@ -386,12 +385,32 @@ std::string RegFile::serialize() const {
 }
 
 RegFile RegFile::load(const std::filesystem::path& path) {
+  bool truncated = false;
+  const std::optional<std::string> text = readFilePrefix(path, MaxFileSize, truncated);
+  return text ? parse(*text) : RegFile();
+}
+
+std::optional<std::string> readFilePrefix(const std::filesystem::path& path, std::size_t limit,
+                                          bool& truncated) {
+  truncated = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return {};
+    return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse(text);
+  std::string text;
+  char chunk[65536];
+  while (text.size() < limit) {
+    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - text.size())));
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (!in) {
+      break;
+    }
+  }
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  truncated = text.size() >= limit && in.peek() != std::char_traits<char>::eof();
+  return text;
 }
 
 void RegFile::save(const std::filesystem::path& path) const {

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +94,10 @@ class RegFile {
   /// Writes the text: header, then each key after an empty line, LF endings.
   std::string serialize() const;
 
-  /// Reads the file; a missing or unreadable file gives an empty store.
+  /// The most of a file that is read (a settings file is a few hundred bytes).
+  static constexpr std::size_t MaxFileSize = 4u * 1024 * 1024;
+  /// Reads the file (its first MaxFileSize bytes); a missing or unreadable
+  /// file gives an empty store.
   static RegFile load(const std::filesystem::path& path);
   /// Writes the file atomically, creating its folder when missing. Raises
   /// foundation::EStreamError (EFOpenError or EWriteError) on failure; the file
@@ -111,6 +115,11 @@ class RegFile {
  private:
   std::vector<RegKey> keys_;
 };
+
+/// Reads at most limit bytes of a file. Nothing when it cannot be opened or
+/// read; truncated tells whether more was there.
+std::optional<std::string> readFilePrefix(const std::filesystem::path& path, std::size_t limit,
+                                          bool& truncated);
 
 /// The settings file of the current user: $XDG_CONFIG_HOME/Orlivex/Kestrion.reg,
 /// with ~/.config in place of an unset or relative XDG_CONFIG_HOME.

@@ -25,7 +25,9 @@ class ERegistryException : public foundation::Exception {
   using foundation::Exception::Exception;
 };
 
-/// The root keys; the store keeps each under its Windows name.
+/// The root keys. The store keeps every key under its root's Windows name
+/// ("HKEY_CURRENT_USER\Software\..."), all in the one per-user file; the
+/// game's machine key is in Wine's registry instead (game_link.h).
 enum class RootKey { CurrentUser, LocalMachine };
 
 /// "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".

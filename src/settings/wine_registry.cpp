@@ -268,6 +268,7 @@ std::optional<WineValue> parseWineData(std::string_view data) {
     }
     value.type = 4;
     value.dword = *number;
+    value.hasDWord = true;
     return value;
   }
   if (startsWith(data, "hex")) {
@@ -298,9 +299,7 @@ std::optional<WineValue> parseWineData(std::string_view data) {
                     static_cast<std::uint32_t>((*bytes)[1]) << 8 |
                     static_cast<std::uint32_t>((*bytes)[2]) << 16 |
                     static_cast<std::uint32_t>((*bytes)[3]) << 24;
-    } else if (type == 4) {
-      // A DWORD of another size cannot be read as an integer.
-      value.type = 0x10004;
+      value.hasDWord = true;
     }
     value.data = std::move(*bytes);
     return value;

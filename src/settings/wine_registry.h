@@ -38,15 +38,17 @@
 
 namespace kestrion::settings {
 
-/// One value of system.reg. Strings are decoded to UTF-8 in text; a DWORD is
-/// in dword; every other type keeps its bytes in data.
+/// One value of system.reg. Strings are decoded to UTF-8 in text; a DWORD of
+/// four bytes is in dword (hasDWord); every hex list keeps its bytes in data.
 struct WineValue {
   std::string name;
   std::uint32_t type = 0;
   std::string text;
   std::uint32_t dword = 0;
+  bool hasDWord = false;
   std::vector<std::uint8_t> data;
-  bool isDWord() const { return type == 4; }
+  /// Readable as an integer: REG_DWORD of four bytes.
+  bool isDWord() const { return type == 4 && hasDWord; }
   bool isString() const { return type == 1 || type == 2; }
 };
 

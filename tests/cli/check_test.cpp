@@ -70,7 +70,11 @@ RunResult runCli(const test::TempDir& dir, const std::vector<std::string>& args)
 const char* const Usage =
     "Aufruf:\n"
     "  kestrion-cli check FILE\n"
-    "  kestrion-cli game [--special on|off]\n";
+    "  kestrion-cli save [--version 92|93] IN OUT\n"
+    "  kestrion-cli tohex [--version 92|93] IN OUT\n"
+    "  kestrion-cli game [--special on|off]\n"
+    "  kestrion-cli tree [--version 92|93] IN\n"
+    "  kestrion-cli set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]\n";
 
 TEST(CliCheck, PrintsTheEightOffsetsOfASavedGame) {
   test::TempDir dir;
@@ -111,7 +115,8 @@ TEST(CliCheck, RejectsAFileThatIsNoSavedGame) {
 
 TEST(CliCheck, NamesTheFileAsGiven) {
   test::TempDir dir;
-  test::writeFileBytes(dir / "x.sav", {1, 2, 3});
+  // A NUL byte makes it a binary file rather than hex text.
+  test::writeFileBytes(dir / "x.sav", {1, 0, 3});
   // A relative name with a dot component is repeated unchanged.
   const std::string file =
       (dir.path().lexically_relative(std::filesystem::current_path()) / "." / "x.sav").string();

@@ -180,3 +180,25 @@ TEST(RegFile, SettingsPathFollowsXdgConfigHome) {
 
 }  // namespace
 }  // namespace kestrion::settings
+
+namespace kestrion::settings {
+namespace {
+
+TEST(ReadFilePrefix, StopsAtTheLimitAndSaysSo) {
+  test::TempDir dir;
+  test::writeFileText(dir / "f", "0123456789");
+  bool truncated = false;
+  EXPECT_EQ(readFilePrefix(dir / "f", 4, truncated), "0123");
+  EXPECT_TRUE(truncated);
+  EXPECT_EQ(readFilePrefix(dir / "f", 10, truncated), "0123456789");
+  EXPECT_FALSE(truncated);
+  EXPECT_EQ(readFilePrefix(dir / "f", 100, truncated), "0123456789");
+  EXPECT_FALSE(truncated);
+  EXPECT_FALSE(readFilePrefix(dir / "missing", 100, truncated));
+  // A device without end is read up to the limit only.
+  EXPECT_EQ(readFilePrefix("/dev/zero", 100000, truncated)->size(), 100000u);
+  EXPECT_TRUE(truncated);
+}
+
+}  // namespace
+}  // namespace kestrion::settings

@@ -84,7 +84,10 @@ TEST(WineRegistryFile, DecodesEscapesLikeWine) {
       "\"f\"=\"\\q\\e\\a\"\n"       // an unknown escape stands for its character
       "\"g\\\"h\"=\"name with a quote\"\n"
       "\"i\"=\"unterminated\n"
-      "\"j\"=hex(7):41,00,00,00,00,00\n";
+      "\"j\"=hex(7):41,00,00,00,00,00\n"
+      "\"k\"=hex(4):01,02,00,00\n"
+      "\"l\"=hex(4):01,02\n"
+      "\"m\"=hex(4):\n";
   const WineRegistryFile file = WineRegistryFile::parse(text);
   EXPECT_FALSE(file.is64Bit());
   EXPECT_EQ(file.findValue("K", "a")->text, "A\xD0\xAC");
@@ -96,6 +99,10 @@ TEST(WineRegistryFile, DecodesEscapesLikeWine) {
   EXPECT_EQ(file.findValue("K", "g\"h")->text, "name with a quote");
   EXPECT_FALSE(file.findValue("K", "i"));
   EXPECT_EQ(file.findValue("K", "j")->type, 7u);
+  EXPECT_TRUE(file.findValue("K", "k")->isDWord());
+  EXPECT_EQ(file.findValue("K", "k")->dword, 0x201u);
+  EXPECT_FALSE(file.findValue("K", "l")->isDWord());
+  EXPECT_FALSE(file.findValue("K", "m")->isDWord());
   EXPECT_EQ(file.text(), text);
 }
 

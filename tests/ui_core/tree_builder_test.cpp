@@ -239,5 +239,125 @@ TEST(BuildTreeTest, NodesRowsAndBoundsOfEveryKind) {
 )");
 }
 
+TreeNode& nodeAt(TreeNode& top, const std::string& utf8Path) {
+  TreeNode* node = FindNodeByPath(top, foundation::utf8ToCp1252(utf8Path));
+  if (node == nullptr) {
+    ADD_FAILURE() << "no node " << utf8Path;
+    return top;
+  }
+  return *node;
+}
+
+TVIListItemInt& intRow(TreeNode& top, const std::string& path, const std::string& name) {
+  TVIListItem* row = nodeAt(top, path).rows()->Find(name);
+  EXPECT_NE(row, nullptr) << name;
+  return dynamic_cast<TVIListItemInt&>(*row);
+}
+
+TEST(BuildTreeTest, EightCitiesAreShownNineAreRefusedOnce) {
+  {
+    RecordingServices services;
+    auto document = test::loadGame(test::citiesGame(8), services);
+    const auto top = BuildTree(*document, nullptr);
+    TreeNode& cities = nodeAt(*top, "Spieldaten\\Tod\\Städte");
+    ASSERT_EQ(cities.childCount(), 8);
+    for (std::int32_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(cities.child(i).caption(), "Hauptstadt Tod");
+      EXPECT_EQ(cities.child(i).rows()->Get(0).GetText(), "Stadt " + std::to_string(i + 1));
+      EXPECT_EQ(cities.child(i).childCount(), 10);
+    }
+    EXPECT_TRUE(services.messages.empty());
+  }
+  RecordingServices services;
+  auto document = test::loadGame(test::citiesGame(9), services);
+  const auto top = BuildTree(*document, nullptr);
+  EXPECT_EQ(services.messages, std::vector<std::string>{foundation::utf8ToCp1252(
+                                   "Spieler 2 hat 9 Hauptstädte. Vorgang abgebrochen!")});
+  EXPECT_EQ(nodeAt(*top, "Spieldaten\\Tod\\Städte").childCount(), 0);
+  // The rest of the player is built.
+  EXPECT_EQ(nodeAt(*top, "Spieldaten\\Tod\\Parties\\Party Held\\Tod: Krieger").rows()->Count(), 4);
+}
+
+TEST(BuildTreeTest, PartyHitAverageSetsEveryActorAndFighter) {
+  RecordingServices services;
+  auto document = test::loadGame(test::sampleGame(), services);
+  const auto top = BuildTree(*document, nullptr);
+  const std::string party = "Spieldaten\\Leben\\Parties\\Party Held";
+  intRow(*top, party, "Trefferdurchschnitt").SetValue(7);
+  EXPECT_TRUE(document->Modified());
+  EXPECT_EQ(intRow(*top, party, "Trefferdurchschnitt").GetValue(), 7);
+  // Four single actors and a troop of three fighters.
+  EXPECT_EQ(intRow(*top, party, "Treffersumme").GetValue(), 4 * 7 + 3 * 7);
+  const std::string troop = party + "\\Tod: Dunkle Hellebarde";
+  EXPECT_EQ(intRow(*top, troop, "Treffersumme").GetValue(), 21);
+  EXPECT_EQ(intRow(*top, troop + "\\Einzelkämpfer[3]", "Treffer").GetValue(), 7);
+  EXPECT_EQ(intRow(*top, party + "\\Tod: Schiff", "Treffer").GetValue(), 7);
+}
+
+TEST(BuildTreeTest, UnchangedValuesLeaveTheDocumentUnmodifiedOthersMarkIt) {
+  RecordingServices services;
+  auto document = test::loadGame(test::sampleGame(), services);
+  const auto top = BuildTree(*document, nullptr);
+  const std::string parties = "Spieldaten\\Leben\\Parties";
+  TVIListItemInt& average = intRow(*top, parties, "Trefferdurchschnitt");
+  average.SetValue(average.GetValue());
+  TVIListItemInt& movement = intRow(*top, parties, "Beweglichkeitsdurchschnitt");
+  movement.SetValue(movement.GetValue());
+  EXPECT_FALSE(document->Modified());
+
+  TVIListItemInt& actorMove = intRow(*top, parties + "\\Party Held\\Tod: Magier", "Beweglichkeit");
+  actorMove.SetValue(13);
+  EXPECT_TRUE(document->Modified());
+  EXPECT_EQ(actorMove.GetValue(), 13);
+  EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(BuildTreeTest, VersionNumberThatNoLongerMatchesTheLayoutIsWarnedAbout) {
+  RecordingServices services;
+  auto document = test::loadGame(test::sampleGame(93), services);
+  const auto top = BuildTree(*document, nullptr);
+  TVIListItemInt& version = intRow(*top, "Spieldaten", "Version");
+  version.SetValue(93);
+  EXPECT_TRUE(services.messages.empty());
+  EXPECT_FALSE(document->Modified());
+
+  version.SetValue(92);
+  EXPECT_TRUE(document->Modified());
+  EXPECT_EQ(version.GetValue(), 92);
+  EXPECT_EQ(document->Version(), 93);
+  EXPECT_EQ(services.messages,
+            std::vector<std::string>{foundation::utf8ToCp1252(
+                "Achtung: Die Datei wurde als Version 93 gelesen und wird auch so gespeichert. "
+                "Mit der Versionsnummer 92 passt die Nummer nicht mehr zum Aufbau der Datei, und "
+                "weder das Spiel noch Kestrion können sie dann richtig lesen.")});
+
+  // Back to the number that matches: no warning.
+  version.SetValue(93);
+  EXPECT_EQ(services.messages.size(), 1U);
+  EXPECT_EQ(VersionMismatchWarning(92, 0),
+            foundation::utf8ToCp1252(
+                "Achtung: Die Datei wurde als Version 92 gelesen und wird auch so gespeichert. "
+                "Mit der Versionsnummer 0 passt die Nummer nicht mehr zum Aufbau der Datei, und "
+                "weder das Spiel noch Kestrion können sie dann richtig lesen."));
+}
+
+TEST(BuildTreeTest, CaptionsAndFixedValuesAreTakenOnce) {
+  RecordingServices services;
+  auto document = test::loadGame(test::sampleGame(), services);
+  const auto top = BuildTree(*document, nullptr);
+  TreeNode& city = nodeAt(*top, "Spieldaten\\Leben\\Städte\\Hauptstadt Tod");
+  auto& name = dynamic_cast<TVIListItemString&>(*city.rows()->Find("Name"));
+  name.SetValue("Feste");
+  EXPECT_EQ(name.GetText(), "Feste");
+  TreeNode& party = nodeAt(*top, "Spieldaten\\Leben\\Parties\\Party Held");
+  EXPECT_EQ(party.rows()->Find("Standort")->GetText(), "Burg");
+  // A hero's name row is bound to the model; the party's caption stays.
+  auto& hero = dynamic_cast<TVIListItemString&>(*party.child(0).rows()->Find("Name"));
+  hero.SetValue("Recke");
+  EXPECT_EQ(hero.GetText(), "Recke");
+  EXPECT_EQ(party.caption(), "Party Held");
+  EXPECT_EQ(NodePath(party.child(0)), "Spieldaten\\Leben\\Parties\\Party Held\\Tod: Krieger\\");
+}
+
 }  // namespace
 }  // namespace kestrion::ui

@@ -77,6 +77,7 @@ void addGameDataRows(TVIList& rows, TLoM& document) {
 // Table B. The resource rows come in the order Bier, Kristalle, Gold, Ruhm.
 void addPlayerRows(TVIList& rows, TPlayer& player) {
   TPlayer* p = &player;
+  rows.Reserve(15);
   addText(
       rows, "Name", PlayerNameLength, [p] { return p->GetName(); },
       [p](const std::string& text) { p->SetName(text); });
@@ -101,6 +102,8 @@ void addCity(TreeNode& cities, TCity& city) {
   TCity* c = &city;
   TreeNode& node = cities.addChild(city.GetTypeName() + " " + city.GetOriginKultName());
   node.setSelectedIndex(1);
+  node.rows()->Reserve(2);
+  node.reserveChildren(TCity::FacilityCount);
   addText(
       *node.rows(), "Name", CityNameLength, [c] { return c->GetName(); },
       [c](const std::string& text) { c->SetName(text); });
@@ -147,6 +150,7 @@ void addActor(TreeNode& partyNode, TActor& actor) {
   TreeNode& node = partyNode.addChild(actor.GetTypeName());
   node.setSelectedIndex(1);
   TVIList& rows = *node.rows();
+  rows.Reserve(5);
   if (!actor.GetName().empty()) {
     addText(
         rows, "Name", ActorNameLength, [a] { return a->GetName(); },
@@ -175,6 +179,7 @@ void addActor(TreeNode& partyNode, TActor& actor) {
   }
   if (actor.HasFighters() && actor.Fighters() != nullptr) {
     TSingleActorList& fighters = *actor.Fighters();
+    node.reserveChildren(fighters.Count());
     for (std::int32_t i = 0; i < fighters.Count(); ++i) {
       addFighter(node, *fighters.Item(i));
     }
@@ -187,6 +192,7 @@ void addParty(TreeNode& parties, TParty& party) {
   TreeNode& node = parties.addChild(party.GetTypeName() + " " + party.GetCaption());
   node.setSelectedIndex(1);
   TVIList& rows = *node.rows();
+  rows.Reserve(4);
   std::string place;
   if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
     place = party.Owner()->Owner()->GetName();
@@ -200,6 +206,7 @@ void addParty(TreeNode& parties, TParty& party) {
       rows, "Beweglichkeitsdurchschnitt", false, 0, MaxUnitValue,
       [p] { return p->GetMoveAverage(); }, [p](std::int32_t value) { p->SetAllMovement(value); });
   TActorList& actors = party.Actors();
+  node.reserveChildren(actors.Count());
   for (std::int32_t i = 0; i < actors.Count(); ++i) {
     addActor(node, *actors.Item(i));
   }
@@ -214,6 +221,7 @@ void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
   cities.setSelectedIndex(1);
   // GetCapitals has shown its message when it hands out no list.
   if (const auto capitals = player.GetCapitals()) {
+    cities.reserveChildren(static_cast<std::int32_t>(capitals->size()));
     for (TCity* city : *capitals) {
       addCity(cities, *city);
     }
@@ -222,6 +230,7 @@ void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
   TreeNode& partiesNode = node.addChild("Parties");
   partiesNode.setSelectedIndex(1);
   const std::vector<TParty*> parties = player.GetParties();
+  partiesNode.reserveChildren(static_cast<std::int32_t>(parties.size()));
   if (!parties.empty()) {
     addPlayerPartyRows(*partiesNode.rows(), document.Spr(), player.PlayerIndex1());
   }

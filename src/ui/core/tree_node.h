@@ -45,6 +45,8 @@ class TreeNode {
   std::int32_t childCount() const { return static_cast<std::int32_t>(children_.size()); }
   /// The child at index; raises foundation::EListError out of range.
   TreeNode& child(std::int32_t index) const;
+  /// Makes room for count children without changing the node.
+  void reserveChildren(std::int32_t count) { children_.reserve(static_cast<std::size_t>(count)); }
   /// Appends a new last child and returns it.
   TreeNode& addChild(std::string caption, bool withRows = true);
 

@@ -207,6 +207,8 @@ class TVIList {
   TVIList& operator=(const TVIList&) = delete;
 
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+  /// Makes room for count rows without changing the list.
+  void Reserve(std::int32_t count) { items_.reserve(static_cast<std::size_t>(count)); }
   /// The row at index; raises foundation::EListError out of range.
   TVIListItem& Get(std::int32_t index) const;
   /// Appends the row and returns it.

@@ -1,0 +1,201 @@
+// kestrion-cli set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]
+//
+// Loads IN, builds the document tree once and stores each VALUE through the
+// setter of the row ROW of the node NODE, in the order given; then writes OUT
+// as a saved game (through a temporary file, so OUT is untouched on failure).
+//
+// NODE is the node's path as the status bar shows it (captions from the top
+// node down, separated by backslashes; "caption[n]" for the n-th of siblings
+// with the same caption). VALUE is a decimal integer for an integer row and a
+// text for a text row. Every assignment is checked before any is applied: an
+// unknown node or row, a read-only row, an integer that is no number or lies
+// outside the row's bounds (when they differ), or a text that is empty, too
+// long or not representable in Windows-1252 refuses the whole command (exit 1,
+// OUT not written). Unlike the edit dialog, which clamps, a value outside the
+// bounds is refused. A value equal to the row's current value calls no setter.
+//
+// For each assignment one line: NODE as given, " / ", ROW, ": ", the old text,
+// " -> ", the new text (equal when the setter refused the value).
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/input.h"
+#include "foundation/cp1252.h"
+#include "savegame/document.h"
+#include "ui/core/tree_builder.h"
+
+namespace kestrion::cli {
+
+namespace {
+
+struct Assignment {
+  // As given (UTF-8), for the messages and the report.
+  std::string nodeArg;
+  std::string rowArg;
+  std::string valueArg;
+  ui::TVIListItem* row = nullptr;
+  std::optional<std::int32_t> number;  // integer rows
+  std::string text;                    // text rows, Windows-1252
+};
+
+std::optional<std::int32_t> parseDecimal(const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') {
+      return std::nullopt;
+    }
+  }
+  std::int32_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, 10);
+  if (digits.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Checks one assignment against the tree; returns the reason for refusing it,
+// or the empty text.
+std::string check(ui::TreeNode& top, Assignment& a) {
+  const std::string where = "Zeile \"" + a.rowArg + "\" von \"" + a.nodeArg + "\"";
+  ui::TreeNode* node = nullptr;
+  if (foundation::isCp1252Representable(a.nodeArg)) {
+    node = ui::FindNodeByPath(top, foundation::utf8ToCp1252(a.nodeArg));
+  }
+  if (node == nullptr) {
+    return "Knoten \"" + a.nodeArg + "\" nicht gefunden";
+  }
+  if (node->rows() != nullptr && foundation::isCp1252Representable(a.rowArg)) {
+    a.row = node->rows()->Find(foundation::utf8ToCp1252(a.rowArg));
+  }
+  if (a.row == nullptr) {
+    return "Knoten \"" + a.nodeArg + "\" hat keine Zeile \"" + a.rowArg + "\"";
+  }
+  if (a.row->ReadOnly()) {
+    return where + " kann nicht bearbeitet werden";
+  }
+  if (const auto* intRow = dynamic_cast<ui::TVIListItemInt*>(a.row)) {
+    a.number = parseDecimal(a.valueArg);
+    if (!a.number) {
+      return "\"" + a.valueArg + "\" ist keine ganze Zahl (" + where + ")";
+    }
+    if (intRow->MinValue() != intRow->MaxValue() &&
+        (*a.number < intRow->MinValue() || *a.number > intRow->MaxValue())) {
+      return a.valueArg + " liegt nicht zwischen " + std::to_string(intRow->MinValue()) + " und " +
+             std::to_string(intRow->MaxValue()) + " (" + where + ")";
+    }
+    return {};
+  }
+  const auto* textRow = dynamic_cast<ui::TVIListItemString*>(a.row);
+  if (textRow == nullptr) {
+    return where + " kann nicht bearbeitet werden";
+  }
+  if (a.valueArg.empty()) {
+    return "Ein leerer Text ist nicht erlaubt (" + where + ")";
+  }
+  if (!foundation::isCp1252Representable(a.valueArg)) {
+    return "\"" + a.valueArg + "\" enthält Zeichen, die Windows-1252 nicht kennt (" + where + ")";
+  }
+  a.text = foundation::utf8ToCp1252(a.valueArg);
+  if (textRow->MaxLength() != 0 && a.text.size() > static_cast<std::size_t>(textRow->MaxLength())) {
+    return "\"" + a.valueArg + "\" ist länger als " + std::to_string(textRow->MaxLength()) +
+           " Zeichen (" + where + ")";
+  }
+  return {};
+}
+
+// Stores the value the way the edit dialog does: nothing when it equals the
+// current value.
+void apply(Assignment& a) {
+  if (auto* intRow = dynamic_cast<ui::TVIListItemInt*>(a.row)) {
+    if (intRow->GetValue() != *a.number) {
+      intRow->SetValue(*a.number);
+    }
+  } else if (auto* textRow = dynamic_cast<ui::TVIListItemString*>(a.row)) {
+    if (textRow->GetValue() != a.text) {
+      textRow->SetValue(a.text);
+    }
+  }
+}
+
+// --version N may stand anywhere; every other argument is positional, so that
+// a negative VALUE is not taken for an option. "--" ends the options.
+ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> options;
+  ParsedArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      parsed.positional.insert(parsed.positional.end(), args.begin() + static_cast<long>(i) + 1,
+                               args.end());
+      break;
+    }
+    if (arg == "--version" && i + 1 < args.size()) {
+      options.push_back(arg);
+      options.push_back(args[++i]);
+    } else if (arg == "--version" || arg.rfind("--version=", 0) == 0) {
+      options.push_back(arg);
+    } else {
+      parsed.positional.push_back(arg);
+    }
+  }
+  const ParsedArgs fromOptions = parseArgs(options);
+  parsed.version = fromOptions.version;
+  parsed.usageProblem = fromOptions.usageProblem;
+  return parsed;
+}
+
+}  // namespace
+
+int runSet(Invocation& invocation) {
+  const ParsedArgs parsed = parseSetArgs(invocation.args);
+  if (!parsed.usageProblem.empty()) {
+    return usageError(invocation.err, parsed.usageProblem);
+  }
+  const std::vector<std::string>& args = parsed.positional;
+  if (args.size() < 5 || (args.size() - 2) % 3 != 0) {
+    return usageError(invocation.err, "IN, OUT und je Zuweisung NODE ROW VALUE erwartet");
+  }
+  CliServices services(invocation.err, parsed.version);
+  std::unique_ptr<savegame::TLoM> document;
+  std::unique_ptr<ui::TreeNode> top;
+  try {
+    document = loadDocument(args[0], services.services());
+    top = ui::BuildTree(*document, nullptr);
+  } catch (const std::exception& error) {
+    printError(invocation.err, error);
+    return ExitFailure;
+  }
+
+  std::vector<Assignment> assignments;
+  for (std::size_t i = 2; i < args.size(); i += 3) {
+    Assignment a;
+    a.nodeArg = args[i];
+    a.rowArg = args[i + 1];
+    a.valueArg = args[i + 2];
+    const std::string refusal = check(*top, a);
+    if (!refusal.empty()) {
+      invocation.err << "kestrion-cli: " << refusal << "\n";
+      return ExitFailure;
+    }
+    assignments.push_back(std::move(a));
+  }
+
+  for (Assignment& a : assignments) {
+    const std::string before = foundation::cp1252ToUtf8(a.row->GetText());
+    apply(a);
+    const std::string after = foundation::cp1252ToUtf8(a.row->GetText());
+    invocation.out << a.nodeArg << " / " << a.rowArg << ": " << before << " -> " << after << "\n";
+  }
+  invocation.out.flush();
+  return writeDocument(*document, args[1], false, invocation.err);
+}
+
+}  // namespace kestrion::cli

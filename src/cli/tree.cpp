@@ -1,0 +1,67 @@
+// kestrion-cli tree [--version 92|93] IN: prints the document tree.
+//
+// One line per node in pre-order, indented by two spaces per depth (the top
+// node "Spieldaten" has depth 0); right after a node's line, before its
+// children, one line per row: two spaces per (depth + 1), "* " for an editable
+// or "- " for a read-only row, the row's name, " = " and its text.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/input.h"
+#include "foundation/cp1252.h"
+#include "savegame/document.h"
+#include "ui/core/tree_builder.h"
+
+namespace kestrion::cli {
+
+namespace {
+
+void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
+  std::string text(2 * depth, ' ');
+  text += foundation::cp1252ToUtf8(node.caption());
+  text += '\n';
+  if (const ui::TVIList* rows = node.rows()) {
+    const std::string indent(2 * (depth + 1), ' ');
+    for (const auto& row : *rows) {
+      text += indent;
+      text += row->ReadOnly() ? "- " : "* ";
+      text += foundation::cp1252ToUtf8(row->Name());
+      text += " = ";
+      text += foundation::cp1252ToUtf8(row->GetText());
+      text += '\n';
+    }
+  }
+  out << text;
+  for (std::int32_t i = 0; i < node.childCount(); ++i) {
+    printNode(out, node.child(i), depth + 1);
+  }
+}
+
+}  // namespace
+
+int runTree(Invocation& invocation) {
+  const ParsedArgs parsed = parseArgs(invocation.args);
+  if (!parsed.usageProblem.empty()) {
+    return usageError(invocation.err, parsed.usageProblem);
+  }
+  if (parsed.positional.size() != 1) {
+    return usageError(invocation.err, "IN erwartet");
+  }
+  CliServices services(invocation.err, parsed.version);
+  try {
+    std::unique_ptr<savegame::TLoM> document =
+        loadDocument(parsed.positional[0], services.services());
+    const std::unique_ptr<ui::TreeNode> top = ui::BuildTree(*document, nullptr);
+    printNode(invocation.out, *top, 0);
+  } catch (const std::exception& error) {
+    printError(invocation.err, error);
+    return ExitFailure;
+  }
+  invocation.out.flush();
+  return invocation.out ? ExitOk : ExitFailure;
+}
+
+}  // namespace kestrion::cli

@@ -1,0 +1,277 @@
+#include "hexfile/hex_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "foundation/cp1252.h"
+#include "recording_progress.h"
+
+namespace kestrion::hexfile {
+namespace {
+
+using namespace foundation::literals;
+
+struct Converted {
+  foundation::Bytes image;
+  std::int32_t code = -99;
+  std::int64_t position = -99;
+};
+
+Converted convert(std::string_view text, foundation::IProgress* progress = nullptr) {
+  Converted result;
+  result.image = {0xEE};  // must be replaced
+  HexTextToBinary(text, '(', ')', result.image, progress, result.code, result.position);
+  return result;
+}
+
+std::string messageOf(std::int32_t code, std::int64_t position, std::string_view text) {
+  return EHexConvertException(code, position, text).what();
+}
+
+TEST(ByteToHex, TwoUpperCaseDigits) {
+  EXPECT_EQ(ByteToHex(0x00), "00");
+  EXPECT_EQ(ByteToHex(0x0A), "0A");
+  EXPECT_EQ(ByteToHex(0xAF), "AF");
+  EXPECT_EQ(ByteToHex(0xFF), "FF");
+}
+
+TEST(HexTextToBinary, ConvertsBytesAroundWhiteSpaceAndComments) {
+  struct Case {
+    std::string text;
+    foundation::Bytes image;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t\r\n (comment) (a (nested) one)\r\n", {}},
+      {"0a FF", {0x0A, 0xFF}},
+      {"(a (b) c) 01", {0x01}},
+      {"\t00010203\t04050607\r\n\tfE\r\n", {0, 1, 2, 3, 4, 5, 6, 7, 0xFE}},
+      {"12(x)34", {0x12, 0x34}},
+  };
+  for (const Case& c : cases) {
+    const Converted result = convert(c.text);
+    EXPECT_EQ(result.code, 0) << c.text;
+    EXPECT_EQ(result.position, 0) << c.text;
+    EXPECT_EQ(result.image, c.image) << c.text;
+  }
+}
+
+TEST(HexTextToBinary, ReportsErrorsWithPositionAndMessage) {
+  struct Case {
+    std::string text;
+    std::int32_t code;
+    std::int64_t position;
+    std::string message;
+  };
+  const std::string unclosed = "Schließendes Kommentarzeichen fehlt"_ansi;
+  const Case cases[] = {
+      {"0 A", 3, 2, "Zweite Hexziffer fehlt"},
+      {"A", 3, 1, "Zweite Hexziffer fehlt"},
+      {"00 G", 3, 4, "Zweite Hexziffer fehlt"},  // a lone last character, digit or not
+      {"G1", 4, 1, "\"G\" ist keine Hexadezimalziffer"},
+      {"00 \xE4x", 4, 4, "\"\xE4\" ist keine Hexadezimalziffer"},
+      {"(a (b c", 1, 4, unclosed},
+      {"(a (b) c", 1, 1, unclosed},
+      {"01 ((x)", 1, 4, unclosed},
+      {"((a)(b", 1, 5, unclosed},
+      {")", 3, 1, "Zweite Hexziffer fehlt"},
+      {") 01", 4, 1, "\")\" ist keine Hexadezimalziffer"},
+  };
+  for (const Case& c : cases) {
+    const Converted result = convert(c.text);
+    EXPECT_EQ(result.code, c.code) << c.text;
+    EXPECT_EQ(result.position, c.position) << c.text;
+    EXPECT_TRUE(result.image.empty()) << c.text;
+    EXPECT_EQ(messageOf(result.code, result.position, c.text), c.message) << c.text;
+  }
+}
+
+TEST(HexTextToBinary, OtherCodesHaveTheirMessages) {
+  EXPECT_EQ(messageOf(StatusCancelled, 0, "00"), "Abbruch durch Benutzer");
+  EXPECT_EQ(messageOf(2, 1, "00"), "Unbekannter Fehlercode");
+  EXPECT_EQ(messageOf(0, 0, "00"), "Unbekannter Fehlercode");
+}
+
+TEST(HexTextToBinary, DeepNestingNeedsNoRecursion) {
+  const std::string open(1'000'000, '(');
+  const Converted unclosed = convert(open);
+  EXPECT_EQ(unclosed.code, 1);
+  EXPECT_EQ(unclosed.position, 1'000'000);  // the innermost one
+
+  // Closing all but the outermost names the first delimiter.
+  const Converted outer = convert(open + std::string(999'999, ')'));
+  EXPECT_EQ(outer.code, 1);
+  EXPECT_EQ(outer.position, 1);
+
+  const Converted closed = convert(open + std::string(1'000'000, ')') + "7f");
+  EXPECT_EQ(closed.code, 0);
+  EXPECT_EQ(closed.image, foundation::Bytes{0x7F});
+}
+
+TEST(HexTextToBinary, ReportsProgressEvery501Tokens) {
+  // 1200 bytes of 3 characters each ("00 "): reports after tokens 501 and 1002.
+  std::string text;
+  for (int i = 0; i < 1200; ++i) {
+    text += "00 ";
+  }
+  test::RecordingProgress progress;
+  const Converted result = convert(text, &progress);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.image.size(), 1200U);
+  // Behind token 501 the position is 1503: 41.75 % -> 42. Behind token 1002 it
+  // is 3006: 83.5 % -> 84, the even neighbour.
+  EXPECT_EQ(progress.reports, (std::vector<int>{42, 84}));
+}
+
+TEST(HexTextToBinary, CancelGivesCancelledAndAnEmptyImage) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += "AB";
+  }
+  test::RecordingProgress progress;
+  progress.cancelFromReport = 1;
+  const Converted result = convert(text, &progress);
+  EXPECT_EQ(result.code, StatusCancelled);
+  EXPECT_EQ(result.position, 0);
+  EXPECT_TRUE(result.image.empty());
+  EXPECT_EQ(progress.reports.size(), 1U);
+  EXPECT_EQ(messageOf(result.code, result.position, text), "Abbruch durch Benutzer");
+}
+
+// The conversion written down step by step, skipping comments by recursion,
+// as a reference for short texts.
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int hexValue(char c) {
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// position names an opening delimiter; on success it moves behind the comment,
+// on failure it names the innermost comment left open.
+bool referenceSkipComment(const std::string& text, std::int64_t& position) {
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t i = position + 1;
+  while (i <= length) {
+    const char c = text[static_cast<std::size_t>(i - 1)];
+    if (c == '(') {
+      std::int64_t nested = i;
+      if (!referenceSkipComment(text, nested)) {
+        position = nested;
+        return false;
+      }
+      i = nested;
+    } else if (c == ')') {
+      position = i + 1;
+      return true;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+Converted referenceConvert(const std::string& text) {
+  Converted result;
+  result.code = 0;
+  result.position = 0;
+  const auto length = static_cast<std::int64_t>(text.size());
+  auto at = [&](std::int64_t position) { return text[static_cast<std::size_t>(position - 1)]; };
+  std::int64_t position = 1;
+  while (position <= length) {
+    while (position <= length &&
+           std::string_view(" \t\r\n").find(at(position)) != std::string_view::npos) {
+      ++position;
+    }
+    if (position > length) {
+      break;
+    }
+    if (at(position) == '(') {
+      if (!referenceSkipComment(text, position)) {
+        return {{}, 1, position};
+      }
+    } else if (position + 1 > length) {
+      return {{}, 3, position};
+    } else if (!isHexDigit(at(position))) {
+      return {{}, 4, position};
+    } else if (!isHexDigit(at(position + 1))) {
+      return {{}, 3, position + 1};
+    } else {
+      result.image.push_back(
+          static_cast<std::uint8_t>(hexValue(at(position)) * 16 + hexValue(at(position + 1))));
+      position += 2;
+    }
+  }
+  return result;
+}
+
+TEST(HexTextToBinary, ArbitraryTextAgreesWithTheReference) {
+  // Short texts drawn from an alphabet rich in the characters that matter,
+  // with a fixed seed; every outcome must match the recursive reference.
+  const std::string alphabet = "0123456789abcdefABCDEFgG((()) \t\r\n\xFF";
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 24, ' ');
+    for (char& c : text) {
+      c = alphabet[random() % alphabet.size()];
+    }
+    const Converted result = convert(text);
+    const Converted expected = referenceConvert(text);
+    ASSERT_EQ(result.code, expected.code) << text;
+    ASSERT_EQ(result.position, expected.position) << text;
+    ASSERT_EQ(result.image, expected.image) << text;
+    if (result.code == 0) {
+      EXPECT_LE(result.image.size(), text.size() / 2);
+    }
+  }
+}
+
+TEST(FindText, FollowsItsRules) {
+  std::int32_t position = 5;
+  EXPECT_FALSE(FindText("a", "ab", position, true));
+  EXPECT_EQ(position, 0);
+
+  position = 1;
+  EXPECT_FALSE(FindText("abc", "ab", position, true));
+  EXPECT_EQ(position, 1);
+
+  position = 1;
+  EXPECT_FALSE(FindText("", "ab", position, true));
+  EXPECT_EQ(position, 0);
+
+  position = 2;
+  EXPECT_TRUE(FindText("ab", "abxab", position, true));
+  EXPECT_EQ(position, 4);
+
+  position = 1;
+  EXPECT_FALSE(FindText("AB", "xab", position, true));
+  EXPECT_EQ(position, 0);
+
+  position = 1;
+  EXPECT_TRUE(FindText("HÜTTE"_ansi, "die hütte"_ansi, position, false));
+  EXPECT_EQ(position, 5);
+}
+
+TEST(ReplaceText, ReplacesFromTheStartUpToTheCount) {
+  std::string text = "Möchten Sie die Änderungen in %s speichern? %s"_ansi;
+  ReplaceText(text, "%s", "spiel.sav", 1, 1, true);
+  EXPECT_EQ(text, "Möchten Sie die Änderungen in spiel.sav speichern? %s"_ansi);
+
+  std::string all = "aXa xa";
+  ReplaceText(all, "a", "aa", 1, -1, true);  // the inserted text is not searched again
+  EXPECT_EQ(all, "aaXaa xaa");
+
+  std::string caseless = "Abc abc ABC";
+  ReplaceText(caseless, "abc", "-", 2, -1, false);
+  EXPECT_EQ(caseless, "Abc - -");
+
+  std::string same = "abc";
+  ReplaceText(same, "b", "b", 1, -1, true);
+  EXPECT_EQ(same, "abc");
+}
+
+}  // namespace
+}  // namespace kestrion::hexfile
