@@ -30,6 +30,7 @@ TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
   nameFont.setBold(true);
   ProgramNameLabel->setFont(nameFont);
   ProgramNameLabel->setMinimumSize(248, 40);
+  ProgramNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   VersionLabel1 = new TVersionLabel(this);
   VersionLabel1->setFont(designFontPixels(QStringLiteral("MS Sans Serif"), 19));
@@ -57,9 +58,11 @@ TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
   Memo1->setBackgroundRole(QPalette::Button);
   Memo1->viewport()->setBackgroundRole(QPalette::Button);
   Memo1->setPlainText(
-      QStringLiteral("Orlivex\n\nKestrion ist ein Editor für die gesicherten\nSpielstände von "
-                     "\"Lords of Magic\".\n\nSpielstände mit unbekannter Version,\nFehlerberichte "
-                     "und Wünsche sind\njederzeit willkommen."));
+      QStringLiteral("Orlivex\n\nKestrion bearbeitet die\ngesicherten Spielstände von\n"
+                     "\"Lords of Magic\".\n\nSpielstände mit unbekannter\nVersion, "
+                     "Fehlerberichte und\nWünsche sind willkommen."));
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setMinimumSize(263, 148);
 
   BitBtn1 = new QPushButton(QStringLiteral("&Schließen"), this);
