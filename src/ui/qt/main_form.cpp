@@ -731,6 +731,11 @@ void TForm1::About() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // While a file is read or written the window waits for the progress dialog.
+  if (progress_ != nullptr && progress_->isVisible()) {
+    event->ignore();
+    return;
+  }
   if (FModified && !askAndSaveChanges()) {
     event->ignore();
     return;
