@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -620,6 +621,55 @@ class MainFormTests : public QObject {
     // The test program's folder holds no help page.
     editor.form->Hilfethemen1->trigger();
     QCOMPARE(error, QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+  }
+
+  void menuCaptions() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    const auto texts = [](QMenu* menu) {
+      QStringList list;
+      for (QAction* action : menu->actions()) {
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      }
+      return list;
+    };
+    QCOMPARE(form.Datei1->title(), QStringLiteral("&Datei"));
+    QCOMPARE(texts(form.Datei1),
+             (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern"),
+                          QStringLiteral("Speichern &unter..."), QStringLiteral("He&xadezimal"),
+                          QStringLiteral("-"), QStringLiteral("Beenden")}));
+    QCOMPARE(texts(form.Hexadezimal1),
+             (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern unter...")}));
+    QCOMPARE(form.Extras1->title(), QStringLiteral("E&xtras"));
+    QCOMPARE(texts(form.Extras1), (QStringList{QStringLiteral("Schrift..."), QStringLiteral("-"),
+                                               QStringLiteral("Spiel als Balkoth möglich")}));
+    QVERIFY(form.SpielalsBalkothmglich1->isCheckable());
+    QCOMPARE(form.Hilfe1->title(), QStringLiteral("&Hilfe"));
+    QCOMPARE(texts(form.Hilfe1), (QStringList{QStringLiteral("&Hilfe mit HTML-Browser..."),
+                                              QStringLiteral("-"), QStringLiteral("Ü&ber...")}));
+    const QAbstractItemModel* list = form.ListView1->model();
+    QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Eigenschaft"));
+    QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
+  }
+
+  void largestGameOpensAndSelects() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    const QString big = temp_->filePath(QStringLiteral("gross.sav"));
+    writeAll(big, bytesOf(fixture::largest()));
+    QCOMPARE(form.OpenFile(big, false), StatusOk);
+    // The last node of the tree: the last child at every level.
+    const TreeNode* node = form.TreeModel().top();
+    while (node->childCount() > 0) {
+      node = &node->child(node->childCount() - 1);
+    }
+    const QModelIndex last = form.TreeModel().indexFor(node);
+    form.TreeView1->scrollTo(last);
+    form.TreeView1->setCurrentIndex(last);
+    QCOMPARE(form.StatusPanel1->text(), fromAnsiPath(*node));
+    QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->rows()->Count(), 2000);
+    form.TreeView1->scrollToTop();
+    form.TreeView1->scrollToBottom();
   }
 
   void findNewestFileTakesTheFirstOfEqualStamps() {
