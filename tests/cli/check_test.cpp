@@ -1,70 +1,20 @@
 // Runs the built kestrion-cli on files in a temporary folder and compares its
 // standard output, standard error and exit code.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "run_cli.h"
 #include "support/chunk_image.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace kestrion::cli {
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program with args, standard output and error going to files in dir.
-RunResult runCli(const test::TempDir& dir, const std::vector<std::string>& args) {
-  const std::string outPath = (dir / "stdout.txt").string();
-  const std::string errPath = (dir / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argStrings = {KESTRION_CLI_PATH};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argStrings) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-
-  RunResult result;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, KESTRION_CLI_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot run " << KESTRION_CLI_PATH << ": " << std::strerror(spawned);
-    return result;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "waitpid failed";
-      return result;
-    }
-  }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = test::readFileText(outPath);
-  result.err = test::readFileText(errPath);
-  return result;
+test::CliResult runCli(const test::TempDir& dir, const std::vector<std::string>& args) {
+  return test::runKestrionCli(dir.path(), args);
 }
 
 const char* const Usage =
