@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_stream.h"
@@ -155,17 +156,16 @@ inline std::optional<GameParts> SplitImage(const kestrion::foundation::Bytes& im
   return parts;
 }
 
-/// Runs the chunk check and reads the image into the document. True when it
-/// was read; false when the check or the reader refused it (an error the
-/// reader raises as foundation::Exception is an expected refusal; anything
-/// else escapes and counts as a crash).
-inline bool LoadImage(kestrion::savegame::TLoM& document,
-                      const kestrion::foundation::Bytes& image) {
+/// Runs the chunk check and reads the image into the document (the stream
+/// takes the bytes). True when it was read; false when the check or the reader
+/// refused it (an error the reader raises as foundation::Exception is an
+/// expected refusal; anything else escapes and counts as a crash).
+inline bool LoadImage(kestrion::savegame::TLoM& document, kestrion::foundation::Bytes image) {
   kestrion::savegame::ChunkOffsets offsets{};
   if (kestrion::savegame::LocateChunks(image, offsets) != 0) {
     return false;
   }
-  kestrion::foundation::MemoryStream stream(image);
+  kestrion::foundation::MemoryStream stream(std::move(image));
   try {
     return document.LoadFromStream(stream, offsets) == kestrion::StatusOk;
   } catch (const kestrion::foundation::Exception&) {

@@ -2,6 +2,7 @@
 // text.
 
 #include <string_view>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "hexfile/hex_convert.h"
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QuietServices services;
   kestrion::savegame::TLoM document(services.services());
-  LoadImage(document, image);
+  LoadImage(document, std::move(image));
   return 0;
 }
