@@ -16,6 +16,17 @@ if(KESTRION_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KESTRION_BUILD_FUZZ)
+  # Coverage instrumentation for libFuzzer in every library; only the fuzz
+  # executables link the fuzzer itself (fuzz/CMakeLists.txt).
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KESTRION_BUILD_FUZZ needs clang (e.g. -DCMAKE_CXX_COMPILER=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # kestrion_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest executable,
 # registered with ctest test by test.
 function(kestrion_add_gtest name)
