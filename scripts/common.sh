@@ -20,6 +20,7 @@ kestrion_install_packages() {
 }
 
 KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
+  desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev)
 
 # kestrion_build DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.

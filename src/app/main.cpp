@@ -2,18 +2,43 @@
 // progress dialog and the version dialog, in this order, and runs the event
 // loop until the main window is closed. A file named on the command line is
 // opened at once instead of offering the open dialog.
+//
+// "kestrion --help-file" opens no window: it prints the path of the help page
+// the help command would open and exits with 0, or exits with 1 when there is
+// none (used by the installation check).
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
+#include <cstring>
 
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/help_file.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/versionskonflikt.h"
 
+namespace {
+
+int printHelpFile(int argc, char** argv) {
+  const QCoreApplication application(argc, argv);
+  const QString help = kestrion::ui::findHelpFile(QCoreApplication::applicationDirPath());
+  if (help.isEmpty()) {
+    return 1;
+  }
+  QTextStream(stdout) << help << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help-file") == 0) {
+    return printHelpFile(argc, argv);
+  }
   QApplication application(argc, argv);
   kestrion::ui::initApplication(application);
   QApplication::setWindowIcon(kestrion::ui::applicationIcon());

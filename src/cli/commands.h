@@ -22,12 +22,15 @@ struct Invocation {
 };
 
 /// One subcommand: its word, its usage line (after "kestrion-cli "), a
-/// one-line summary and the function that runs it.
+/// one-line summary, the function that runs it and the text that
+/// "kestrion-cli WORD --help" prints below the usage line (description and
+/// options, lines ending in LF).
 struct Command {
   const char* word;
   const char* usage;
   const char* summary;
   int (*run)(Invocation&);
+  const char* help;
 };
 
 /// The table of all subcommands, in the order the usage text lists them.
@@ -36,7 +39,17 @@ const std::vector<Command>& commands();
 /// Prints the usage text to err and returns ExitUsage.
 int usageError(std::ostream& err, const std::string& reason);
 
-/// Runs the command named by argv[1].
+/// Prints the help of the whole tool (usage, commands, options, exit codes)
+/// to out and returns ExitOk.
+int printHelp(std::ostream& out);
+
+/// Prints the help of one command to out and returns ExitOk.
+int printCommandHelp(std::ostream& out, const Command& command);
+
+/// Runs the command named by argv[1]. "--help" or "-h" in place of the
+/// command prints the tool's help, "--version" its version; "--help" or "-h"
+/// among a command's arguments (before a "--") prints that command's help
+/// instead of running it.
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 int runCheck(Invocation& invocation);

@@ -39,6 +39,7 @@
 #include "ui/qt/design_font.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
+#include "ui/qt/help_file.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -719,9 +720,8 @@ void TForm1::SpielalsBalkothmglich1Click() {
 }
 
 void TForm1::Hilfethemen1Click() {
-  const QString help =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kestrion.htm"));
-  if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+  const QString help = findHelpFile(QCoreApplication::applicationDirPath());
+  if (help.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
     showError(QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
   }
 }
