@@ -298,8 +298,9 @@ Status THexFileStream::WriteDWord(std::int32_t indent, std::uint32_t value,
   return flushText();
 }
 
-Status THexFileStream::WriteByteArray(std::int32_t indent, const void* data, std::int32_t count,
-                                      std::int32_t separatorWidth, std::int32_t lineBreaks) {
+Status THexFileStream::writeArray(std::int32_t indent, const void* data, std::int32_t count,
+                                  std::size_t elementSize, std::int32_t separatorWidth,
+                                  std::int32_t lineBreaks) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::size_t n = bytes == nullptr ? 0 : nonNegative(count);
   const std::size_t tabs = nonNegative(separatorWidth);
@@ -308,26 +309,20 @@ Status THexFileStream::WriteByteArray(std::int32_t indent, const void* data, std
     if (i > 0) {
       text_.append(tabs, '\t');
     }
-    appendHex(bytes + i, 1);
+    appendHex(bytes + elementSize * i, elementSize);
   }
   appendNewLines(lineBreaks);
   return flushText();
 }
 
+Status THexFileStream::WriteByteArray(std::int32_t indent, const void* data, std::int32_t count,
+                                      std::int32_t separatorWidth, std::int32_t lineBreaks) {
+  return writeArray(indent, data, count, 1, separatorWidth, lineBreaks);
+}
+
 Status THexFileStream::WriteDWordArray(std::int32_t indent, const void* data, std::int32_t count,
                                        std::int32_t separatorWidth, std::int32_t lineBreaks) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  const std::size_t n = bytes == nullptr ? 0 : nonNegative(count);
-  const std::size_t tabs = nonNegative(separatorWidth);
-  beginText(indent);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) {
-      text_.append(tabs, '\t');
-    }
-    appendHex(bytes + 4 * i, 4);
-  }
-  appendNewLines(lineBreaks);
-  return flushText();
+  return writeArray(indent, data, count, 4, separatorWidth, lineBreaks);
 }
 
 Status THexFileStream::WriteBlock(std::int32_t indent, const void* data, std::int32_t size,

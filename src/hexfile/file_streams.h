@@ -145,6 +145,10 @@ class THexFileStream : public TProgressFileStream {
   void beginText(std::int32_t indent);
   void appendNewLines(std::int32_t count);
   void appendHex(const std::uint8_t* bytes, std::size_t count);
+  // count elements of elementSize bytes, each as hex digits in memory order,
+  // separatorWidth TABs between two of them.
+  Status writeArray(std::int32_t indent, const void* data, std::int32_t count,
+                    std::size_t elementSize, std::int32_t separatorWidth, std::int32_t lineBreaks);
   Status flushText();
 
   OpenMode mode_ = OpenMode::Read;
