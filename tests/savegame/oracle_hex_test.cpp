@@ -52,30 +52,8 @@ std::string visible(const std::string& line) {
   return foundation::cp1252ToUtf8(shown);
 }
 
-/// Empty when the texts agree; otherwise the number of the first line (from
-/// 1) where they differ, with both lines.
 std::string firstDifference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) {
-    return {};
-  }
-  std::istringstream want(expected);
-  std::istringstream got(actual);
-  std::string wantLine;
-  std::string gotLine;
-  for (std::size_t number = 1;; ++number) {
-    const bool hasWant = static_cast<bool>(std::getline(want, wantLine));
-    const bool hasGot = static_cast<bool>(std::getline(got, gotLine));
-    if (!hasWant && !hasGot) {
-      return "the texts differ only after their last line break";
-    }
-    if (!hasWant || !hasGot || wantLine != gotLine) {
-      std::ostringstream report;
-      report << "first difference in line " << number
-             << "\n  expected: " << (hasWant ? visible(wantLine) : "(end of text)")
-             << "\n  actual:   " << (hasGot ? visible(gotLine) : "(end of text)");
-      return report.str();
-    }
-  }
+  return test::firstDifference(expected, actual, visible);
 }
 
 struct GameCase {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace kestrion::test {
 
@@ -65,6 +66,31 @@ void writeFileText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   EXPECT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string firstDifference(const std::string& expected, const std::string& actual,
+                            const std::function<std::string(const std::string&)>& show) {
+  if (expected == actual) {
+    return {};
+  }
+  std::istringstream want(expected);
+  std::istringstream got(actual);
+  std::string wantLine;
+  std::string gotLine;
+  for (std::size_t number = 1;; ++number) {
+    const bool hasWant = static_cast<bool>(std::getline(want, wantLine));
+    const bool hasGot = static_cast<bool>(std::getline(got, gotLine));
+    if (!hasWant && !hasGot) {
+      return "the texts differ only after their last line break";
+    }
+    if (!hasWant || !hasGot || wantLine != gotLine) {
+      std::ostringstream report;
+      report << "first difference in line " << number
+             << "\n  expected: " << (hasWant ? show(wantLine) : "(end of text)")
+             << "\n  actual:   " << (hasGot ? show(gotLine) : "(end of text)");
+      return report.str();
+    }
+  }
 }
 
 }  // namespace kestrion::test

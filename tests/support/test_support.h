@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,5 +52,14 @@ std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::string readFileText(const std::filesystem::path& path);
 void writeFileText(const std::filesystem::path& path, const std::string& text);
+
+/// Empty when the texts agree; otherwise the number of the first line (from
+/// 1) where they differ, with both lines as show() presents them (by default
+/// in double quotes).
+std::string firstDifference(
+    const std::string& expected, const std::string& actual,
+    const std::function<std::string(const std::string&)>& show = [](const std::string& line) {
+      return "\"" + line + "\"";
+    });
 
 }  // namespace kestrion::test
