@@ -434,6 +434,140 @@ class MainFormTests : public QObject {
     QCOMPARE(form.TreeModel().top(), top);
   }
 
+  // Every way an open or a save can fail ends with the previous document,
+  // tree, file name and modified state, an enabled window with its normal
+  // cursor, the progress dialog gone, and a window that goes on working.
+  void everyFailureLeavesTheWindowWorking() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().SetModified(true);
+    const TreeNode* top = form.TreeModel().top();
+
+    // A refused count: the model's message, then the chunk's reading error.
+    fixture::SavedGame refused = fixture::demo();
+    refused.placeCount = 10001;
+    const QString refusedFile = temp_->filePath(QStringLiteral("refused.sav"));
+    writeAll(refusedFile, bytesOf(refused));
+    const QString notAGame = temp_->filePath(QStringLiteral("kein.sav"));
+    writeAll(notAGame, QByteArray(100, 'x'));
+    const QString badHex = temp_->filePath(QStringLiteral("bad.txt"));
+    writeAll(badHex, "4C 53 5F 56 (offen");
+    const QString missing = temp_->filePath(QStringLiteral("fehlt.sav"));
+    const QString noFolder = temp_->filePath(QStringLiteral("fehlt/neu.sav"));
+    const QByteArray original = readAll(game_);
+
+    struct Case {
+      const char* name;
+      std::function<Status()> run;
+      QString lastMessage;  // empty: any text
+      QString cancelAt;     // progress caption at which Cancel is pressed
+    };
+    const auto open = [&form](QString name, bool asHex) {
+      return [&form, name, asHex] { return form.OpenFile(name, asHex); };
+    };
+    const auto save = [&form](QString name, bool asHex) {
+      return [&form, name, asHex] { return form.SaveToFile(name, asHex); };
+    };
+    const QString failedOpen = QStringLiteral("Öffnen mißlungen");
+    const QString failedSave = QStringLiteral("Speichern mißlungen");
+    std::vector<Case> cases = {
+        {"not a saved game",
+         open(notAGame, false),
+         notAGame + QStringLiteral(" ist keine LoM-Datei."),
+         {}},
+        {"refused record",
+         open(refusedFile, false),
+         QStringLiteral("Beim Lesen von LS_SPR_ ist ein Fehler aufgetreten"),
+         {}},
+        {"missing file", open(missing, false), {}, {}},
+        {"malformed hex text", open(badHex, true), {}, {}},
+        {"cancelled open", open(game_, false), failedOpen, QStringLiteral("Öffnen")},
+        {"cancelled hex open", open(badHex, true), {}, QStringLiteral("Hexadezimal öffnen")},
+        {"save into a missing folder", save(noFolder, false), {}, {}},
+        {"hex save into a missing folder", save(noFolder, true), {}, {}},
+        {"cancelled save", save(game_, false), failedSave, QStringLiteral("Speichern")},
+        {"cancelled hex save", save(temp_->filePath(QStringLiteral("x.txt")), true), failedSave,
+         QStringLiteral("Hexadezimal speichern")},
+    };
+    for (const foundation::WriteStage stage :
+         {foundation::WriteStage::Create, foundation::WriteStage::Write,
+          foundation::WriteStage::Sync, foundation::WriteStage::Rename}) {
+      cases.push_back({"write fault",
+                       [&form, this, stage] {
+                         foundation::AtomicFileWriter::setFaultHook(
+                             [stage](foundation::WriteStage at) { return at == stage ? EIO : 0; });
+                         const Status status = form.SaveToFile(game_, false);
+                         foundation::AtomicFileWriter::setFaultHook(nullptr);
+                         return status;
+                       },
+                       {},
+                       {}});
+    }
+
+    for (const Case& c : cases) {
+      editor.progress.setWindowTitle(QString());
+      QMetaObject::Connection cancel;
+      if (!c.cancelAt.isEmpty()) {
+        const QString title = c.cancelAt;
+        cancel =
+            connect(&editor.progress, &QDialog::windowTitleChanged, &editor.progress,
+                    [&editor, title](const QString& now) {
+                      if (now == title) {
+                        QTimer::singleShot(0, editor.progress.CancelButton, &QPushButton::click);
+                      }
+                    });
+      }
+      // Every box that comes up is answered with OK; the last one counts.
+      auto shown = std::make_shared<QStringList>();
+      auto answer = std::make_shared<std::function<void(QWidget*)>>();
+      *answer = [shown, answer](QWidget* box) {
+        shown->append(messageText(box));
+        whenModal(*answer);
+        clickButton(box, QStringLiteral("OK"));
+      };
+      whenModal(*answer);
+      const Status status = c.run();
+      kestrion::test::dropPendingDrivers();
+      *answer = nullptr;
+      disconnect(cancel);
+
+      const QByteArray why = QByteArray(c.name) + ": " + shown->join(QLatin1Char('|')).toUtf8();
+      QVERIFY2(status != StatusOk, why.constData());
+      QVERIFY2(!shown->isEmpty(), why.constData());
+      if (!c.lastMessage.isEmpty()) {
+        QVERIFY2(shown->last() == c.lastMessage, why.constData());
+      }
+      QVERIFY2(form.TreeModel().top() == top, why.constData());
+      QVERIFY2(form.FileName() == game_, why.constData());
+      QVERIFY2(form.Modified(), why.constData());
+      QVERIFY2(form.Speichern1->isEnabled(), why.constData());
+      QVERIFY2(form.isEnabled(), why.constData());
+      QVERIFY2(form.cursor().shape() != Qt::WaitCursor, why.constData());
+      QVERIFY2(!editor.progress.isVisible(), why.constData());
+      QVERIFY2(readAll(game_) == original, why.constData());
+      QVERIFY2(!QFileInfo::exists(noFolder), why.constData());
+    }
+    // Only the files the test wrote are left.
+    QCOMPARE(QDir(temp_->path())
+                 .entryList({QStringLiteral("*.sav"), QStringLiteral("*.txt")},
+                            QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("bad.txt"), QStringLiteral("demo.sav"),
+                          QStringLiteral("kein.sav"), QStringLiteral("refused.sav")}));
+    QCOMPARE(QDir(temp_->path())
+                 .entryList(QDir::Files | QDir::Hidden)
+                 .filter(QStringLiteral("kestrion-")),
+             QStringList());
+
+    // The window still works: the list follows the selection, and a save
+    // succeeds.
+    const TreeNode* party = findNode(*top, "Party ");
+    QVERIFY(party != nullptr);
+    selectAndWait(form, party);
+    QCOMPARE(form.SaveToFile(game_, false), StatusOk);
+    QVERIFY(!form.Modified());
+  }
+
   void openingAnotherFileAsksAboutChanges() {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
