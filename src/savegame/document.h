@@ -8,9 +8,9 @@
 //
 // It also keeps the edit history (edit_history.h): an edit opened with
 // BeginEdit (or a TEditStep) and closed with EndEdit is one step that Undo
-// takes back and Redo applies again, byte for byte. Modified follows the
-// history: it is false exactly when the document stands at the step where it
-// was read or last saved.
+// takes back and Redo applies again, byte for byte. After Undo and Redo,
+// Modified is false exactly when the document stands at the step where it was
+// read or last saved.
 
 #include <cstdint>
 #include <functional>
@@ -47,10 +47,10 @@ class TLoM {
   TLoM& operator=(const TLoM&) = delete;
 
   /// Reads a whole saved game from the start of the stream and clears the
-  /// edit history. Returns StatusOk
-  /// or StatusCancelled; raises foundation::Exception with "Beim Lesen von
-  /// TAG ist ein Fehler aufgetreten" or "TAG ist nicht an der passenden
-  /// Stelle" in every other case.
+  /// edit history. Returns StatusOk or StatusCancelled; raises
+  /// foundation::Exception with "Beim Lesen von TAG ist ein Fehler
+  /// aufgetreten" or "TAG ist nicht an der passenden Stelle" in every other
+  /// case.
   Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets);
   /// Writes the whole saved game; returns a status. On success Modified is
   /// false and the current step counts as the saved state.
