@@ -1,6 +1,7 @@
 #include "hexfile/streamable.h"
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -36,6 +37,14 @@ std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
 // ---------------------------------------------------------------------------
 // TStreamableDataObject
 
+std::uint8_t* TStreamableDataObject::Data() {
+  if (data_.empty()) {
+    return nullptr;
+  }
+  BeforeChange();
+  return data_.data();
+}
+
 void TStreamableDataObject::SetDataSize(std::int32_t size) {
   if (size < 0) {
     size = 0;
@@ -43,6 +52,7 @@ void TStreamableDataObject::SetDataSize(std::int32_t size) {
   if (size == DataSize()) {
     return;
   }
+  BeforeChange();
   data_ = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
 }
 
@@ -71,7 +81,7 @@ Status TStreamableDataObject::WriteToStream(foundation::TStream& stream) {
 }
 
 Status TStreamableDataObject::WriteHex(std::int32_t indent, THexFileStream& hex) {
-  return hex.WriteBlock(indent, Data(), DataSize(), 4, 8);
+  return hex.WriteBlock(indent, std::as_const(*this).Data(), DataSize(), 4, 8);
 }
 
 std::int32_t TStreamableDataObject::Int32At(std::int32_t offset) const {
@@ -83,6 +93,13 @@ std::int32_t TStreamableDataObject::Int32At(std::int32_t offset) const {
 }
 
 void TStreamableDataObject::SetInt32At(std::int32_t offset, std::int32_t value) {
+  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
+    BeforeChange();
+    std::memcpy(data_.data() + offset, &value, sizeof value);
+  }
+}
+
+void TStreamableDataObject::InitInt32At(std::int32_t offset, std::int32_t value) {
   if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
     std::memcpy(data_.data() + offset, &value, sizeof value);
   }
@@ -100,6 +117,7 @@ std::uint16_t TStreamableDataObject::UInt16At(std::int32_t offset) const {
 // TODList
 
 TODList::~TODList() {
+  // Called here, BeforeChange is the base's, which does nothing.
   TODList::Clear();
 }
 
@@ -110,6 +128,7 @@ void TODList::SetItemSize(std::int32_t size) {
         "befinden!"_ansi);
     return;
   }
+  BeforeChange();
   itemSize_ = size < 0 ? 0 : size;
   objects_.clear();
   records_.clear();
@@ -133,19 +152,22 @@ std::int32_t TODList::Add(std::unique_ptr<TStreamableObject> item) {
   if (itemSize_ != 0) {
     indexError(Count());
   }
+  BeforeChange();
   objects_.push_back(std::move(item));
   return Count() - 1;
 }
 
-std::uint8_t* TODList::GetRecord(std::int32_t index) {
+const std::uint8_t* TODList::GetRecord(std::int32_t index) const {
   if (itemSize_ == 0 || index < 0 || index >= Count()) {
     indexError(index);
   }
   return records_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
 }
 
-const std::uint8_t* TODList::GetRecord(std::int32_t index) const {
-  return const_cast<TODList*>(this)->GetRecord(index);
+std::uint8_t* TODList::GetRecord(std::int32_t index) {
+  const std::uint8_t* record = std::as_const(*this).GetRecord(index);
+  BeforeChange();
+  return const_cast<std::uint8_t*>(record);
 }
 
 std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
@@ -153,6 +175,7 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
     indexError(Count());
   }
   const auto size = static_cast<std::size_t>(itemSize_);
+  BeforeChange();
   if (bytes != nullptr) {
     records_.insert(records_.end(), bytes, bytes + size);
   } else {
@@ -162,6 +185,7 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
 }
 
 void TODList::Clear() {
+  // Delete reports every removal.
   for (std::int32_t n = Count(); n > 0; --n) {
     Delete(Count() - 1);
   }
@@ -173,6 +197,7 @@ void TODList::Delete(std::int32_t index) {
   if (index < 0 || index >= Count()) {
     indexError(index);
   }
+  BeforeChange();
   if (itemSize_ == 0) {
     objects_[static_cast<std::size_t>(index)].reset();
     objects_.erase(objects_.begin() + index);
@@ -290,7 +315,7 @@ Status TStreamableODList::WriteHexItem(std::int32_t indent, THexFileStream& hex,
     TStreamableObject* item = Get(index);
     return item != nullptr ? item->WriteHex(indent, hex) : StatusError;
   }
-  const std::uint8_t* record = GetRecord(index);
+  const std::uint8_t* record = std::as_const(*this).GetRecord(index);
   if (ItemSize() % 4 == 0) {
     return hex.WriteDWordArray(indent, record, ItemSize() / 4, 1, 1);
   }
@@ -303,7 +328,7 @@ Status TStreamableODList::WriteItem(foundation::TStream& stream, std::int32_t in
     return item != nullptr ? item->WriteToStream(stream) : StatusError;
   }
   try {
-    stream.writeBuffer(GetRecord(index), static_cast<std::size_t>(ItemSize()));
+    stream.writeBuffer(std::as_const(*this).GetRecord(index), static_cast<std::size_t>(ItemSize()));
   } catch (const foundation::Exception&) {
     return StatusError;
   }

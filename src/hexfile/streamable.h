@@ -42,8 +42,9 @@ class TStreamableDataObject : public TStreamableObject {
   explicit TStreamableDataObject(std::int32_t dataSize) { SetDataSize(dataSize); }
 
   std::int32_t DataSize() const { return static_cast<std::int32_t>(data_.size()); }
-  /// The record; null when DataSize is 0.
-  std::uint8_t* Data() { return data_.empty() ? nullptr : data_.data(); }
+  /// The record; null when DataSize is 0. The writable form is for writing
+  /// into the record: it calls BeforeChange; read through the const form.
+  std::uint8_t* Data();
   const std::uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
   /// The same size keeps the record; another size replaces it by a new,
   /// zero-filled record (the old contents are lost). A negative size counts
@@ -62,6 +63,14 @@ class TStreamableDataObject : public TStreamableObject {
   std::int32_t Int32At(std::int32_t offset) const;
   void SetInt32At(std::int32_t offset, std::int32_t value);
   std::uint16_t UInt16At(std::int32_t offset) const;
+
+ protected:
+  /// Called before the state changes (the record, or a field a derived class
+  /// keeps beside it); the base does nothing.
+  virtual void BeforeChange() {}
+  /// SetInt32At without BeforeChange, for a constructor: the state of an
+  /// object being made is nobody's to copy yet.
+  void InitInt32At(std::int32_t offset, std::int32_t value);
 
  private:
   std::vector<std::uint8_t> data_;
@@ -94,6 +103,7 @@ class TODList {
   std::int32_t Add(std::unique_ptr<TStreamableObject> item);
 
   /// Raw elements (ItemSize > 0); raises EListError for an index out of range.
+  /// The writable form is for writing into the record: it calls BeforeChange.
   std::uint8_t* GetRecord(std::int32_t index);
   const std::uint8_t* GetRecord(std::int32_t index) const;
   /// Appends a copy of ItemSize bytes; null appends a zero-filled record.
@@ -110,6 +120,9 @@ class TODList {
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
   virtual void ShowMessage(const std::string& text);
+  /// Called before the elements change (added, removed, a record written
+  /// to); the base does nothing. Not called while the list is destroyed.
+  virtual void BeforeChange() {}
 
  private:
   std::int32_t itemSize_;

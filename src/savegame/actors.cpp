@@ -263,6 +263,7 @@ void TActor::SetName(const std::string& text) {
   if (!IsHero() || text == GetName()) {
     return;
   }
+  BeforeChange();
   detail::SetFixedText(&extra_[12], ActorNameSize, text);
   Changed();
 }
@@ -335,6 +336,7 @@ void TActor::SetMana(std::int32_t value) {
   if (value == Mana()) {
     return;
   }
+  BeforeChange();
   std::memcpy(mana_.data(), &value, sizeof value);
   Changed();
 }
@@ -347,6 +349,18 @@ void TActor::UpdateHitSum() {
   if (sum != Hits()) {
     SetInt32At(4, sum);
   }
+}
+
+void TActor::SaveState(std::vector<std::uint8_t>& out) const {
+  TLoMDataObject::SaveState(out);
+  out.insert(out.end(), extra_.begin(), extra_.end());
+  out.insert(out.end(), mana_.begin(), mana_.end());
+}
+
+void TActor::RestoreState(TStateReader& in) {
+  TLoMDataObject::RestoreState(in);
+  in.Read(extra_.data(), extra_.size());
+  in.Read(mana_.data(), mana_.size());
 }
 
 // ---------------------------------------------------------------- TActorList
@@ -431,11 +445,22 @@ void TSingleActor::SetHits(std::int32_t value) {
   if (value == hits_ || value < 0) {
     return;
   }
+  BeforeChange();
   hits_ = value;
   if (owner_ != nullptr && owner_->Owner() != nullptr) {
     owner_->Owner()->UpdateHitSum();
   }
   Changed();
+}
+
+void TSingleActor::SaveState(std::vector<std::uint8_t>& out) const {
+  TLoMDataObject::SaveState(out);
+  AppendState(out, hits_);
+}
+
+void TSingleActor::RestoreState(TStateReader& in) {
+  TLoMDataObject::RestoreState(in);
+  in.Read(&hits_, sizeof hits_);
 }
 
 // ---------------------------------------------------------------- TSingleActorList

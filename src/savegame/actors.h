@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "savegame/lom_data.h"
 
@@ -122,6 +123,10 @@ class TActor : public TLoMDataObject {
   TSingleActorList* Fighters() const { return fighters_.get(); }
   TArteFaktList& Artifacts() const { return *artifacts_; }
 
+  /// The record, then the extra record and the mana record.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
+
  private:
   void SetField(std::int32_t offset, std::int32_t value);
 
@@ -181,6 +186,10 @@ class TSingleActor : public TLoMDataObject {
   /// and marks modified.
   void SetHits(std::int32_t value);
   TEigenschaftenList& Properties() const { return *properties_; }
+
+  /// The (empty) record, then Hits.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
 
  private:
   TSingleActorList* owner_;

@@ -135,6 +135,8 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
       }
     }
   }
+  // Reading changed every object outside a step: the history starts here.
+  history_.Clear();
   if (status == StatusOk) {
     SetModified(false);
   }
@@ -189,11 +191,48 @@ Status TLoM::SaveAsHex(hexfile::THexFileStream& hex) {
 }
 
 void TLoM::SetModified(bool value) {
+  if (!value) {
+    history_.MarkSaved();
+  } else if (!history_.StepOpen()) {
+    history_.ForgetSaved();
+  }
+  StoreModified(value);
+}
+
+void TLoM::StoreModified(bool value) {
   if (value == modified_) {
     return;
   }
   modified_ = value;
   NotifyChange();
+}
+
+void TLoM::BeginEdit() {
+  history_.BeginStep();
+}
+
+bool TLoM::EndEdit() {
+  const bool recorded = history_.EndStep();
+  if (recorded) {
+    StoreModified(true);
+  }
+  return recorded;
+}
+
+bool TLoM::Undo() {
+  if (!history_.Undo()) {
+    return false;
+  }
+  StoreModified(!history_.AtSaved());
+  return true;
+}
+
+bool TLoM::Redo() {
+  if (!history_.Redo()) {
+    return false;
+  }
+  StoreModified(!history_.AtSaved());
+  return true;
 }
 
 void TLoM::NotifyChange() {
@@ -208,6 +247,7 @@ void TLoM::NotifyChange() {
 void TLoM::ClearLists() {
   spr_->Clear();
   plr_->Clear();
+  history_.Discard();
 }
 
 TPlayer* TLoM::GetPlayer(std::int32_t i) const {

@@ -5,6 +5,12 @@
 // document owns one object per chunk, reads and writes the whole file with a
 // tag check in front of every chunk, exports it as annotated hex text, and
 // keeps the flag that says whether there are unsaved changes.
+//
+// It also keeps the edit history (edit_history.h): an edit opened with
+// BeginEdit (or a TEditStep) and closed with EndEdit is one step that Undo
+// takes back and Redo applies again, byte for byte. After Undo and Redo,
+// Modified is false exactly when the document stands at the step where it was
+// read or last saved.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +20,7 @@
 #include "foundation/status.h"
 #include "foundation/user_services.h"
 #include "savegame/chunk_table.h"
+#include "savegame/edit_history.h"
 
 namespace kestrion::hexfile {
 class THexFileStream;
@@ -39,12 +46,14 @@ class TLoM {
   TLoM(const TLoM&) = delete;
   TLoM& operator=(const TLoM&) = delete;
 
-  /// Reads a whole saved game from the start of the stream. Returns StatusOk
-  /// or StatusCancelled; raises foundation::Exception with "Beim Lesen von
-  /// TAG ist ein Fehler aufgetreten" or "TAG ist nicht an der passenden
-  /// Stelle" in every other case.
+  /// Reads a whole saved game from the start of the stream and clears the
+  /// edit history. Returns StatusOk or StatusCancelled; raises
+  /// foundation::Exception with "Beim Lesen von TAG ist ein Fehler
+  /// aufgetreten" or "TAG ist nicht an der passenden Stelle" in every other
+  /// case.
   Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets);
-  /// Writes the whole saved game; returns a status.
+  /// Writes the whole saved game; returns a status. On success Modified is
+  /// false and the current step counts as the saved state.
   Status SaveToStream(foundation::TStream& stream);
   /// Writes the whole saved game as annotated hex text; Modified is unchanged.
   Status SaveAsHex(hexfile::THexFileStream& hex);
@@ -52,15 +61,44 @@ class TLoM {
   void ExpectChunkTag(foundation::TStream& stream, int k);
 
   bool Modified() const { return modified_; }
-  /// Stores the value and notifies when it differs.
+  /// Stores the value and notifies when it differs. False makes the current
+  /// step the saved state; true outside an edit step means the document
+  /// differs from the saved file in a way the history does not know, so no
+  /// step is the saved state any more.
   void SetModified(bool value);
+
+  // The edit history.
+  /// Opens an edit step; a step opened inside an open one joins it.
+  void BeginEdit();
+  /// Closes the step. When the outermost step closes and a model object
+  /// changed in it, the step is kept (the steps that could be redone go),
+  /// Modified becomes true and the result is true. A step in which nothing
+  /// changed is not kept and leaves Modified as the edit set it.
+  bool EndEdit();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  /// Takes back the newest step; Modified is then false exactly at the saved
+  /// state. False when there is nothing to undo.
+  bool Undo();
+  /// Applies the next step again, with Modified as for Undo. False when there
+  /// is nothing to redo.
+  bool Redo();
+  /// Forgets every step (after a save, the history starts at the saved file).
+  void ClearHistory() { history_.Clear(); }
+  const TEditHistory& History() const { return history_; }
+  /// Called by the model objects before their state changes; see
+  /// TEditHistory::Remember.
+  void RememberBeforeChange(TEditable& object) { history_.Remember(object); }
+  /// Forgets every step: a change the history cannot take back (a list of
+  /// objects gained or lost elements).
+  void DiscardHistory() { history_.Discard(); }
   /// Sent on every change of Modified, before OnChange: the window's
   /// SetDocumentModified.
   std::function<void(bool)> ModifiedNotification;
   /// Called with the document after the notification, when set.
   std::function<void(TLoM&)> OnChange;
 
-  /// Empties the object list and the player list.
+  /// Empties the object list and the player list, and clears the history.
   void ClearLists();
   /// The player at position i of the player list.
   TPlayer* GetPlayer(std::int32_t i) const;
@@ -82,9 +120,12 @@ class TLoM {
 
  private:
   void NotifyChange();
+  /// Stores Modified and notifies, without touching the saved state.
+  void StoreModified(bool value);
 
   foundation::UserServices services_;
   bool modified_ = false;
+  TEditHistory history_;
   ChunkOffsets chunkOffsets_{};
   std::unique_ptr<TLS_VER> ver_;
   std::unique_ptr<TLS_MAP> map_;
@@ -94,6 +135,19 @@ class TLoM {
   std::unique_ptr<TLS_PLR> plr_;
   std::unique_ptr<TLS_REGN> regn_;
   std::unique_ptr<TLS_ALRM> alrm_;
+};
+
+/// One edit step for the lifetime of the object: BeginEdit when made, EndEdit
+/// when it goes (also when the edit raises).
+class TEditStep {
+ public:
+  explicit TEditStep(TLoM& document) : document_(document) { document_.BeginEdit(); }
+  ~TEditStep() { document_.EndEdit(); }
+  TEditStep(const TEditStep&) = delete;
+  TEditStep& operator=(const TEditStep&) = delete;
+
+ private:
+  TLoM& document_;
 };
 
 }  // namespace kestrion::savegame

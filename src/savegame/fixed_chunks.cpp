@@ -54,8 +54,19 @@ void TLS_VER::SetVersionValue(std::int32_t value) {
 }
 
 void TLS_VER::Clear() {
+  BeforeChange();
   version_ = 0;
   TLoMDataObject::Clear();
+}
+
+void TLS_VER::SaveState(std::vector<std::uint8_t>& out) const {
+  TLoMDataObject::SaveState(out);
+  AppendState(out, version_);
+}
+
+void TLS_VER::RestoreState(TStateReader& in) {
+  TLoMDataObject::RestoreState(in);
+  in.Read(&version_, sizeof version_);
 }
 
 // TLS_MAP, TLS_USER, TLS_REGN

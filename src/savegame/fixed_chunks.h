@@ -11,6 +11,7 @@
 // of "LS_GAME", int32 little-endian). Everything else is carried byte for byte.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/byte_stream.h"
 #include "foundation/status.h"
@@ -42,6 +43,10 @@ class TLS_VER : public TLoMDataObject {
   void SetVersionValue(std::int32_t value);
   /// Version becomes 0 and the record is dropped.
   void Clear() override;
+
+  /// The record, then Version.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
 
  private:
   std::int32_t version_ = 0;

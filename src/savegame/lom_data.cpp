@@ -50,6 +50,31 @@ void TLoMDataObject::ShowMessage(const std::string& text) const {
   Document().Services().messages.ShowMessage(text);
 }
 
+void TLoMDataObject::BeforeChange() {
+  Document().RememberBeforeChange(*this);
+}
+
+void TLoMDataObject::SaveState(std::vector<std::uint8_t>& out) const {
+  AppendState(out, DataSize());
+  if (DataSize() > 0) {
+    out.insert(out.end(), Data(), Data() + DataSize());
+  }
+}
+
+void TLoMDataObject::RestoreState(TStateReader& in) {
+  std::int32_t size = 0;
+  in.Read(&size, sizeof size);
+  // A state is only ever one this object wrote; the bound keeps a damaged
+  // one from asking for more than it holds.
+  if (size < 0 || static_cast<std::size_t>(size) > in.Remaining()) {
+    size = 0;
+  }
+  SetDataSize(size);
+  if (size > 0) {
+    in.Read(Data(), static_cast<std::size_t>(size));
+  }
+}
+
 // TLoMList
 
 void TLoMList::Changed() {
@@ -100,6 +125,42 @@ std::string TLoMList::GetTypeName() {
 
 void TLoMList::ShowMessage(const std::string& text) {
   Document().Services().messages.ShowMessage(text);
+}
+
+void TLoMList::BeforeChange() {
+  if (ItemSize() > 0) {
+    Document().RememberBeforeChange(*this);
+  } else {
+    Document().DiscardHistory();
+  }
+}
+
+void TLoMList::SaveState(std::vector<std::uint8_t>& out) const {
+  if (ItemSize() == 0) {
+    return;
+  }
+  AppendState(out, Count());
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    const std::uint8_t* record = GetRecord(i);
+    out.insert(out.end(), record, record + ItemSize());
+  }
+}
+
+void TLoMList::RestoreState(TStateReader& in) {
+  if (ItemSize() == 0) {
+    return;
+  }
+  std::int32_t count = 0;
+  in.Read(&count, sizeof count);
+  if (count < 0 ||
+      static_cast<std::size_t>(count) * static_cast<std::size_t>(ItemSize()) > in.Remaining()) {
+    count = 0;
+  }
+  Clear();
+  for (std::int32_t i = 0; i < count; ++i) {
+    AddRecord(nullptr);
+    in.Read(GetRecord(i), static_cast<std::size_t>(ItemSize()));
+  }
 }
 
 }  // namespace kestrion::savegame

@@ -5,19 +5,23 @@
 // Every model object knows its document (not owned): edits mark the document
 // modified through Changed(), readers ask it for the save-game version, and
 // places and parties find their owning player through it. Messages of the
-// readers go to the document's user services.
+// readers go to the document's user services. Before its state changes an
+// object reports to the document's edit history (BeforeChange), which copies
+// the state through SaveState and puts it back through RestoreState.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hexfile/streamable.h"
+#include "savegame/edit_history.h"
 
 namespace kestrion::savegame {
 
 class TLoM;
 
 /// An object of the model that holds one raw record.
-class TLoMDataObject : public hexfile::TStreamableDataObject {
+class TLoMDataObject : public hexfile::TStreamableDataObject, public TEditable {
  public:
   TLoMDataObject(std::int32_t dataSize, TLoM& document)
       : TStreamableDataObject(dataSize), document_(&document) {}
@@ -45,17 +49,26 @@ class TLoMDataObject : public hexfile::TStreamableDataObject {
   /// Drops the record.
   virtual void Clear();
 
+  /// The record (its size, int32, then its bytes); a class that keeps state
+  /// beside the record appends it.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
+
  protected:
   /// A plain message box through the document's user services.
   void ShowMessage(const std::string& text) const;
+  /// Reports the coming change to the document's edit history.
+  void BeforeChange() override;
 
  private:
   TLoM* document_;
 };
 
 /// A list of the model: objects or raw records, with a limit on the count
-/// read from a file.
-class TLoMList : public hexfile::TStreamableODList {
+/// read from a file. The state of a list of raw records is its records; a
+/// list of objects has no state of its own, and a change of its elements
+/// clears the document's edit history (its objects may go).
+class TLoMList : public hexfile::TStreamableODList, public TEditable {
  public:
   /// maxCount: the largest element count accepted when reading; negative
   /// means no limit.
@@ -80,8 +93,13 @@ class TLoMList : public hexfile::TStreamableODList {
   virtual std::int32_t GetTypeIndex() = 0;
   virtual std::string GetTypeName();
 
+  /// The count (int32), then the raw records; nothing for a list of objects.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
+
  protected:
   void ShowMessage(const std::string& text) override;
+  void BeforeChange() override;
 
  private:
   TLoM* document_;

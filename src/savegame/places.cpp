@@ -1,5 +1,7 @@
 #include "savegame/places.h"
 
+#include <utility>
+
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
 #include "savegame/actors.h"
@@ -68,6 +70,16 @@ Status TPartyContainer::WriteHex(std::int32_t indent, hexfile::THexFileStream& h
 }
 
 void TPartyContainer::SetName(const std::string& /*text*/) {}
+
+void TPartyContainer::SaveState(std::vector<std::uint8_t>& out) const {
+  TLoMDataObject::SaveState(out);
+  AppendState(out, typeCode_);
+}
+
+void TPartyContainer::RestoreState(TStateReader& in) {
+  TLoMDataObject::RestoreState(in);
+  in.Read(&typeCode_, sizeof typeCode_);
+}
 
 Status TPartyContainer::ReadParties(foundation::TStream& stream) {
   parties_->Clear();
@@ -186,7 +198,8 @@ Status TCityEinrichtung::WriteHex(std::int32_t indent, hexfile::THexFileStream& 
     return StatusError;
   }
   const Status status = hex.WriteComment(indent, caption, 0);
-  const Status values = hex.WriteDWordArray(1, Data(), FacilityRecordSize / 4, 1, 1);
+  const Status values =
+      hex.WriteDWordArray(1, std::as_const(*this).Data(), FacilityRecordSize / 4, 1, 1);
   return status != StatusOk ? status : values;
 }
 
@@ -240,7 +253,7 @@ std::int32_t TCity::GetOwnerKult() {
 }
 
 std::string TCity::GetName() {
-  return detail::FixedText(Data() + CityNameOffset, NameSize);
+  return detail::FixedText(std::as_const(*this).Data() + CityNameOffset, NameSize);
 }
 
 void TCity::SetName(const std::string& text) {
@@ -295,7 +308,7 @@ Status TCity::WriteHexParties(std::int32_t indent, hexfile::THexFileStream& hex)
 
 TSeven::TSeven(TLoM& document, std::int32_t typeCode)
     : TPartyContainer(typeCode, SevenRecordSize, document) {
-  SetInt32At(0, typeCode);
+  InitInt32At(0, typeCode);
 }
 
 Status TSeven::ReadFromStream(foundation::TStream& stream) {
@@ -317,8 +330,9 @@ Status TSeven::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
   failure(hex.WriteDWord(n, Bits(TypeCode()), 0));
   // The banner of a type 7 place stands at indent 1, whatever the place's.
   failure(WriteBanner(1, hex));
-  failure(hex.WriteDWordArray(n + 1, Data(), 9, 1, 1));
-  failure(hex.WriteDWordArray(n + 1, Data() + 36, 8, 1, 1));
+  const std::uint8_t* record = std::as_const(*this).Data();
+  failure(hex.WriteDWordArray(n + 1, record, 9, 1, 1));
+  failure(hex.WriteDWordArray(n + 1, record + 36, 8, 1, 1));
   failure(hex.WriteNewLines(1));
   return failure.Result();
 }

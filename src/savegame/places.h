@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "savegame/lom_data.h"
 
@@ -60,7 +61,10 @@ class TPartyContainer : public TLoMDataObject {
   /// The object type code in front of the place, as read; written back and
   /// exported in front of the place.
   std::int32_t TypeCode() const { return typeCode_; }
-  void SetTypeCode(std::int32_t code) { typeCode_ = code; }
+  void SetTypeCode(std::int32_t code) {
+    BeforeChange();
+    typeCode_ = code;
+  }
 
   /// Header, data record, ReadParties.
   Status ReadFromStream(foundation::TStream& stream) override;
@@ -84,6 +88,10 @@ class TPartyContainer : public TLoMDataObject {
   TPartyList& Parties() const { return *parties_; }
   /// The party of the place, or null.
   TParty* FirstParty() const;
+
+  /// The record, then TypeCode.
+  void SaveState(std::vector<std::uint8_t>& out) const override;
+  void RestoreState(TStateReader& in) override;
 
  protected:
   /// The banner line "(******************** OWNER: TYPE NAME, ORIGIN

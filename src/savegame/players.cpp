@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -110,7 +111,7 @@ Status TPlayer::WriteToStream(foundation::TStream& stream) {
 }
 
 Status TPlayer::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
-  const std::uint8_t* record = Data();
+  const std::uint8_t* record = std::as_const(*this).Data();
   // Every write is checked: a text cut short must not be reported as written.
   Status status = StatusOk;
   auto step = [&status](Status result) {
@@ -189,7 +190,7 @@ std::int32_t TPlayer::GetOwnerKult() {
 }
 
 std::string TPlayer::GetName() {
-  const auto* field = reinterpret_cast<const char*>(Data() + PlayerNameOffset);
+  const auto* field = reinterpret_cast<const char*>(std::as_const(*this).Data() + PlayerNameOffset);
   return std::string(field, strnlen(field, PlayerNameFieldSize));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/core/tree_builder.h"
 
 #include <string>
+#include <utility>
 
 #include "foundation/cp1252.h"
 #include "savegame/actors.h"
@@ -30,6 +31,17 @@ constexpr std::int32_t PlayerNameLength = 30;
 constexpr std::int32_t CityNameLength = 27;
 constexpr std::int32_t ActorNameLength = 46;
 
+// Every setter runs as one step of the document's edit history, so that an
+// edit, also one of a value over a party or over all of a player's parties,
+// is undone and redone as a whole.
+template <class Setter>
+auto asStep(TLoM& document, Setter setter) {
+  return [doc = &document, setter = std::move(setter)](auto&&... args) {
+    TEditStep step(*doc);
+    setter(std::forward<decltype(args)>(args)...);
+  };
+}
+
 TVIListItemInt& addInt(TVIList& list, std::string name, bool readOnly, std::int32_t minValue,
                        std::int32_t maxValue, TIntGetter getter, TIntSetter setter = {}) {
   auto& row = list.Append<TVIListItemInt>(std::move(name), readOnly);
@@ -58,7 +70,7 @@ void addGameDataRows(TVIList& rows, TLoM& document) {
   TLoM* doc = &document;
   addInt(
       rows, "Version", false, 0, 99, [doc] { return doc->Ver().GetVersionValue(); },
-      [doc](std::int32_t value) {
+      asStep(document, [doc](std::int32_t value) {
         TLS_VER& ver = doc->Ver();
         const std::int32_t before = ver.GetVersionValue();
         ver.SetVersionValue(value);
@@ -68,10 +80,10 @@ void addGameDataRows(TVIList& rows, TLoM& document) {
         if (after != before && doc->Version() != 0 && after != doc->Version()) {
           doc->Services().messages.ShowMessage(VersionMismatchWarning(doc->Version(), after));
         }
-      });
+      }));
   addInt(
       rows, "Runde", false, 1, 999, [doc] { return doc->Game().GetRound(); },
-      [doc](std::int32_t value) { doc->Game().SetRound(value); });
+      asStep(document, [doc](std::int32_t value) { doc->Game().SetRound(value); }));
 }
 
 // Table B. The resource rows come in the order Bier, Kristalle, Gold, Ruhm.
@@ -80,7 +92,7 @@ void addPlayerRows(TVIList& rows, TPlayer& player) {
   rows.Reserve(15);
   addText(
       rows, "Name", PlayerNameLength, [p] { return p->GetName(); },
-      [p](const std::string& text) { p->SetName(text); });
+      asStep(player.Document(), [p](const std::string& text) { p->SetName(text); }));
   addFixedInt(rows, "Index", player.PlayerIndex1());
   addFixedInt(rows, "Index 2", player.PlayerIndex2());
   const std::int32_t resources[] = {ResourceBier, ResourceKristalle, ResourceGold, ResourceRuhm};
@@ -90,9 +102,9 @@ void addPlayerRows(TVIList& rows, TPlayer& player) {
           rows, ResourceTable()[static_cast<std::size_t>(resource)] + RoundTable()[row], false,
           MaxWord, row - 1,
           [p, resource](std::int32_t offset) { return p->GetResource(offset, resource); },
-          [p, resource](std::int32_t offset, std::int32_t value) {
+          asStep(player.Document(), [p, resource](std::int32_t offset, std::int32_t value) {
             p->SetResource(offset, resource, value);
-          });
+          }));
     }
   }
 }
@@ -106,7 +118,7 @@ void addCity(TreeNode& cities, TCity& city) {
   node.reserveChildren(TCity::FacilityCount);
   addText(
       *node.rows(), "Name", CityNameLength, [c] { return c->GetName(); },
-      [c](const std::string& text) { c->SetName(text); });
+      asStep(city.Document(), [c](const std::string& text) { c->SetName(text); }));
   addInt(*node.rows(), "Level?", true, 0, 0, [c] { return c->GetLevel(); });
   for (int i = 0; i < TCity::FacilityCount; ++i) {
     TCityEinrichtung* facility = &city.Facility(i);
@@ -115,7 +127,7 @@ void addCity(TreeNode& cities, TCity& city) {
     addInt(
         *facilityNode.rows(), "Novizen", false, 0, MaxWord,
         [facility] { return facility->GetNovizen(); },
-        [facility](std::int32_t value) { facility->SetNovizen(value); });
+        asStep(city.Document(), [facility](std::int32_t value) { facility->SetNovizen(value); }));
   }
 }
 
@@ -125,13 +137,15 @@ void addPlayerPartyRows(TVIList& rows, TLS_SPR& spr, std::int32_t player) {
   addIndexed(
       rows, "Trefferdurchschnitt", false, MaxWord, player,
       [s](std::int32_t p) { return s->GetPlayerHitAverage(p); },
-      [s](std::int32_t p, std::int32_t value) { s->SetPlayerHitValues(p, value); });
+      asStep(spr.Document(),
+             [s](std::int32_t p, std::int32_t value) { s->SetPlayerHitValues(p, value); }));
   addIndexed(rows, "Treffersumme", true, MaxUnitValue, player,
              [s](std::int32_t p) { return s->GetPlayerHitSum(p); });
   addIndexed(
       rows, "Beweglichkeitsdurchschnitt", false, MaxWord, player,
       [s](std::int32_t p) { return s->GetPlayerMoveAverage(p); },
-      [s](std::int32_t p, std::int32_t value) { s->SetPlayerMovement(p, value); });
+      asStep(spr.Document(),
+             [s](std::int32_t p, std::int32_t value) { s->SetPlayerMovement(p, value); }));
 }
 
 // Table H.
@@ -141,7 +155,7 @@ void addFighter(TreeNode& actorNode, TSingleActor& fighter) {
   node.setSelectedIndex(1);
   addInt(
       *node.rows(), "Treffer", false, 0, MaxUnitValue, [f] { return f->GetHits(); },
-      [f](std::int32_t value) { f->SetHits(value); });
+      asStep(fighter.Document(), [f](std::int32_t value) { f->SetHits(value); }));
 }
 
 // Table G; the conditions are evaluated now.
@@ -154,27 +168,27 @@ void addActor(TreeNode& partyNode, TActor& actor) {
   if (!actor.GetName().empty()) {
     addText(
         rows, "Name", ActorNameLength, [a] { return a->GetName(); },
-        [a](const std::string& text) { a->SetName(text); });
+        asStep(actor.Document(), [a](const std::string& text) { a->SetName(text); }));
   }
   addInt(
       rows, "Beweglichkeit", false, 0, MaxUnitValue, [a] { return a->GetMovement(); },
-      [a](std::int32_t value) { a->SetMovement(value); });
+      asStep(actor.Document(), [a](std::int32_t value) { a->SetMovement(value); }));
   addInt(
       rows, "Level", false, 0, MaxLevel, [a] { return a->GetLevel(); },
-      [a](std::int32_t value) { a->SetLevel(value); });
+      asStep(actor.Document(), [a](std::int32_t value) { a->SetLevel(value); }));
   if (actor.HasFighters()) {
     addInt(
         rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [a] { return a->GetHitValue(); },
-        [a](std::int32_t value) { a->SetHitValue(value); });
+        asStep(actor.Document(), [a](std::int32_t value) { a->SetHitValue(value); }));
     addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [a] { return a->GetHits(); });
   } else {
     addInt(
         rows, "Treffer", false, 0, MaxUnitValue, [a] { return a->GetHits(); },
-        [a](std::int32_t value) { a->SetHits(value); });
+        asStep(actor.Document(), [a](std::int32_t value) { a->SetHits(value); }));
     if (actor.IsMagician()) {
       addInt(
           rows, "Mana", false, 0, MaxUnitValue, [a] { return a->GetMana(); },
-          [a](std::int32_t value) { a->SetMana(value); });
+          asStep(actor.Document(), [a](std::int32_t value) { a->SetMana(value); }));
     }
   }
   if (actor.HasFighters() && actor.Fighters() != nullptr) {
@@ -200,11 +214,12 @@ void addParty(TreeNode& parties, TParty& party) {
   rows.Append<TVIListItemString>("Standort", true).InitString(std::move(place), 0);
   addInt(
       rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [p] { return p->GetHitAverage(); },
-      [p](std::int32_t value) { p->SetAllHitValues(value); });
+      asStep(party.Document(), [p](std::int32_t value) { p->SetAllHitValues(value); }));
   addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [p] { return p->GetHitSum(); });
   addInt(
       rows, "Beweglichkeitsdurchschnitt", false, 0, MaxUnitValue,
-      [p] { return p->GetMoveAverage(); }, [p](std::int32_t value) { p->SetAllMovement(value); });
+      [p] { return p->GetMoveAverage(); },
+      asStep(party.Document(), [p](std::int32_t value) { p->SetAllMovement(value); }));
   TActorList& actors = party.Actors();
   node.reserveChildren(actors.Count());
   for (std::int32_t i = 0; i < actors.Count(); ++i) {

@@ -13,7 +13,10 @@
 //             "Einzelkämpfer"             Treffer (fighters of a troop)
 //
 // Rows are bound to the model objects of the document (getters and setters
-// into their records), so the document must outlive the tree. Captions and the
+// into their records), so the document must outlive the tree. Every setter
+// runs as one step of the document's edit history (TEditStep), so each
+// accepted edit, also one over a party or all of a player's parties, is
+// undone as a whole. Captions and the
 // three fixed values ("Index", "Index 2", "Standort") are taken once, when
 // the tree is built.
 

@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -263,6 +264,14 @@ void TForm1::createMenu() {
   Datei1->addSeparator();
   Beenden1 = Datei1->addAction(QStringLiteral("Beenden"), this, &TForm1::Beenden1Click);
 
+  Bearbeiten1 = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+  Rueckgaengig1 =
+      Bearbeiten1->addAction(QStringLiteral("&Rückgängig"), this, &TForm1::Rueckgaengig1Click);
+  Rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Wiederholen1 =
+      Bearbeiten1->addAction(QStringLiteral("&Wiederholen"), this, &TForm1::Wiederholen1Click);
+  Wiederholen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+
   Extras1 = menuBar()->addMenu(QStringLiteral("E&xtras"));
   Bildschirmschrift1 =
       Extras1->addAction(QStringLiteral("Schrift..."), this, &TForm1::Bildschirmschrift1Click);
@@ -376,6 +385,8 @@ void TForm1::UpdateCommands() {
   Speichern1->setEnabled(haveFile && FModified && !FFromHex);
   Speichernunter1->setEnabled(haveFile);
   HexSpeichernunter1->setEnabled(haveFile);
+  Rueckgaengig1->setEnabled(FDocument->CanUndo());
+  Wiederholen1->setEnabled(FDocument->CanRedo());
 }
 
 void TForm1::SetFileName(const QString& name) {
@@ -504,6 +515,8 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     FDocument->SetModified(true);
   }
   if (status == StatusOk && !asHex) {
+    // Undo goes back as far as the last open or save.
+    FDocument->ClearHistory();
     SetDocumentModified(false);
     SetFileName(name);
     FFromHex = false;
@@ -624,6 +637,20 @@ void TForm1::Beenden1Click() {
   close();
 }
 
+void TForm1::Rueckgaengig1Click() {
+  if (FDocument->Undo()) {
+    propertyModel_->refreshValues();
+  }
+  UpdateCommands();
+}
+
+void TForm1::Wiederholen1Click() {
+  if (FDocument->Redo()) {
+    propertyModel_->refreshValues();
+  }
+  UpdateCommands();
+}
+
 void TForm1::Bildschirmschrift1Click() {
   QFontDialog dialog(ListView1->font(), this);
   dialog.setObjectName(QStringLiteral("FontDialog1"));
@@ -654,6 +681,9 @@ void TForm1::ListView1DblClick() {
   if (row != nullptr && row->Edit(*changeInt_)) {
     propertyModel_->refreshValues();
   }
+  // The edit may have added a step to the history even when the row's own
+  // value stayed.
+  UpdateCommands();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -3,7 +3,7 @@
 // whole run and shows it as a tree (left, TreeView1) and, for the selected
 // node, a property list (right, ListView1, columns "Eigenschaft" and "Wert").
 // It carries every command: open a saved game or an annotated hex text file,
-// save in either form, choose the screen font, switch the game's Balkoth
+// save in either form, undo and redo edits, choose the screen font, switch the game's Balkoth
 // option, help and the about box. It keeps the save commands, the caption and
 // the status bar in step with the document, asks whether to save changes when
 // it closes and stores its layout in the per-user settings.
@@ -98,6 +98,9 @@ class TForm1 : public QMainWindow {
   void SaveAs();
   void SaveAsHexFile();
   void Beenden1Click();
+  /// Undo and redo of the document's edit history; the shown values follow.
+  void Rueckgaengig1Click();
+  void Wiederholen1Click();
   void Bildschirmschrift1Click();
   void SpielalsBalkothmglich1Click();
   void Hilfethemen1Click();
@@ -153,6 +156,9 @@ class TForm1 : public QMainWindow {
   QAction* HexOeffnen1 = nullptr;
   QAction* HexSpeichernunter1 = nullptr;
   QAction* Beenden1 = nullptr;
+  QMenu* Bearbeiten1 = nullptr;
+  QAction* Rueckgaengig1 = nullptr;
+  QAction* Wiederholen1 = nullptr;
   QMenu* Extras1 = nullptr;
   QAction* Bildschirmschrift1 = nullptr;
   QAction* SpielalsBalkothmglich1 = nullptr;

@@ -1,0 +1,239 @@
+// Undo and redo in the main window: the menu "Bearbeiten" with its two
+// commands and shortcuts, their enabled states, the mark "Geändert" and the
+// shown values following every step, and saving as the new start of the
+// history.
+
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "fixture/games.h"
+#include "fixture/writer.h"
+#include "savegame/document.h"
+#include "ui/core/tree_node.h"
+#include "ui/qt/dlg_change_int.h"
+#include "ui/qt/main_form.h"
+#include "ui/qt/progress_form.h"
+#include "ui/qt/property_model.h"
+#include "ui/qt/tree_model.h"
+#include "ui/qt/versionskonflikt.h"
+#include "ui/ui_test.h"
+
+using namespace kestrion;
+using namespace kestrion::ui;
+using test::whenModal;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const TreeNode* findNode(const TreeNode& node, const std::string& prefix) {
+  if (node.caption().rfind(prefix, 0) == 0) {
+    return &node;
+  }
+  for (std::int32_t i = 0; i < node.childCount(); ++i) {
+    if (const TreeNode* found = findNode(node.child(i), prefix)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+int rowPosition(const TPropertyModel& model, const QString& name) {
+  for (int i = 0; i < model.rowCount(); ++i) {
+    if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// The window and its dialogs over temporary settings and Wine prefix.
+struct UndoEditor {
+  explicit UndoEditor(const QTemporaryDir& dir) {
+    TForm1::Environment environment;
+    environment.settingsFile = std::filesystem::path(dir.filePath("Kestrion.reg").toStdString());
+    environment.winePrefix = std::filesystem::path(dir.filePath("wine").toStdString());
+    environment.processScan =
+        settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
+    environment.offerOpenAtStart = false;
+    form = std::make_unique<TForm1>(environment);
+    form->SetDialogs(changeInt, progress, versions);
+    form->show();
+  }
+  ~UndoEditor() {
+    if (form->isVisible() && form->Modified()) {
+      form->Document().SetModified(false);
+    }
+    form->close();
+  }
+
+  // Selects the node and waits for its rows.
+  void select(const TreeNode* node) {
+    form->TreeView1->setCurrentIndex(form->TreeModel().indexFor(node));
+    QTRY_VERIFY_WITH_TIMEOUT(form->PropertyModel().rowCount() > 0 &&
+                                 form->PropertyModel().rowAt(0) == &node->rows()->Get(0),
+                             2000);
+  }
+  // Edits the shown row to value with Enter and the dialog.
+  void edit(int position, int value) {
+    form->ListView1->setCurrentIndex(form->PropertyModel().index(position, 0));
+    whenModal([this, value](QWidget*) {
+      changeInt.SpinEdit1->setValue(value);
+      changeInt.OkButton->click();
+    });
+    QTest::keyClick(form->ListView1, Qt::Key_Return);
+  }
+  QString value(int position) const { return form->PropertyModel().valueText(position); }
+
+  std::unique_ptr<TForm1> form;
+  TDLGChangeInt changeInt;
+  TProgressForm progress;
+  TVersionskonflikt versions;
+};
+
+}  // namespace
+
+class UndoTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { kestrion::test::dropPendingDrivers(); }
+  void init() {
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    game_ = temp_->filePath(QStringLiteral("demo.sav"));
+    const fixture::FileImage image = fixture::write(fixture::demo());
+    original_ = QByteArray(reinterpret_cast<const char*>(image.bytes.data()),
+                           static_cast<qsizetype>(image.bytes.size()));
+    QFile file(game_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(original_);
+  }
+
+  void menuFollowsDatei() {
+    UndoEditor editor(*temp_);
+    TForm1& form = *editor.form;
+    QStringList menus;
+    for (QAction* action : form.menuBar()->actions()) {
+      menus << action->text();
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                                 QStringLiteral("E&xtras"), QStringLiteral("&Hilfe")}));
+    QCOMPARE(form.Bearbeiten1->actions(), (QList<QAction*>{form.Rueckgaengig1, form.Wiederholen1}));
+    QCOMPARE(form.Rueckgaengig1->text(), QStringLiteral("&Rückgängig"));
+    QCOMPARE(form.Wiederholen1->text(), QStringLiteral("&Wiederholen"));
+    QCOMPARE(form.Rueckgaengig1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(form.Wiederholen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Wiederholen1->isEnabled());
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Wiederholen1->isEnabled());
+  }
+
+  void undoAndRedoWithTheShortcuts() {
+    UndoEditor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    editor.select(form.TreeModel().top());
+    const int round = rowPosition(form.PropertyModel(), QStringLiteral("Runde"));
+    QVERIFY(round >= 0);
+    const QString oldRound = editor.value(round);
+    editor.edit(round, 42);
+    QCOMPARE(editor.value(round), QStringLiteral("42"));
+    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    QVERIFY(form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Wiederholen1->isEnabled());
+
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor.value(round), oldRound);
+    QVERIFY(!form.Modified());
+    QCOMPARE(form.StatusPanel0->text(), QString());
+    QVERIFY(!form.Speichern1->isEnabled());
+    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(form.Wiederholen1->isEnabled());
+
+    QTest::keyClick(form.TreeView1, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(editor.value(round), QStringLiteral("42"));
+    QVERIFY(form.Modified());
+    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    QVERIFY(form.Speichern1->isEnabled());
+    QVERIFY(form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Wiederholen1->isEnabled());
+
+    // Undone to the opened state, the file is written back unchanged.
+    form.Rueckgaengig1->trigger();
+    QCOMPARE(form.SaveToFile(game_, false), StatusOk);
+    QCOMPARE(readFile(game_), original_);
+  }
+
+  void partyWideEditIsOneStepAndTheListFollows() {
+    UndoEditor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    editor.select(findNode(*form.TreeModel().top(), "Party "));
+    const int average = rowPosition(form.PropertyModel(), QStringLiteral("Trefferdurchschnitt"));
+    const int sum = rowPosition(form.PropertyModel(), QStringLiteral("Treffersumme"));
+    QVERIFY(average >= 0 && sum >= 0);
+    const QString oldAverage = editor.value(average);
+    const QString oldSum = editor.value(sum);
+    editor.edit(average, 7);
+    QCOMPARE(editor.value(average), QStringLiteral("7"));
+    QVERIFY(editor.value(sum) != oldSum);
+
+    form.Rueckgaengig1->trigger();
+    QCOMPARE(editor.value(average), oldAverage);
+    QCOMPARE(editor.value(sum), oldSum);
+    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Modified());
+    form.Wiederholen1->trigger();
+    QCOMPARE(editor.value(average), QStringLiteral("7"));
+  }
+
+  void savingStartsTheHistoryAnew() {
+    UndoEditor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    editor.select(form.TreeModel().top());
+    const int round = rowPosition(form.PropertyModel(), QStringLiteral("Runde"));
+    editor.edit(round, 42);
+    editor.edit(round, 43);
+    form.Rueckgaengig1->trigger();
+    QVERIFY(form.Wiederholen1->isEnabled());
+    form.Save();
+    QVERIFY(!form.Modified());
+    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(!form.Wiederholen1->isEnabled());
+    QCOMPARE(editor.value(round), QStringLiteral("42"));
+
+    // A hex export is no save: the history stays.
+    editor.edit(round, 44);
+    QCOMPARE(form.SaveToFile(temp_->filePath(QStringLiteral("demo.txt")), true), StatusOk);
+    QVERIFY(form.Rueckgaengig1->isEnabled());
+    QVERIFY(form.Modified());
+    form.Rueckgaengig1->trigger();
+    QVERIFY(!form.Modified());
+    QCOMPARE(editor.value(round), QStringLiteral("42"));
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> temp_;
+  QString game_;
+  QByteArray original_;
+};
+
+KESTRION_UI_TEST(UndoTests)
+#include "undo_tests.moc"
