@@ -105,6 +105,8 @@ class AtomicFileWriter : public TStream {
   /// True once a commit has replaced an existing file and kept its backup.
   bool backupMade() const { return backupMade_; }
   static constexpr int MaxBackups = 99;
+  /// The number of backups the editor and the command-line tool keep.
+  static constexpr int DefaultBackups = 5;
 
   /// The name of the n-th backup (1-based) of target: TARGET.bak for 1,
   /// TARGET.bak2 and so on after it.
