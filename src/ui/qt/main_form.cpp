@@ -805,6 +805,9 @@ void TForm1::SpielalsBalkothmglich1Click() {
 }
 
 void TForm1::Sicherungskopie1Click() {
+  if (FSettings == nullptr) {
+    return;
+  }
   if (FSettings->OpenSubKey("", true)) {
     const bool backup = Sicherungskopie1->isChecked();
     FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
