@@ -163,6 +163,8 @@ inline std::optional<GameParts> SplitImage(const kestrion::foundation::Bytes& im
 inline bool LoadImage(kestrion::savegame::TLoM& document, kestrion::foundation::Bytes image) {
   kestrion::savegame::ChunkOffsets offsets{};
   if (kestrion::savegame::LocateChunks(image, offsets) != 0) {
+    // The loaders then look for a Special Edition save.
+    [[maybe_unused]] const auto specialEdition = kestrion::savegame::SpecialEditionVersion(image);
     return false;
   }
   kestrion::foundation::MemoryStream stream(std::move(image));

@@ -14,6 +14,11 @@ constexpr const char* VersionOption =
     "                    eindeutig nennt (sonst endet das Lesen wie ein\n"
     "                    abgebrochener Versionsdialog)\n";
 
+constexpr const char* NoBackupOption =
+    "  --no-backup       ersetzt OUT ohne Sicherungskopie (sonst bleibt das alte\n"
+    "                    OUT als OUT.bak erhalten, ältere als OUT.bak2 bis\n"
+    "                    OUT.bak5)\n";
+
 constexpr const char* HelpOption = "  -h, --help        zeigt diese Hilfe und endet\n";
 
 bool isHelpOption(std::string_view arg) {
@@ -37,7 +42,7 @@ const std::vector<Command>& commands() {
           "ist; misslingt das Schreiben, bleibt OUT, wie es war.\n"
           "\n"
           "Optionen:\n") +
-      VersionOption + HelpOption;
+      VersionOption + NoBackupOption + HelpOption;
   static const std::string toHexHelp =
       std::string(
           "Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
@@ -45,7 +50,7 @@ const std::vector<Command>& commands() {
           "geschrieben ist.\n"
           "\n"
           "Optionen:\n") +
-      VersionOption + HelpOption;
+      VersionOption + NoBackupOption + HelpOption;
   static const std::string gameHelp =
       std::string(
           "Zeigt, was der Editor über die Installation des Spiels im Wine-Präfix\n"
@@ -72,15 +77,15 @@ const std::vector<Command>& commands() {
           "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
           "\n"
           "Optionen:\n") +
-      VersionOption + "  --                beendet die Optionen (für Werte, die mit - beginnen)\n" +
-      HelpOption;
+      VersionOption + NoBackupOption +
+      "  --                beendet die Optionen (für Werte, die mit - beginnen)\n" + HelpOption;
   static const std::vector<Command> table = {
       {"check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
        runCheck, checkHelp.c_str()},
-      {"save", "save [--version 92|93] IN OUT",
+      {"save", "save [--version 92|93] [--no-backup] IN OUT",
        "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT", runSave,
        saveHelp.c_str()},
-      {"tohex", "tohex [--version 92|93] IN OUT",
+      {"tohex", "tohex [--version 92|93] [--no-backup] IN OUT",
        "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex,
        toHexHelp.c_str()},
       {"game", "game [--special on|off]",
@@ -88,7 +93,7 @@ const std::vector<Command>& commands() {
        gameHelp.c_str()},
       {"tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus", runTree,
        treeHelp.c_str()},
-      {"set", "set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
+      {"set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
        "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand", runSet,
        setHelp.c_str()},
   };

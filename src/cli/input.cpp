@@ -45,6 +45,11 @@ InputImage readInput(const std::filesystem::path& fileName) {
 savegame::ChunkOffsets checkInput(const InputImage& input, const std::string& name) {
   savegame::ChunkOffsets offsets{};
   if (savegame::LocateChunks(input.image, offsets) != 0) {
+    if (const auto version = savegame::SpecialEditionVersion(input.image)) {
+      throw InputError(name + " ist ein Spielstand der Special Edition (Version " +
+                       std::to_string(*version) +
+                       "); diese Spielstände kann Kestrion nicht bearbeiten.");
+    }
     throw InputError(name + " ist keine LoM-Datei.");
   }
   return offsets;
@@ -87,6 +92,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
       value = args[++i];
     } else if (arg.rfind("--version=", 0) == 0) {
       value = arg.substr(std::strlen("--version="));
+    } else if (arg == "--no-backup") {
+      parsed.noBackup = true;
+      continue;
     } else if (arg.size() > 1 && arg[0] == '-') {
       parsed.usageProblem = "unbekannte Option \"" + arg + "\"";
       return parsed;
@@ -104,18 +112,21 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
   return parsed;
 }
 
-int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex,
+int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
                   std::ostream& err) {
+  const int backups = backup ? foundation::AtomicFileWriter::DefaultBackups : 0;
   try {
     Status status = StatusError;
     if (asHex) {
       hexfile::THexFileStream stream(nullptr, outName, hexfile::OpenMode::Create, '(', ')');
+      stream.setBackupCount(backups);
       status = document.SaveAsHex(stream);
       if (status == StatusOk) {
         stream.commit();
       }
     } else {
       hexfile::TProgressFileStream stream(nullptr, outName, hexfile::OpenMode::Create);
+      stream.setBackupCount(backups);
       status = document.SaveToStream(stream);
       if (status == StatusOk) {
         stream.commit();
@@ -147,7 +158,7 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
     printError(err, error);
     return ExitFailure;
   }
-  return writeDocument(*document, parsed.positional[1], asHex, err);
+  return writeDocument(*document, parsed.positional[1], asHex, !parsed.noBackup, err);
 }
 
 }  // namespace kestrion::cli

@@ -70,7 +70,9 @@ bool looksLikeSavedGame(const foundation::Bytes& bytes);
 InputImage readInput(const std::filesystem::path& fileName);
 
 /// The chunk check on the input's image; raises InputError "NAME ist keine
-/// LoM-Datei." (NAME as given) when it fails.
+/// LoM-Datei." (NAME as given) when it fails, or for a saved game of the
+/// Special Edition "NAME ist ein Spielstand der Special Edition (Version N);
+/// diese Spielstände kann Kestrion nicht bearbeiten.".
 savegame::ChunkOffsets checkInput(const InputImage& input, const std::string& name);
 
 /// Reads, checks and loads a saved game or its hex text into a new document.
@@ -81,24 +83,28 @@ std::unique_ptr<savegame::TLoM> loadDocument(const std::string& name,
 
 /// Writes the document to outName as a saved game (asHex false) or as
 /// annotated hex text. The text goes to a temporary file that replaces outName
-/// only when everything was written; on any failure outName stays as it was,
+/// only when everything was written; with backup, an outName it replaces is
+/// kept as outName.bak (earlier backups rotated up to .bak5, see
+/// foundation::AtomicFileWriter). On any failure outName stays as it was, no
+/// backup is made,
 /// no temporary file remains, the cause (if an error was raised) and
 /// "Speichern mißlungen" are printed to err, and the result is ExitFailure.
-int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex,
+int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
                   std::ostream& err);
 
-/// The common run of save and tohex: parse [--version N] IN OUT, load IN,
-/// write OUT.
+/// The common run of save and tohex: parse [--version N] [--no-backup] IN
+/// OUT, load IN, write OUT.
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex);
 
 /// Prints an error's text to err as one UTF-8 line (model texts are
 /// Windows-1252, InputError texts UTF-8 already).
 void printError(std::ostream& err, const std::exception& error);
 
-/// The arguments of a subcommand with --version N taken out.
+/// The arguments of a subcommand with --version N and --no-backup taken out.
 struct ParsedArgs {
   std::vector<std::string> positional;
   std::optional<std::int32_t> version;
+  bool noBackup = false;
   /// Set when the arguments are malformed (unknown option, bad version).
   std::string usageProblem;
 };

@@ -1,4 +1,4 @@
-// kestrion-cli set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]
+// kestrion-cli set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]
 //
 // Loads IN, builds the document tree once and stores each VALUE through the
 // setter of the row ROW of the node NODE, in the order given; then writes OUT
@@ -125,7 +125,7 @@ void apply(Assignment& a) {
   }
 }
 
-// --version N may stand anywhere; every other argument is positional, so that
+// --version N and --no-backup may stand anywhere; every other argument is positional, so that
 // a negative VALUE is not taken for an option. "--" ends the options.
 ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
   std::vector<std::string> options;
@@ -140,7 +140,7 @@ ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
     if (arg == "--version" && i + 1 < args.size()) {
       options.push_back(arg);
       options.push_back(args[++i]);
-    } else if (arg == "--version" || arg.rfind("--version=", 0) == 0) {
+    } else if (arg == "--version" || arg.rfind("--version=", 0) == 0 || arg == "--no-backup") {
       options.push_back(arg);
     } else {
       parsed.positional.push_back(arg);
@@ -149,6 +149,7 @@ ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
   const ParsedArgs fromOptions = parseArgs(options);
   parsed.version = fromOptions.version;
   parsed.usageProblem = fromOptions.usageProblem;
+  parsed.noBackup = fromOptions.noBackup;
   return parsed;
 }
 
@@ -195,7 +196,7 @@ int runSet(Invocation& invocation) {
     invocation.out << a.nodeArg << " / " << a.rowArg << ": " << before << " -> " << after << "\n";
   }
   invocation.out.flush();
-  return writeDocument(*document, args[1], false, invocation.err);
+  return writeDocument(*document, args[1], false, !parsed.noBackup, invocation.err);
 }
 
 }  // namespace kestrion::cli

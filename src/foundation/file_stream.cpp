@@ -11,6 +11,8 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrion::foundation {
 
@@ -86,6 +88,178 @@ mode_t currentUmask() {
   ::umask(mask);
   return mask;
 }
+
+// Keeps the backups of a file that a commit replaces, and puts everything
+// back when the commit fails after all. Each step is a rename within the
+// backup folder, or the link (or copy) of the old file to its first backup
+// name; the steps done are remembered so that undo() can reverse them.
+class BackupRotation {
+ public:
+  // Makes the backups of original (the file to be replaced) under the names of
+  // base; false with every step undone when one fails.
+  bool make(const std::filesystem::path& base, const std::filesystem::path& original, int count,
+            mode_t mode) {
+    const std::filesystem::path oldest = AtomicFileWriter::backupName(base, count);
+    if (exists(oldest)) {
+      // The oldest backup is parked under a name of its own rather than
+      // overwritten, so a failed commit can bring it back.
+      if (!park(oldest)) {
+        undo();
+        return false;
+      }
+    }
+    for (int n = count - 1; n >= 1; --n) {
+      const std::filesystem::path from = AtomicFileWriter::backupName(base, n);
+      if (exists(from) && !move(from, AtomicFileWriter::backupName(base, n + 1))) {
+        undo();
+        return false;
+      }
+    }
+    const std::filesystem::path first = AtomicFileWriter::backupName(base, 1);
+    if (!keep(original, first, mode)) {
+      undo();
+      return false;
+    }
+    created_ = first;
+    return true;
+  }
+
+  // Reverses every step in the opposite order.
+  void undo() {
+    if (!created_.empty()) {
+      ::unlink(created_.c_str());
+      created_.clear();
+    }
+    for (auto step = moves_.rbegin(); step != moves_.rend(); ++step) {
+      ::rename(step->second.c_str(), step->first.c_str());
+    }
+    moves_.clear();
+    parked_.clear();
+  }
+
+  // The commit succeeded: the oldest backup goes for good.
+  void finish() {
+    if (!parked_.empty()) {
+      ::unlink(parked_.c_str());
+    }
+    moves_.clear();
+    parked_.clear();
+    created_.clear();
+  }
+
+ private:
+  static bool exists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+  }
+
+  static bool faultInjected() {
+    if (const int fault = injectedFault(WriteStage::Backup); fault != 0) {
+      errno = fault;
+      return true;
+    }
+    return false;
+  }
+
+  bool move(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (faultInjected() || ::rename(from.c_str(), to.c_str()) != 0) {
+      return false;
+    }
+    moves_.emplace_back(from, to);
+    return true;
+  }
+
+  // Moves path over a fresh empty file of a unique name in its folder.
+  bool park(const std::filesystem::path& path) {
+    std::string stem = path.filename().string();
+    if (stem.size() > TempNameStemLimit) {
+      stem.resize(TempNameStemLimit);
+    }
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
+    if (faultInjected()) {
+      return false;
+    }
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    ::close(fd);
+    if (!move(path, pattern)) {
+      ::unlink(pattern.c_str());
+      return false;
+    }
+    parked_ = pattern;
+    return true;
+  }
+
+  // The old file under its backup name: a hard link where the file system
+  // allows one (the old file stays in place and unchanged), else a copy.
+  static bool keep(const std::filesystem::path& original, const std::filesystem::path& backup,
+                   mode_t mode) {
+    if (faultInjected()) {
+      return false;
+    }
+    if (::link(original.c_str(), backup.c_str()) == 0) {
+      return true;
+    }
+    if (errno == EEXIST) {
+      return false;
+    }
+    return copy(original, backup, mode);
+  }
+
+  static bool copy(const std::filesystem::path& original, const std::filesystem::path& backup,
+                   mode_t mode) {
+    const int in = ::open(original.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      return false;
+    }
+    const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+      ::close(in);
+      return false;
+    }
+    bool ok = true;
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+    for (;;) {
+      const ssize_t got = ::read(in, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        ok = got == 0;
+        break;
+      }
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put = ::write(out, chunk.data() + done, static_cast<std::size_t>(got - done));
+        if (put < 0 && errno == EINTR) {
+          continue;
+        }
+        if (put <= 0) {
+          ok = false;
+          break;
+        }
+        done += put;
+      }
+      if (!ok) {
+        break;
+      }
+    }
+    ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok) {
+      ::unlink(backup.c_str());
+    }
+    return ok;
+  }
+
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves_;  // from, to
+  std::filesystem::path parked_;   // the oldest backup under its temporary name
+  std::filesystem::path created_;  // the new first backup
+};
 
 }  // namespace
 
@@ -240,6 +414,18 @@ void AtomicFileWriter::setFaultHook(FaultHook hook) {
   faultHookSlot() = std::move(hook);
 }
 
+void AtomicFileWriter::setBackupCount(int count) {
+  backupCount_ = std::clamp(count, 0, MaxBackups);
+}
+
+std::filesystem::path AtomicFileWriter::backupName(const std::filesystem::path& target, int n) {
+  std::string name = target.native() + ".bak";
+  if (n > 1) {
+    name += std::to_string(n);
+  }
+  return name;
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
     : target_(target), finalPath_(resolveLinks(target)) {
   struct stat info {};
@@ -389,7 +575,8 @@ void AtomicFileWriter::commit() {
 
   struct stat old {};
   mode_t mode = 0;
-  if (::stat(finalPath_.c_str(), &old) == 0) {
+  const bool replacing = ::stat(finalPath_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing) {
     mode = old.st_mode & 07777;
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Keeping the owner is only possible for a privileged user (or for the
@@ -422,6 +609,12 @@ void AtomicFileWriter::commit() {
     fail();
   }
 
+  BackupRotation backups;
+  const bool backingUp = replacing && backupCount_ > 0;
+  if (backingUp && !backups.make(target_, finalPath_, backupCount_, old.st_mode & 07777)) {
+    fail();
+  }
+
   int renamed = -1;
   if (const int fault = injectedFault(WriteStage::Rename); fault != 0) {
     errno = fault;
@@ -429,8 +622,11 @@ void AtomicFileWriter::commit() {
     renamed = ::rename(tempPath_.c_str(), finalPath_.c_str());
   }
   if (renamed != 0) {
+    backups.undo();
     fail();
   }
+  backups.finish();
+  backupMade_ = backingUp;
   tempPath_.clear();
   buffer_.clear();
   committed_ = true;

@@ -47,8 +47,10 @@ class FileReader : public TStream {
   std::int64_t bufferStart_ = 0;
 };
 
-/// The stages of an atomic write, for the fault seam of the tests.
-enum class WriteStage { Create, Write, Sync, Rename };
+/// The stages of an atomic write, for the fault seam of the tests. Backup is
+/// asked before each step of keeping backups (moving an earlier backup on,
+/// linking or copying the old file to its backup name).
+enum class WriteStage { Create, Write, Sync, Backup, Rename };
 
 /// Writes a file atomically: the bytes go to a temporary file in the target's
 /// folder (the folder of the file a symbolic link points to, so that the link
@@ -62,6 +64,16 @@ enum class WriteStage { Create, Write, Sync, Rename };
 /// geschrieben werden.", FILE the target as given); the writer is then dead and
 /// every later write or commit raises the same error. Seeking works anywhere,
 /// but only position queries come without a flush. Reading raises EReadError.
+///
+/// Backups (setBackupCount): when the commit replaces an existing file, the
+/// file as it was is kept as TARGET.bak, TARGET as given, so the backup of the
+/// file a link names lies next to the link. Earlier backups move on:
+/// TARGET.bak -> TARGET.bak2 -> ... -> TARGET.bakN, N the count; the oldest
+/// beyond N is dropped. This happens only once the new file is complete and
+/// synced, just before the rename: the backup is a hard link to the old file
+/// (a copy where the file system has no links), so the target stays the old,
+/// complete file until the rename replaces it. When a backup step or the
+/// rename fails, every backup is put back as it was and no other file remains.
 class AtomicFileWriter : public TStream {
  public:
   /// Creates the temporary file; raises EFOpenError naming the target when the
@@ -86,6 +98,20 @@ class AtomicFileWriter : public TStream {
   const std::filesystem::path& target() const { return target_; }
   bool committed() const { return committed_; }
 
+  /// How many backups commit() keeps of a file it replaces (0, the default:
+  /// none; at most MaxBackups).
+  void setBackupCount(int count);
+  int backupCount() const { return backupCount_; }
+  /// True once a commit has replaced an existing file and kept its backup.
+  bool backupMade() const { return backupMade_; }
+  static constexpr int MaxBackups = 99;
+  /// The number of backups the editor and the command-line tool keep.
+  static constexpr int DefaultBackups = 5;
+
+  /// The name of the n-th backup (1-based) of target: TARGET.bak for 1,
+  /// TARGET.bak2 and so on after it.
+  static std::filesystem::path backupName(const std::filesystem::path& target, int n);
+
   /// Fault seam for tests: called before each stage; a non-zero errno value
   /// makes that stage fail as if the system had returned it. For the Write
   /// stage it is asked once per system write. Pass nullptr to remove it.
@@ -108,6 +134,8 @@ class AtomicFileWriter : public TStream {
   std::int64_t written_ = 0;  // file offset at which the buffered bytes go
   std::int64_t size_ = 0;     // size of the temporary file without the buffer
   bool committed_ = false;
+  int backupCount_ = 0;
+  bool backupMade_ = false;
 };
 
 }  // namespace kestrion::foundation

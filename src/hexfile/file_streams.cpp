@@ -85,6 +85,12 @@ void TProgressFileStream::commit() {
   }
 }
 
+void TProgressFileStream::setBackupCount(int count) {
+  if (auto* writer = dynamic_cast<foundation::AtomicFileWriter*>(inner_.get())) {
+    writer->setBackupCount(count);
+  }
+}
+
 foundation::IProgress* ProgressOf(foundation::TStream& stream) {
   if (auto* progressStream = dynamic_cast<TProgressFileStream*>(&stream)) {
     return progressStream->ProgressForm();

@@ -50,6 +50,10 @@ class TProgressFileStream : public foundation::TStream {
   /// Create mode: flushes, syncs and moves the written file into place
   /// (raises EWriteError on failure). Does nothing for other streams.
   void commit();
+  /// Create mode: how many backups commit() keeps of a file it replaces
+  /// (foundation::AtomicFileWriter::setBackupCount). Does nothing for other
+  /// streams.
+  void setBackupCount(int count);
 
  protected:
   explicit TProgressFileStream(foundation::IProgress* progress) : progress_(progress) {}

@@ -58,6 +58,25 @@ std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets)
   return 0;
 }
 
+std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image) {
+  static constexpr char multiTag[TagSize] = {'L', 'S', '_', 'M', 'U', 'L', 'T', '\0'};
+  constexpr std::size_t versionAt = VersionTagOffset + TagSize;
+  constexpr std::size_t multiAt = versionAt + VersionRecordSize;
+  if (image.size() < multiAt + TagSize || !tagAt(image, VersionTagOffset, ChunkVersion) ||
+      std::memcmp(image.data() + multiAt, multiTag, TagSize) != 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t raw = static_cast<std::uint32_t>(image[versionAt]) |
+                            static_cast<std::uint32_t>(image[versionAt + 1]) << 8 |
+                            static_cast<std::uint32_t>(image[versionAt + 2]) << 16 |
+                            static_cast<std::uint32_t>(image[versionAt + 3]) << 24;
+  const auto version = static_cast<std::int32_t>(raw);
+  if (version < FirstSpecialEditionVersion) {
+    return std::nullopt;
+  }
+  return version;
+}
+
 std::int32_t LocateChunksInFile(const std::filesystem::path& path, ChunkOffsets& offsets) {
   return LocateChunks(foundation::readWholeFile(path), offsets);
 }

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "foundation/byte_stream.h"
@@ -96,6 +97,14 @@ using ChunkOffsets = std::array<std::int32_t, ChunkCount>;
 /// offsets, and -1 otherwise (too short, a tag missing, or a tag not where the
 /// fixed sizes put it); after -1 the offsets are of no use. Shows nothing.
 std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets);
+
+/// The version number of a saved game of the Special Edition, whose layout
+/// this program cannot read: the version tag at 0, its record (signed 32-bit,
+/// little-endian) at 8, and directly after it, at 12, the tag "LS_MULT\0"
+/// where the map's tag would be; the version is 108 or more. Returns nothing
+/// for any other image (also one too short for these 20 bytes).
+std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image);
+inline constexpr std::int32_t FirstSpecialEditionVersion = 108;
 
 /// Reads the whole file and returns LocateChunks of it. Raises the stream's
 /// error (EFOpenError, EReadError) when the file cannot be opened or read.

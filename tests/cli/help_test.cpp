@@ -68,12 +68,12 @@ TEST(CliHelp, EveryCommandHelpsInsteadOfRunning) {
     std::string usageLine;
   };
   const std::vector<Case> cases = {
-      {{"save", "in.sav", "out.sav", "--help"}, "save [--version 92|93] IN OUT"},
-      {{"tohex", "-h", "in.sav", "out.sav"}, "tohex [--version 92|93] IN OUT"},
+      {{"save", "in.sav", "out.sav", "--help"}, "save [--version 92|93] [--no-backup] IN OUT"},
+      {{"tohex", "-h", "in.sav", "out.sav"}, "tohex [--version 92|93] [--no-backup] IN OUT"},
       {{"game", "--special", "on", "--help"}, "game [--special on|off]"},
       {{"tree", "--version", "93", "--help"}, "tree [--version 92|93] IN"},
       {{"set", "in.sav", "out.sav", "A", "B", "--help"},
-       "set [--version 92|93] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]"},
+       "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

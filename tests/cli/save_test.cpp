@@ -78,7 +78,9 @@ TEST_F(CliWrite, OutMayBeIn) {
   const CliResult result = run({"save", path("game.sav"), path("game.sav")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(test::readFileBytes(dir / "game.sav"), bytes);
-  EXPECT_EQ(files(), std::set<std::string>{"game.sav"});
+  // The file it replaced is kept as its backup.
+  EXPECT_EQ(files(), (std::set<std::string>{"game.sav", "game.sav.bak"}));
+  EXPECT_EQ(test::readFileBytes(dir / "game.sav.bak"), bytes);
 }
 
 TEST_F(CliWrite, UnknownVersionNeedsTheVersionOption) {

@@ -339,8 +339,20 @@ class MainFormTests : public QObject {
       QCOMPARE(form.OpenFile(hex, true), StatusOk);
       writeAll(hex, "kaputt");  // replaced by the save below
       form.Document().SetModified(true);
-      whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Ja")); });
+      // The file changed since it was opened: the save asks before it
+      // overwrites it.
+      QString overwrite;
+      whenModal([&](QWidget* box) {
+        whenModal([&](QWidget* changed) {
+          overwrite = messageText(changed);
+          clickButton(changed, QStringLiteral("Ja"));
+        });
+        clickButton(box, QStringLiteral("Ja"));
+      });
       QVERIFY(form.close());
+      QCOMPARE(overwrite, QStringLiteral("Die Datei ") + hex +
+                              QStringLiteral(" wurde seit dem Öffnen verändert. Trotzdem "
+                                             "überschreiben?"));
       QVERIFY(readAll(hex).startsWith("(LS_VER_)"));
     }
   }
@@ -775,8 +787,11 @@ class MainFormTests : public QObject {
     QCOMPARE(texts(form.Hexadezimal1),
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern unter...")}));
     QCOMPARE(form.Extras1->title(), QStringLiteral("E&xtras"));
-    QCOMPARE(texts(form.Extras1), (QStringList{QStringLiteral("Schrift..."), QStringLiteral("-"),
-                                               QStringLiteral("Spiel als Balkoth möglich")}));
+    QCOMPARE(texts(form.Extras1),
+             (QStringList{QStringLiteral("Schrift..."), QStringLiteral("-"),
+                          QStringLiteral("Spiel als Balkoth möglich"), QStringLiteral("-"),
+                          QStringLiteral("Sicherungskopie beim Speichern")}));
+    QVERIFY(form.Sicherungskopie1->isCheckable());
     QVERIFY(form.SpielalsBalkothmglich1->isCheckable());
     QCOMPARE(form.Hilfe1->title(), QStringLiteral("&Hilfe"));
     QCOMPARE(texts(form.Hilfe1), (QStringList{QStringLiteral("&Hilfe mit HTML-Browser..."),

@@ -29,6 +29,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/file_stream.h"
 #include "hexfile/file_streams.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
@@ -38,6 +39,7 @@
 #include "ui/core/tree_node.h"
 #include "ui/qt/about_dlg.h"
 #include "ui/qt/design_font.h"
+#include "ui/qt/disk_watch.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
 #include "ui/qt/help_file.h"
@@ -53,6 +55,9 @@ namespace kestrion::ui {
 namespace {
 
 const QString programTitle = QStringLiteral("Kestrion");
+const QString changedOnDiskText = QStringLiteral("Datei auf der Festplatte verändert");
+// The settings value of "Sicherungskopie beim Speichern".
+constexpr const char* backupValue = "BackupOnSave";
 
 // Qt takes a filter's patterns from its last pair of parentheses. Each
 // filter below shows its description exactly and carries its real pattern in
@@ -64,6 +69,13 @@ const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
 
 std::filesystem::path toPath(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// The same file under every name: the canonical path where the file exists.
+QString fileKey(const QString& name) {
+  const QFileInfo info(name);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
@@ -232,6 +244,13 @@ void TForm1::createControls() {
   StatusPanel1->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+  StatusPanel2 = new QLabel;
+  StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+  statusBar()->addPermanentWidget(StatusPanel2);
+
+  diskWatch_ = new TDiskWatch(this);
+  connect(diskWatch_, &TDiskWatch::ChangedOnDisk, this,
+          [this] { StatusPanel2->setText(changedOnDiskText); });
   statusBar()->setSizeGripEnabled(true);
 
   Timer1 = new QTimer(this);
@@ -280,6 +299,11 @@ void TForm1::createMenu() {
   SpielalsBalkothmglich1 = Extras1->addAction(QStringLiteral("Spiel als Balkoth möglich"));
   SpielalsBalkothmglich1->setCheckable(true);
   connect(SpielalsBalkothmglich1, &QAction::triggered, this, &TForm1::SpielalsBalkothmglich1Click);
+  Extras1->addSeparator();
+  Sicherungskopie1 = Extras1->addAction(QStringLiteral("Sicherungskopie beim Speichern"));
+  Sicherungskopie1->setCheckable(true);
+  Sicherungskopie1->setChecked(true);
+  connect(Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
 
   Hilfe1 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
   Hilfethemen1 = Hilfe1->addAction(QStringLiteral("&Hilfe mit HTML-Browser..."), this,
@@ -318,6 +342,10 @@ void TForm1::restoreLayout() {
     if (FSettings->ReadValue("ColumnWidthValue", &width, settings::KindInt32) && width > 0) {
       ListView1->setColumnWidth(1, width);
     }
+    bool backup = true;
+    if (FSettings->ReadValue(backupValue, &backup, settings::KindBoolean)) {
+      Sicherungskopie1->setChecked(backup);
+    }
   }
   if (FSettings->OpenSubKey("Font", false)) {
     QFont font = TreeView1->font();
@@ -336,6 +364,8 @@ void TForm1::storeLayout() {
     FSettings->WriteValue("SplitterPosition", &splitter, settings::KindInt32);
     FSettings->WriteValue("ColumnWidthPoperty", &property, settings::KindInt32);
     FSettings->WriteValue("ColumnWidthValue", &value, settings::KindInt32);
+    const bool backup = Sicherungskopie1->isChecked();
+    FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
   }
   if (FSettings->OpenSubKey("Font", true)) {
     QFont font = TreeView1->font();
@@ -408,9 +438,14 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
   progress.Start(asHex ? 4 : 3, this);
   std::unique_ptr<foundation::TStream> stream;
   QString failure;
+  // The file as it is before it is read: a change while reading counts as a
+  // change on disk.
+  const TFileStamp stamp = TFileStamp::Of(name);
+  const QByteArray hash = TDiskWatch::HashOf(name);
   try {
     savegame::ChunkOffsets offsets{};
     std::int32_t check = 0;
+    std::optional<std::int32_t> specialEdition;
     if (asHex) {
       progress.AdditionalText->setText(QStringLiteral("Konvertiere..."));
       auto hex = std::make_unique<hexfile::THexFileStream>(&progress, toPath(name),
@@ -418,16 +453,30 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
       progress.NextArea();
       progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
       check = savegame::LocateChunks(hex->Image(), offsets);
+      if (check != 0) {
+        specialEdition = savegame::SpecialEditionVersion(hex->Image());
+      }
       stream = std::move(hex);
     } else {
       progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
-      check = savegame::LocateChunksInFile(toPath(name), offsets);
+      {
+        const foundation::Bytes image = foundation::readWholeFile(toPath(name));
+        check = savegame::LocateChunks(image, offsets);
+        if (check != 0) {
+          specialEdition = savegame::SpecialEditionVersion(image);
+        }
+      }
       if (check == 0) {
         stream = std::make_unique<hexfile::TProgressFileStream>(&progress, toPath(name),
                                                                 hexfile::OpenMode::Read);
       }
     }
-    if (check != 0) {
+    if (check != 0 && specialEdition) {
+      failure = name + QStringLiteral(
+                           " ist ein Spielstand der Special Edition (Version %1); "
+                           "diese Spielstände kann Kestrion nicht bearbeiten.")
+                           .arg(*specialEdition);
+    } else if (check != 0) {
       failure = name + QStringLiteral(" ist keine LoM-Datei.");
     } else {
       progress.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
@@ -458,6 +507,9 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
         SetDocumentModified(false);
         FFromHex = asHex;
         SetFileName(name);
+        diskWatch_->Watch(name, stamp, hash);
+        StatusPanel2->clear();
+        savedOver_.clear();
         progress.Finish();
         stream.reset();
         UpdateCommands();
@@ -475,7 +527,27 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
   return StatusError;
 }
 
+bool TForm1::isCurrentFile(const QString& name) const {
+  return !FFileName.isEmpty() && (name == FFileName || fileKey(name) == fileKey(FFileName));
+}
+
+bool TForm1::confirmOverwriteChanged(const QString& name) {
+  // A file that is gone has nothing left to lose.
+  if (!isCurrentFile(name) || !QFileInfo::exists(name) || !diskWatch_->ChangedOnDiskNow()) {
+    return true;
+  }
+  return AskOverwriteChanged(name, this);
+}
+
 Status TForm1::SaveToFile(const QString& name, bool asHex) {
+  if (!confirmOverwriteChanged(name)) {
+    return StatusCancelled;
+  }
+  const bool overCurrent = isCurrentFile(name);
+  const QString key = fileKey(name);
+  const int backups = Sicherungskopie1->isChecked() && !savedOver_.contains(key)
+                          ? foundation::AtomicFileWriter::DefaultBackups
+                          : 0;
   TProgressForm& progress = *progress_;
   progress.Reset();
   progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal speichern")
@@ -488,15 +560,19 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   const bool wasModified = FDocument->Modified();
   Status status = StatusError;
   QString error;
+  // The watcher's reports of this save are judged against the new stamp.
+  diskWatch_->Pause();
   try {
     if (asHex) {
       hexfile::THexFileStream hex(&progress, toPath(name), hexfile::OpenMode::Create, '(', ')');
+      hex.setBackupCount(backups);
       status = FDocument->SaveAsHex(hex);
       if (status == StatusOk) {
         hex.commit();
       }
     } else {
       hexfile::TProgressFileStream file(&progress, toPath(name), hexfile::OpenMode::Create);
+      file.setBackupCount(backups);
       status = FDocument->SaveToStream(file);
       if (status == StatusOk) {
         file.commit();
@@ -514,6 +590,15 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   if (status != StatusOk && wasModified && !FDocument->Modified()) {
     FDocument->SetModified(true);
   }
+  if (status == StatusOk) {
+    savedOver_.insert(key);
+    savedOver_.insert(fileKey(name));
+    if (!asHex || overCurrent) {
+      diskWatch_->Watch(name);
+      StatusPanel2->clear();
+    }
+  }
+  diskWatch_->Resume();
   if (status == StatusOk && !asHex) {
     // Undo goes back as far as the last open or save.
     FDocument->ClearHistory();
@@ -749,6 +834,17 @@ void TForm1::SpielalsBalkothmglich1Click() {
   SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
 }
 
+void TForm1::Sicherungskopie1Click() {
+  if (FSettings == nullptr) {
+    return;
+  }
+  if (FSettings->OpenSubKey("", true)) {
+    const bool backup = Sicherungskopie1->isChecked();
+    FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
+  }
+  FSettings->CloseKey();
+}
+
 void TForm1::Hilfethemen1Click() {
   const QString help = findHelpFile(QCoreApplication::applicationDirPath());
   if (help.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
@@ -774,6 +870,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   propertyModel_->clear();
   treeModel_->setTree(nullptr);
   adoptDocument(newDocument());
+  diskWatch_->Forget();
   if (FSettings != nullptr) {
     storeLayout();
     // The placement is stored when the settings object goes.

@@ -8,12 +8,20 @@
 // the status bar in step with the document, asks whether to save changes when
 // it closes and stores its layout in the per-user settings.
 //
+// The safety net: the first save over an existing file after a document was
+// opened keeps the old file as a backup (FILE.bak, earlier ones rotated up to
+// .bak5; switched by "Sicherungskopie beim Speichern"); a save over the open
+// file that changed on disk since it was opened or saved asks first, and such
+// a change shows in the status bar as soon as it happens; a saved game of the
+// Special Edition is refused with its own message.
+//
 // Ownership: the window owns the document, the tree (through its tree model),
 // the settings object and the game link. The edit dialog, the progress dialog
 // and the version dialog are created by the start-up block after the window
 // and handed over with SetDialogs; they must outlive the window's use of them.
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -45,6 +53,7 @@ class TApplicationReg;
 namespace kestrion::ui {
 
 class TAboutDLG;
+class TDiskWatch;
 class TDLGChangeInt;
 class TProgressForm;
 class TPropertyModel;
@@ -103,6 +112,8 @@ class TForm1 : public QMainWindow {
   void Wiederholen1Click();
   void Bildschirmschrift1Click();
   void SpielalsBalkothmglich1Click();
+  /// Stores the new mark of "Sicherungskopie beim Speichern".
+  void Sicherungskopie1Click();
   void Hilfethemen1Click();
   void About();
 
@@ -129,6 +140,7 @@ class TForm1 : public QMainWindow {
   savegame::TLoM& Document() const { return *FDocument; }
   TTreeModel& TreeModel() const { return *treeModel_; }
   TPropertyModel& PropertyModel() const { return *propertyModel_; }
+  TDiskWatch& DiskWatch() const { return *diskWatch_; }
 
   // Controls, named as in the design.
   QToolBar* ToolBar1 = nullptr;
@@ -140,6 +152,7 @@ class TForm1 : public QMainWindow {
   QTreeView* ListView1 = nullptr;
   QLabel* StatusPanel0 = nullptr;  // "Geändert"
   QLabel* StatusPanel1 = nullptr;  // path of the selected node
+  QLabel* StatusPanel2 = nullptr;  // "Datei auf der Festplatte verändert"
   QTimer* Timer1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
@@ -162,6 +175,7 @@ class TForm1 : public QMainWindow {
   QMenu* Extras1 = nullptr;
   QAction* Bildschirmschrift1 = nullptr;
   QAction* SpielalsBalkothmglich1 = nullptr;
+  QAction* Sicherungskopie1 = nullptr;  // "Sicherungskopie beim Speichern"
   QMenu* Hilfe1 = nullptr;
   QAction* Hilfethemen1 = nullptr;
   QAction* Ueber1 = nullptr;
@@ -193,6 +207,11 @@ class TForm1 : public QMainWindow {
   /// go on (No, or Yes and the save succeeded).
   bool askAndSaveChanges();
   bool confirmCreate(const QString& name);
+  /// True when name is the open file (the same name, or the same file).
+  bool isCurrentFile(const QString& name) const;
+  /// Before a save over the open file: false when it changed on disk and the
+  /// user does not want it overwritten.
+  bool confirmOverwriteChanged(const QString& name);
   void showError(const QString& text);
   int scaled(int designPixels) const;
 
@@ -212,6 +231,10 @@ class TForm1 : public QMainWindow {
   TPropertyModel* propertyModel_ = nullptr;
   TDLGChangeInt* changeInt_ = nullptr;
   TProgressForm* progress_ = nullptr;
+  TDiskWatch* diskWatch_ = nullptr;
+  // The files saved over since the document was opened (canonical paths):
+  // only the first save over each keeps a backup.
+  QSet<QString> savedOver_;
   double scale_ = 1.0;
 };
 

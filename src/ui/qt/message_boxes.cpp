@@ -13,16 +13,36 @@ QWidget* parentOrActive(QWidget* parent) {
   return parent != nullptr ? parent : QApplication::activeWindow();
 }
 
-}  // namespace
-
-QString saveChangesQuestion(const QString& fileName) {
-  QString text = QStringLiteral("Möchten Sie die Änderungen in %s speichern?");
-  const QString name = fileName.isEmpty() ? QStringLiteral("der unbenannten Datei") : fileName;
+// The text with its first "%s" replaced by name; a "%" in the name stays.
+QString withName(QString text, const QString& name) {
   const qsizetype at = text.indexOf(QStringLiteral("%s"));
   if (at >= 0) {
     text.replace(at, 2, name);
   }
   return text;
+}
+
+}  // namespace
+
+QString saveChangesQuestion(const QString& fileName) {
+  return withName(QStringLiteral("Möchten Sie die Änderungen in %s speichern?"),
+                  fileName.isEmpty() ? QStringLiteral("der unbenannten Datei") : fileName);
+}
+
+QString changedFileQuestion(const QString& fileName) {
+  return withName(
+      QStringLiteral("Die Datei %s wurde seit dem Öffnen verändert. Trotzdem überschreiben?"),
+      fileName);
+}
+
+bool AskOverwriteChanged(const QString& fileName, QWidget* parent) {
+  QMessageBox box(QMessageBox::Warning, programTitle, changedFileQuestion(fileName),
+                  QMessageBox::Yes | QMessageBox::No, parentOrActive(parent));
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpContext*/,

@@ -21,6 +21,16 @@ QString saveChangesQuestion(const QString& fileName);
 QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int helpContext = 0,
                                            QWidget* parent = nullptr);
 
+/// The question before a save overwrites a file that changed on disk since it
+/// was opened or last saved: "Die Datei %s wurde seit dem Öffnen verändert.
+/// Trotzdem überschreiben?" with "%s" replaced by fileName (a plain
+/// replacement, as in saveChangesQuestion).
+QString changedFileQuestion(const QString& fileName);
+
+/// Asks changedFileQuestion(fileName) with the buttons Yes and No (No is the
+/// default, and closing the box counts as No); true for Yes.
+bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
+
 /// The error box: text with one OK button, titled "Kestrion".
 void ErrorBox(const QString& text, int helpContext = 0, QWidget* parent = nullptr);
 
