@@ -7,6 +7,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
+#include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
 
 namespace kestrion::hexfile {
@@ -118,6 +119,8 @@ THexFileStream::THexFileStream(foundation::IProgress* progress,
     foundation::FileReader reader(fileName);
     const std::int64_t size = reader.seek(0, foundation::SeekOrigin::End);
     reader.seek(0, foundation::SeekOrigin::Begin);
+    text.reserve(static_cast<std::size_t>(size));
+    foundation::AdviseHugePages(text.data(), text.capacity());
     text.resize(static_cast<std::size_t>(size));
     if (reader.read(text.data(), text.size()) < text.size()) {
       throw foundation::EStreamError("Die Datei konnte nicht komplett gelesen werden");
