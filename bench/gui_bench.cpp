@@ -101,14 +101,13 @@ QString gameFileName() {
 }
 
 // Open as the menu does (check, load, tree), then until the tree is painted.
-void BM_GuiOpenToFirstPaint(benchmark::State& state) {
-  const QString name = gameFileName();
+void openToFirstPaint(benchmark::State& state, const QString& name, bool asHex) {
   for (auto _ : state) {
     state.PauseTiming();
     auto editor = std::make_unique<Editor>();
     PaintWatch watch(editor->form->TreeView1->viewport());
     state.ResumeTiming();
-    if (editor->form->OpenFile(name, false) != StatusOk) {
+    if (editor->form->OpenFile(name, asHex) != StatusOk) {
       state.SkipWithError("OpenFile failed");
       break;
     }
@@ -120,7 +119,17 @@ void BM_GuiOpenToFirstPaint(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_GuiOpenToFirstPaint(benchmark::State& state) {
+  openToFirstPaint(state, gameFileName(), false);
+}
 BENCHMARK(BM_GuiOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same from the hex text (converted first, with its many reports).
+void BM_GuiOpenHexToFirstPaint(benchmark::State& state) {
+  openToFirstPaint(state, ui::fromAnsi(largestHexFile().string()), true);
+}
+BENCHMARK(BM_GuiOpenHexToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Opening again while the largest game is shown: the old tree and document go
 // as well.
@@ -187,37 +196,42 @@ void BM_GuiSelectNode(benchmark::State& state) {
 BENCHMARK(BM_GuiSelectNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Loading without and with the progress dialog (which processes pending
-// events at each report); the difference is what the reports cost.
-void loadWith(benchmark::State& state, bool withDialog) {
+// events at its reports), one after the other in every iteration so that both
+// see the same load of the machine; the time is the one with the dialog, the
+// counters give both and the extra share in percent.
+void BM_GuiLoadProgressCost(benchmark::State& state) {
   const foundation::Bytes& image = largestGame();
   savegame::ChunkOffsets offsets{};
   savegame::LocateChunks(image, offsets);
   ui::TProgressForm progress;
-  for (auto _ : state) {
-    state.PauseTiming();
+  double without = 0;
+  double with = 0;
+  auto load = [&](bool withDialog) {
     progress.Reset();
     progress.Start(1, nullptr);
     hexfile::TProgressFileStream stream(withDialog ? &progress : nullptr,
                                         std::make_unique<foundation::MemoryStream>(image));
     auto document = std::make_unique<savegame::TLoM>(silentServices().services());
-    state.ResumeTiming();
+    const auto begin = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(document->LoadFromStream(stream, offsets));
-    state.PauseTiming();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
     progress.Finish();
     document.reset();
-    state.ResumeTiming();
+    QCoreApplication::processEvents();
+    return spent.count();
+  };
+  for (auto _ : state) {
+    without += load(false);
+    const double seconds = load(true);
+    with += seconds;
+    state.SetIterationTime(seconds);
   }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["without_ms"] = without / runs * 1000;
+  state.counters["with_ms"] = with / runs * 1000;
+  state.counters["extra_pct"] = (with / without - 1) * 100;
 }
-
-void BM_GuiLoadWithoutDialog(benchmark::State& state) {
-  loadWith(state, false);
-}
-BENCHMARK(BM_GuiLoadWithoutDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_GuiLoadWithDialog(benchmark::State& state) {
-  loadWith(state, true);
-}
-BENCHMARK(BM_GuiLoadWithDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GuiLoadProgressCost)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
 
 }  // namespace
 }  // namespace kestrion::bench
