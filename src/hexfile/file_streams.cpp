@@ -308,11 +308,18 @@ Status THexFileStream::writeArray(std::int32_t indent, const void* data, std::in
   const std::size_t n = bytes == nullptr ? 0 : nonNegative(count);
   const std::size_t tabs = nonNegative(separatorWidth);
   beginText(indent);
+  // The whole array in one step: its length is known, so the text grows once.
+  const std::size_t start = text_.size();
+  text_.resize(start + n * 2 * elementSize + (n > 0 ? (n - 1) * tabs : 0));
+  char* out = text_.data() + start;
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0) {
-      text_.append(tabs, '\t');
+      std::memset(out, '\t', tabs);
+      out += tabs;
     }
-    appendHex(bytes + elementSize * i, elementSize);
+    for (std::size_t b = 0; b < elementSize; ++b, out += 2) {
+      std::memcpy(out, &HexPairs[2 * static_cast<std::size_t>(bytes[elementSize * i + b])], 2);
+    }
   }
   appendNewLines(lineBreaks);
   return flushText();
