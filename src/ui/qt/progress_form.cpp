@@ -67,7 +67,13 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
       eventClock_.start();
     }
   };
-  hooks.barPositionChanged = [this](std::int32_t position) { ProgressBar1->setValue(position); };
+  // The bar would repaint itself at once on every visible step; it is only
+  // marked for the next processing of events instead, as the busy clock is.
+  hooks.barPositionChanged = [this](std::int32_t position) {
+    ProgressBar1->setUpdatesEnabled(false);
+    ProgressBar1->setValue(position);
+    ProgressBar1->setUpdatesEnabled(true);
+  };
   hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
   hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
   hooks.started = [this] {
