@@ -23,6 +23,10 @@ KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
   desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev)
 
+# What bench/compare.sh runs besides the build: the reference tools (xxd, cp,
+# sync), the timer and /usr/bin/time for the peak memory.
+KESTRION_BENCH_PACKAGES=(xxd hyperfine time coreutils)
+
 # kestrion_build DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.
 kestrion_build() {
   local dir=$1

@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/hex_convert.h"
 #include "savegame/document.h"
 
 namespace kestrion::cli {
@@ -36,8 +37,14 @@ InputImage readInput(const std::filesystem::path& fileName) {
     return input;
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const auto hex = hexfile::THexFileStream::FromText(nullptr, text, '(', ')');
-  input.image = hex->GetImage();
+  // Converted as the hex file stream converts its text, straight into the
+  // input's image.
+  std::int32_t code = StatusOk;
+  std::int64_t position = 0;
+  hexfile::HexTextToBinary(text, '(', ')', input.image, nullptr, code, position);
+  if (code != StatusOk) {
+    throw hexfile::EHexConvertException(code, position, text);
+  }
   input.fromHex = true;
   return input;
 }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/large_memory.h"
+
 namespace kestrion::foundation {
 
 namespace {
@@ -265,14 +267,21 @@ class BackupRotation {
 
 Bytes readWholeFile(const std::filesystem::path& path) {
   const int fd = openRegularFile(path);
+  // Read straight into the result, sized by the file's size; a file that
+  // grows meanwhile is read to its new end, one that shrinks is cut.
   Bytes bytes;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    ReserveLarge(bytes, static_cast<std::size_t>(info.st_size));
+    bytes.resize(static_cast<std::size_t>(info.st_size));
   }
+  std::size_t done = 0;
   std::uint8_t chunk[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    const bool inResult = done < bytes.size();
+    std::uint8_t* target = inResult ? bytes.data() + done : chunk;
+    const std::size_t room = inResult ? bytes.size() - done : sizeof chunk;
+    const ssize_t got = ::read(fd, target, room);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -283,9 +292,13 @@ Bytes readWholeFile(const std::filesystem::path& path) {
     if (got == 0) {
       break;
     }
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (!inResult) {
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    done += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  bytes.resize(done);
   return bytes;
 }
 

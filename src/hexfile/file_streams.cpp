@@ -7,6 +7,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
+#include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
 
 namespace kestrion::hexfile {
@@ -124,6 +125,8 @@ THexFileStream::THexFileStream(foundation::IProgress* progress,
     foundation::FileReader reader(fileName);
     const std::int64_t size = reader.seek(0, foundation::SeekOrigin::End);
     reader.seek(0, foundation::SeekOrigin::Begin);
+    text.reserve(static_cast<std::size_t>(size));
+    foundation::AdviseHugePages(text.data(), text.capacity());
     text.resize(static_cast<std::size_t>(size));
     if (reader.read(text.data(), text.size()) < text.size()) {
       throw foundation::EStreamError("Die Datei konnte nicht komplett gelesen werden");
@@ -311,11 +314,18 @@ Status THexFileStream::writeArray(std::int32_t indent, const void* data, std::in
   const std::size_t n = bytes == nullptr ? 0 : nonNegative(count);
   const std::size_t tabs = nonNegative(separatorWidth);
   beginText(indent);
+  // The whole array in one step: its length is known, so the text grows once.
+  const std::size_t start = text_.size();
+  text_.resize(start + n * 2 * elementSize + (n > 0 ? (n - 1) * tabs : 0));
+  char* out = text_.data() + start;
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0) {
-      text_.append(tabs, '\t');
+      std::memset(out, '\t', tabs);
+      out += tabs;
     }
-    appendHex(bytes + elementSize * i, elementSize);
+    for (std::size_t b = 0; b < elementSize; ++b, out += 2) {
+      std::memcpy(out, &HexPairs[2 * static_cast<std::size_t>(bytes[elementSize * i + b])], 2);
+    }
   }
   appendNewLines(lineBreaks);
   return flushText();

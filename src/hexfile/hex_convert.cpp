@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/cp1252.h"
+#include "foundation/large_memory.h"
 
 namespace kestrion::hexfile {
 
@@ -99,6 +100,7 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
   }
 
   image.clear();
+  foundation::ReserveLarge(image, length / 2);
   image.resize(length / 2);
   std::uint8_t* out = image.data();
 

@@ -1,5 +1,6 @@
 #include "hexfile/streamable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -184,6 +185,28 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
   return Count() - 1;
 }
 
+void TODList::ReserveFor(std::int32_t count) {
+  if (count <= 0) {
+    return;
+  }
+  const auto more = static_cast<std::size_t>(std::min(count, ReserveLimit));
+  if (itemSize_ == 0) {
+    objects_.reserve(objects_.size() + more);
+  } else {
+    records_.reserve(records_.size() + more * static_cast<std::size_t>(itemSize_));
+  }
+}
+
+std::uint8_t* TODList::AppendZeroRecord() {
+  const std::size_t start = records_.size();
+  records_.resize(start + static_cast<std::size_t>(itemSize_), 0);
+  return records_.data() + start;
+}
+
+void TODList::DropLastRecord() {
+  records_.resize(records_.size() - static_cast<std::size_t>(itemSize_));
+}
+
 void TODList::Clear() {
   // Delete reports every removal.
   for (std::int32_t n = Count(); n > 0; --n) {
@@ -222,6 +245,7 @@ Status TStreamableODList::ReadFromStream(foundation::TStream& stream) {
   if (const Status status = ReadCount(stream, count); status != StatusOk) {
     return status;
   }
+  ReserveFor(count);
   for (; count > 0; --count) {
     if (const Status status = ReadItem(stream); status != StatusOk) {
       return status;
@@ -242,13 +266,15 @@ Status TStreamableODList::ReadItem(foundation::TStream& stream) {
     Add(std::move(item));
     return StatusOk;
   }
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(ItemSize()));
+  // Read in place: the record is kept with zeros where the stream ended early,
+  // and dropped when the stream raises.
+  std::uint8_t* record = AppendZeroRecord();
   try {
-    stream.read(record.data(), record.size());
+    stream.read(record, static_cast<std::size_t>(ItemSize()));
   } catch (const foundation::Exception&) {
+    DropLastRecord();
     return StatusError;
   }
-  AddRecord(record.data());
   return StatusOk;
 }
 

@@ -117,6 +117,16 @@ class TODList {
   virtual void Changed() = 0;
 
  protected:
+  /// Makes room for count more elements, as a read announces them; at most
+  /// ReserveLimit, so that a count from a damaged file allocates nothing
+  /// unreasonable (the list still grows as elements come).
+  void ReserveFor(std::int32_t count);
+  static constexpr std::int32_t ReserveLimit = 4096;
+  /// Raw elements: appends a zero-filled record and returns its bytes, or
+  /// removes the last record again (after a failed read into it).
+  std::uint8_t* AppendZeroRecord();
+  void DropLastRecord();
+
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
   virtual void ShowMessage(const std::string& text);

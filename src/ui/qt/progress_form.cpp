@@ -57,8 +57,23 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   resize(276, 119);
 
   hexfile::ProgressHooks hooks;
-  hooks.processEvents = [] { QApplication::processEvents(); };
-  hooks.barPositionChanged = [this](std::int32_t position) { ProgressBar1->setValue(position); };
+  // A report processes pending events when none were processed yet in this
+  // operation or the last time lies EventInterval back: often enough for a
+  // smooth bar and a prompt Cancel, rarely enough that repainting the dialog
+  // costs a large load next to nothing.
+  hooks.processEvents = [this] {
+    if (!eventClock_.isValid() || eventClock_.elapsed() >= EventInterval) {
+      QApplication::processEvents();
+      eventClock_.start();
+    }
+  };
+  // The bar would repaint itself at once on every visible step; it is only
+  // marked for the next processing of events instead, as the busy clock is.
+  hooks.barPositionChanged = [this](std::int32_t position) {
+    ProgressBar1->setUpdatesEnabled(false);
+    ProgressBar1->setValue(position);
+    ProgressBar1->setUpdatesEnabled(true);
+  };
   hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
   hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
   hooks.started = [this] {
@@ -87,6 +102,7 @@ void TProgressForm::Reset() {
   releaseOwner();
   ownerWindow_ = nullptr;
   ProgressCore::Reset();
+  eventClock_.invalidate();
   ProgressBar1->setValue(ProgressBar1->minimum());
   CancelButton->setEnabled(true);
   CancelButton->setVisible(true);

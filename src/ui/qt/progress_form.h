@@ -4,12 +4,14 @@
 // areas, bar position, Cancel) with a window: the file being processed, a
 // status line, the bar, a busy clock that moves once per report and a Cancel
 // button. While an operation runs, the window that started it is disabled and
-// shows the busy cursor; the dialog processes pending events at each report,
+// shows the busy cursor; the dialog processes pending events at a report (at
+// the first of an operation, then once 40 ms have passed since it last did),
 // so only Cancel and the close box can act. The close box cancels instead of
 // closing.
 
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <cstdint>
 
@@ -63,6 +65,9 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
   void takeOwner();
   void releaseOwner();
 
+  // Milliseconds between two reports that process pending events.
+  static constexpr qint64 EventInterval = 40;
+  QElapsedTimer eventClock_;  // since events were last processed at a report
   QPointer<QWidget> ownerWindow_;
   QCursor savedCursor_;
   bool ownerHadCursor_ = false;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Times kestrion-cli on the largest saved game of the fixture builder against
+# the plain tools on the same machine in one run, and prints the ratios:
+#   hex import      kestrion-cli save big.txt out.sav   vs  xxd -r -p (plain dump), synced
+#   hex export      kestrion-cli tohex big.sav out.txt  vs  xxd big.sav > out.txt, synced
+#   round trip      kestrion-cli save big.sav out.sav   vs  cp big.sav out.sav && sync out.sav
+#   peak memory     of the round trip (/usr/bin/time -v) vs the file's size
+# Every time is the median of several runs (hyperfine). kestrion-cli comes from
+# a release build of its own in build/bench.
+#
+# Usage: bench/compare.sh [--runs N] [--keep DIR]
+#   --runs N    runs per command (default 10)
+#   --keep DIR  work in DIR and keep the files (default: a temporary folder)
+set -euo pipefail
+source "$(dirname "$0")/../scripts/common.sh"
+
+runs=10
+work=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --keep) work=$2; shift 2 ;;
+    *) echo "usage: bench/compare.sh [--runs N] [--keep DIR]" >&2; exit 2 ;;
+  esac
+done
+
+kestrion_install_packages "${KESTRION_BUILD_PACKAGES[@]}" "${KESTRION_BENCH_PACKAGES[@]}"
+
+build="$KESTRION_ROOT/build/bench"
+echo "== release build in $build"
+cmake -S "$KESTRION_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKESTRION_BUILD_TESTS=OFF -DKESTRION_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target kestrion-cli kestrion-fixture >/dev/null
+cli="$build/src/cli/kestrion-cli"
+fixture="$build/tools/fixture/kestrion-fixture"
+
+if [ -z "$work" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+cd "$work"
+
+"$fixture" largest big.sav
+"$cli" tohex big.sav big.txt
+xxd -p big.sav > plain.hex
+size=$(stat -c %s big.sav)
+
+# median SECONDS of the one command of a hyperfine CSV export
+median_of() {
+  awk -F, 'NR == 2 { print $4 }' "$1"
+}
+
+# time NAME COMMAND: hyperfine, then the median in seconds on stdout
+time_command() {
+  local name=$1 command=$2
+  hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$name.csv" \
+    --command-name "$name" "$command" >&2
+  median_of "$name.csv"
+}
+
+echo "== timing ($runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg))"
+import_ours=$(time_command import-kestrion "'$cli' save big.txt out-import.sav")
+import_xxd=$(time_command import-xxd "xxd -r -p plain.hex > out-xxd.sav && sync out-xxd.sav")
+export_ours=$(time_command export-kestrion "'$cli' tohex big.sav out-export.txt")
+export_xxd=$(time_command export-xxd "xxd big.sav > out-xxd.txt && sync out-xxd.txt")
+trip_ours=$(time_command roundtrip-kestrion "'$cli' save big.sav out-trip.sav")
+trip_cp=$(time_command roundtrip-cp "cp big.sav out-cp.sav && sync out-cp.sav")
+
+# The round trip must give the same bytes back, the import the same game.
+cmp big.sav out-trip.sav
+cmp big.sav out-import.sav
+cmp big.txt out-export.txt
+
+peak_kb=$(/usr/bin/time -v "$cli" save big.sav out-peak.sav 2>&1 >/dev/null |
+  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+
+echo
+echo "Largest saved game: $size bytes; hex text $(stat -c %s big.txt) bytes;" \
+  "load $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -v ii="$import_ours" -v ix="$import_xxd" -v eo="$export_ours" -v ex="$export_xxd" \
+  -v ro="$trip_ours" -v rc="$trip_cp" -v peak="$peak_kb" -v size="$size" 'BEGIN {
+  mb = 1024 * 1024
+  printf "| %-13s | %-36s | %9s | %-28s | %9s | %-16s | %-9s |\n", "task", "kestrion-cli", "median",
+    "reference", "median", "ratio", "target"
+  printf "|%s|%s|%s|%s|%s|%s|%s|\n", "---------------", "--------------------------------------",
+    "-----------", "------------------------------", "-----------", "------------------", "-----------"
+  printf "| %-13s | %-36s | %7.3f s | %-28s | %7.3f s | %5.2fx faster    | %-9s |\n", "hex import",
+    "save big.txt out.sav", ii, "xxd -r -p + sync", ix, ix / ii, ">= 5x"
+  printf "| %-13s | %-36s | %7.3f s | %-28s | %7.3f s | %5.2fx faster    | %-9s |\n", "hex export",
+    "tohex big.sav out.txt", eo, "xxd + sync", ex, ex / eo, ">= 2x"
+  printf "| %-13s | %-36s | %7.3f s | %-28s | %7.3f s | %5.2fx the time  | %-9s |\n", "round trip",
+    "save big.sav out.sav", ro, "cp + sync", rc, ro / rc, "<= 8x"
+  limit = 6 * size + 30 * mb
+  printf "| %-13s | %-36s | %6.1f MB | %-28s | %6.1f MB | %5.2fx the size  | < %.0f MB |\n",
+    "peak memory", "save big.sav out.sav", peak * 1024 / mb, "file size", size / mb,
+    peak * 1024 / size, limit / mb
+}'

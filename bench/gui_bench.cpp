@@ -1,0 +1,252 @@
+// The editor window on the largest saved game, on the offscreen platform:
+// opening it up to the first paint of the tree, selecting nodes, and what the
+// progress dialog costs a load.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTreeView>
+#include <chrono>
+#include <stdexcept>
+
+#include "bench_support.h"
+#include "foundation/large_memory.h"
+#include "hexfile/file_streams.h"
+#include "savegame/chunk_table.h"
+#include "ui/core/tree_node.h"
+#include "ui/qt/dlg_change_int.h"
+#include "ui/qt/main_form.h"
+#include "ui/qt/progress_form.h"
+#include "ui/qt/property_model.h"
+#include "ui/qt/qt_text.h"
+#include "ui/qt/tree_model.h"
+#include "ui/qt/versionskonflikt.h"
+
+namespace kestrion::bench {
+namespace {
+
+using ui::TForm1;
+
+// Notes every paint of a widget.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintWatch() override {
+    if (widget_ != nullptr) {
+      widget_->removeEventFilter(this);
+    }
+  }
+
+  void reset() { painted_ = false; }
+  /// Processes events until the widget was painted (raises after 60 s).
+  void waitForPaint() {
+    QElapsedTimer limit;
+    limit.start();
+    while (!painted_) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (limit.elapsed() > 60000) {
+        throw std::runtime_error("no paint");
+      }
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) {
+      painted_ = true;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+  bool painted_ = false;
+};
+
+// The main window with its dialogs, over settings and a Wine prefix of the
+// benchmark's own folder.
+struct Editor {
+  Editor() {
+    TForm1::Environment environment;
+    environment.settingsFile = benchFolder() / "Kestrion.reg";
+    environment.winePrefix = benchFolder() / "wine";
+    environment.processScan = [] { return std::vector<settings::ProcessInfo>{}; };
+    environment.offerOpenAtStart = false;
+    form = std::make_unique<TForm1>(environment);
+    form->SetDialogs(changeInt, progress, versions);
+    form->resize(800, 600);
+    form->show();
+    PaintWatch watch(form->TreeView1->viewport());
+    watch.waitForPaint();
+  }
+  ~Editor() {
+    if (form->Modified()) {
+      form->Document().SetModified(false);
+    }
+    form->close();
+  }
+
+  // The form first: it goes last, after the dialogs it uses.
+  std::unique_ptr<TForm1> form;
+  ui::TDLGChangeInt changeInt;
+  ui::TProgressForm progress;
+  ui::TVersionskonflikt versions;
+};
+
+QString gameFileName() {
+  return ui::fromAnsi(largestGameFile().string());
+}
+
+// Open as the menu does (check, load, tree), then until the tree is painted.
+void openToFirstPaint(benchmark::State& state, const QString& name, bool asHex) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto editor = std::make_unique<Editor>();
+    PaintWatch watch(editor->form->TreeView1->viewport());
+    state.ResumeTiming();
+    if (editor->form->OpenFile(name, asHex) != StatusOk) {
+      state.SkipWithError("OpenFile failed");
+      break;
+    }
+    watch.reset();
+    watch.waitForPaint();
+    state.PauseTiming();
+    editor.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void BM_GuiOpenToFirstPaint(benchmark::State& state) {
+  openToFirstPaint(state, gameFileName(), false);
+}
+BENCHMARK(BM_GuiOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same from the hex text (converted first, with its many reports).
+void BM_GuiOpenHexToFirstPaint(benchmark::State& state) {
+  openToFirstPaint(state, ui::fromAnsi(largestHexFile().string()), true);
+}
+BENCHMARK(BM_GuiOpenHexToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Opening again while the largest game is shown: the old tree and document go
+// as well.
+void BM_GuiReopenToFirstPaint(benchmark::State& state) {
+  const QString name = gameFileName();
+  Editor editor;
+  PaintWatch watch(editor.form->TreeView1->viewport());
+  editor.form->OpenFile(name, false);
+  for (auto _ : state) {
+    if (editor.form->OpenFile(name, false) != StatusOk) {
+      state.SkipWithError("OpenFile failed");
+      break;
+    }
+    watch.reset();
+    watch.waitForPaint();
+  }
+}
+BENCHMARK(BM_GuiReopenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The node with the most work behind its rows, by kind: 0 the game data,
+// 1 the first player's "Parties" (sums over all its parties), 2 the first
+// party, 3 the last party of the last player.
+const ui::TreeNode* nodeOfKind(ui::TreeNode& top, std::int64_t kind) {
+  switch (kind) {
+    case 0:
+      return &top;
+    case 1:
+      return &top.child(0).child(1);
+    case 2:
+      return &top.child(0).child(1).child(0);
+    default: {
+      ui::TreeNode& parties = top.child(top.childCount() - 1).child(1);
+      return &parties.child(parties.childCount() - 1);
+    }
+  }
+}
+
+// Selecting a node until its rows are painted in the list (the selection
+// timer's delay left out: its handler is called at once).
+void BM_GuiSelectNode(benchmark::State& state) {
+  Editor editor;
+  TForm1& form = *editor.form;
+  if (form.OpenFile(gameFileName(), false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
+  PaintWatch watch(form.ListView1->viewport());
+  ui::TreeNode* top = form.TreeModel().top();
+  const ui::TreeNode* node = nodeOfKind(*top, state.range(0));
+  const ui::TreeNode* other = &top->child(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(other));
+    form.ShowListItems();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
+    form.ShowListItems();
+    watch.reset();
+    watch.waitForPaint();
+  }
+  state.counters["rows"] = form.PropertyModel().rowCount();
+}
+BENCHMARK(BM_GuiSelectNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading without and with the progress dialog (which processes pending
+// events at its reports), one after the other in every iteration so that both
+// see the same load of the machine; the time is the one with the dialog, the
+// counters give both and the extra share in percent.
+void BM_GuiLoadProgressCost(benchmark::State& state) {
+  const foundation::Bytes& image = largestGame();
+  savegame::ChunkOffsets offsets{};
+  savegame::LocateChunks(image, offsets);
+  ui::TProgressForm progress;
+  double without = 0;
+  double with = 0;
+  auto load = [&](bool withDialog) {
+    progress.Reset();
+    progress.Start(1, nullptr);
+    hexfile::TProgressFileStream stream(withDialog ? &progress : nullptr,
+                                        std::make_unique<foundation::MemoryStream>(image));
+    auto document = std::make_unique<savegame::TLoM>(silentServices().services());
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(document->LoadFromStream(stream, offsets));
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+    progress.Finish();
+    document.reset();
+    QCoreApplication::processEvents();
+    return spent.count();
+  };
+  for (auto _ : state) {
+    without += load(false);
+    const double seconds = load(true);
+    with += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["without_ms"] = without / runs * 1000;
+  state.counters["with_ms"] = with / runs * 1000;
+  state.counters["extra_pct"] = (with / without - 1) * 100;
+}
+BENCHMARK(BM_GuiLoadProgressCost)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
+
+}  // namespace
+}  // namespace kestrion::bench
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  kestrion::foundation::PrepareHeapForLargeGames();
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

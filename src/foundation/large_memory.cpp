@@ -1,0 +1,105 @@
+#include "foundation/large_memory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+// The sanitizers bring their own allocator, which the heap set-up would only
+// disturb.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRION_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KESTRION_OWN_ALLOCATOR 1
+#endif
+#endif
+
+namespace kestrion::foundation {
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+// Below this size a buffer is not worth the advice.
+constexpr std::size_t LargeBuffer = std::size_t{4} << 20;
+
+// Blocks the heap is grown with: below the largest threshold at which the
+// allocator still serves a block from the heap instead of mapping it.
+constexpr std::size_t GrowthBlock = std::size_t{16} << 20;
+
+}  // namespace
+
+void AdviseHugePages(void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
+  const std::uintptr_t end = (begin + size) & ~(HugePage - 1);
+  if (data == nullptr || end <= first) {
+    return;
+  }
+  // Advice: a system without huge pages refuses it, which changes nothing.
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+void ReserveLarge(Bytes& bytes, std::size_t size) {
+  if (size <= bytes.capacity()) {
+    return;
+  }
+  bytes.reserve(size);
+  if (size >= LargeBuffer) {
+    AdviseHugePages(bytes.data(), bytes.capacity());
+  }
+}
+
+void PrepareHeapForLargeGames(std::size_t heapBytes) {
+#if defined(__GLIBC__) && !defined(KESTRION_OWN_ALLOCATOR)
+  static bool prepared = false;
+  if (prepared) {
+    return;
+  }
+  prepared = true;
+  // Freed memory stays with the heap (it is reused by the next game) and the
+  // blocks below stay on the heap rather than being mapped one by one.
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(heapBytes * 2));
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(GrowthBlock * 2));
+  ::mallopt(M_TOP_PAD, static_cast<int>(GrowthBlock));
+  // Grow the heap by heapBytes without touching it, advise huge pages for the
+  // stretch and give it back to the heap: the blocks merge into its free top,
+  // from which the small objects are cut.
+  std::vector<void*> blocks;
+  blocks.reserve(heapBytes / GrowthBlock + 1);
+  char* low = nullptr;
+  char* high = nullptr;
+  for (std::size_t grown = 0; grown < heapBytes; grown += GrowthBlock) {
+    void* block = std::malloc(GrowthBlock);
+    if (block == nullptr) {
+      break;
+    }
+    blocks.push_back(block);
+    char* start = static_cast<char*>(block);
+    if (low == nullptr || start < low) {
+      low = start;
+    }
+    if (high == nullptr || start + GrowthBlock > high) {
+      high = start + GrowthBlock;
+    }
+  }
+  if (low != nullptr && static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2) {
+    AdviseHugePages(low, static_cast<std::size_t>(high - low));
+  }
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+    std::free(*it);
+  }
+#else
+  (void)heapBytes;
+#endif
+}
+
+}  // namespace kestrion::foundation
