@@ -1,5 +1,7 @@
 #include "cli/input.h"
 
+#include "foundation/large_memory.h"
+
 #include "cli/commands.h"
 
 #include <algorithm>
@@ -165,7 +167,9 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
     printError(err, error);
     return ExitFailure;
   }
-  return writeDocument(*document, parsed.positional[1], asHex, !parsed.noBackup, err);
+  const int result = writeDocument(*document, parsed.positional[1], asHex, !parsed.noBackup, err);
+  foundation::LeaveToProcessExit(document);
+  return result;
 }
 
 }  // namespace kestrion::cli

@@ -27,6 +27,7 @@
 #include "cli/commands.h"
 #include "cli/input.h"
 #include "foundation/cp1252.h"
+#include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/tree_builder.h"
 
@@ -196,7 +197,10 @@ int runSet(Invocation& invocation) {
     invocation.out << a.nodeArg << " / " << a.rowArg << ": " << before << " -> " << after << "\n";
   }
   invocation.out.flush();
-  return writeDocument(*document, args[1], false, !parsed.noBackup, invocation.err);
+  const int result = writeDocument(*document, args[1], false, !parsed.noBackup, invocation.err);
+  foundation::LeaveToProcessExit(top);
+  foundation::LeaveToProcessExit(document);
+  return result;
 }
 
 }  // namespace kestrion::cli

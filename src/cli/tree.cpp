@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/input.h"
 #include "foundation/cp1252.h"
+#include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/tree_builder.h"
 
@@ -54,8 +55,10 @@ int runTree(Invocation& invocation) {
   try {
     std::unique_ptr<savegame::TLoM> document =
         loadDocument(parsed.positional[0], services.services());
-    const std::unique_ptr<ui::TreeNode> top = ui::BuildTree(*document, nullptr);
+    std::unique_ptr<ui::TreeNode> top = ui::BuildTree(*document, nullptr);
     printNode(invocation.out, *top, 0);
+    foundation::LeaveToProcessExit(top);
+    foundation::LeaveToProcessExit(document);
   } catch (const std::exception& error) {
     printError(invocation.err, error);
     return ExitFailure;

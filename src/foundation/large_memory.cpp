@@ -7,16 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-// The sanitizers bring their own allocator, which the heap set-up would only
-// disturb.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRION_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KESTRION_OWN_ALLOCATOR 1
-#endif
-#endif
-
 namespace kestrion::foundation {
 
 namespace {

@@ -8,8 +8,19 @@
 // system has no huge pages nothing changes, and no result depends on them.
 
 #include <cstddef>
+#include <memory>
 
 #include "foundation/byte_stream.h"
+
+// The sanitizers bring their own allocator, which the heap set-up would only
+// disturb, and a leak checker that must see every object freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRION_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KESTRION_OWN_ALLOCATOR 1
+#endif
+#endif
 
 namespace kestrion::foundation {
 
@@ -26,5 +37,19 @@ void AdviseHugePages(void* data, std::size_t size);
 /// Makes room for size bytes in bytes (its capacity) and advises huge pages
 /// for it, before the bytes are written; the contents stay as they are.
 void ReserveLarge(Bytes& bytes, std::size_t size);
+
+/// Hands an object that lives until the end of a short-lived program (the
+/// command-line tool's document and tree) to the end of the process instead of
+/// freeing it: a large game is about a million small objects, and freeing them
+/// one by one costs more than writing the game. The process gives the memory
+/// back as a whole when it ends. Builds with a leak checker free it as usual.
+template <class T>
+void LeaveToProcessExit(std::unique_ptr<T>& object) {
+#if defined(KESTRION_OWN_ALLOCATOR)
+  object.reset();
+#else
+  static_cast<void>(object.release());
+#endif
+}
 
 }  // namespace kestrion::foundation
