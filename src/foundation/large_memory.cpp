@@ -18,7 +18,7 @@ constexpr std::size_t LargeBuffer = std::size_t{4} << 20;
 
 // Blocks the heap is grown with: below the largest threshold at which the
 // allocator still serves a block from the heap instead of mapping it.
-constexpr std::size_t GrowthBlock = std::size_t{16} << 20;
+[[maybe_unused]] constexpr std::size_t GrowthBlock = std::size_t{16} << 20;
 
 }  // namespace
 
