@@ -6,7 +6,8 @@
 #   round trip      kestrion-cli save big.sav out.sav   vs  cp big.sav out.sav && sync out.sav
 #   peak memory     of the round trip (/usr/bin/time -v) vs the file's size
 # Every time is the median of several runs (hyperfine). kestrion-cli comes from
-# a release build of its own in build/bench.
+# a release build of its own in build/bench. kestrion-cli runs with --no-backup
+# (the plain tools keep no backup of the file they replace either).
 #
 # Usage: bench/compare.sh [--runs N] [--keep DIR]
 #   --runs N    runs per command (default 10)
@@ -60,11 +61,11 @@ time_command() {
 }
 
 echo "== timing ($runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg))"
-import_ours=$(time_command import-kestrion "'$cli' save big.txt out-import.sav")
+import_ours=$(time_command import-kestrion "'$cli' save --no-backup big.txt out-import.sav")
 import_xxd=$(time_command import-xxd "xxd -r -p plain.hex > out-xxd.sav && sync out-xxd.sav")
-export_ours=$(time_command export-kestrion "'$cli' tohex big.sav out-export.txt")
+export_ours=$(time_command export-kestrion "'$cli' tohex --no-backup big.sav out-export.txt")
 export_xxd=$(time_command export-xxd "xxd big.sav > out-xxd.txt && sync out-xxd.txt")
-trip_ours=$(time_command roundtrip-kestrion "'$cli' save big.sav out-trip.sav")
+trip_ours=$(time_command roundtrip-kestrion "'$cli' save --no-backup big.sav out-trip.sav")
 trip_cp=$(time_command roundtrip-cp "cp big.sav out-cp.sav && sync out-cp.sav")
 
 # The round trip must give the same bytes back, the import the same game.
@@ -72,7 +73,7 @@ cmp big.sav out-trip.sav
 cmp big.sav out-import.sav
 cmp big.txt out-export.txt
 
-peak_kb=$(/usr/bin/time -v "$cli" save big.sav out-peak.sav 2>&1 >/dev/null |
+peak_kb=$(/usr/bin/time -v "$cli" save --no-backup big.sav out-peak.sav 2>&1 >/dev/null |
   awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 
 echo
