@@ -4,7 +4,6 @@
 
 #include "cli/commands.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -28,7 +27,8 @@ bool looksLikeSavedGame(const foundation::Bytes& bytes) {
       std::memcmp(bytes.data(), versionTag, sizeof versionTag) == 0) {
     return true;
   }
-  return std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
+  // memchr: a byte loop took a tenth of converting a large hex text.
+  return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
 }
 
 InputImage readInput(const std::filesystem::path& fileName) {
