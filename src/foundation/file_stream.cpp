@@ -25,6 +25,19 @@ constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
 // Longest part of the target's name kept in the temporary name, so that the
 // prefix and suffix still fit into a file name of 255 bytes.
 constexpr std::size_t TempNameStemLimit = 200;
+
+// The mkostemp pattern of a hidden temporary file beside path:
+// ".NAME.kestrion-XXXXXX" in path's folder, NAME cut to TempNameStemLimit.
+std::string temporaryNamePattern(const std::filesystem::path& path) {
+  std::string stem = path.filename().string();
+  if (stem.size() > TempNameStemLimit) {
+    stem.resize(TempNameStemLimit);
+  }
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  return (folder / ("." + stem + ".kestrion-XXXXXX")).string();
+}
+
 constexpr int MaxLinkHops = 40;  // the kernel's own limit for a chain of links
 
 // Opens a regular file for reading. O_NONBLOCK keeps a named pipe from
@@ -173,13 +186,7 @@ class BackupRotation {
 
   // Moves path over a fresh empty file of a unique name in its folder.
   bool park(const std::filesystem::path& path) {
-    std::string stem = path.filename().string();
-    if (stem.size() > TempNameStemLimit) {
-      stem.resize(TempNameStemLimit);
-    }
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
+    std::string pattern = temporaryNamePattern(path);
     if (faultInjected()) {
       return false;
     }
@@ -451,13 +458,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
     }
   }
 
-  std::string stem = finalPath_.filename().string();
-  if (stem.size() > TempNameStemLimit) {
-    stem.resize(TempNameStemLimit);
-  }
-  const std::filesystem::path folder =
-      finalPath_.has_parent_path() ? finalPath_.parent_path() : std::filesystem::path(".");
-  std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
+  std::string pattern = temporaryNamePattern(finalPath_);
 
   int fd = -1;
   if (const int fault = injectedFault(WriteStage::Create); fault != 0) {

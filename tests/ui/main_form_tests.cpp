@@ -24,6 +24,7 @@
 #include "foundation/file_stream.h"
 #include "savegame/document.h"
 #include "ui/core/tree_node.h"
+#include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
@@ -34,90 +35,16 @@
 
 using namespace kestrion;
 using namespace kestrion::ui;
+using test::bytesOf;
 using test::clickButton;
+using test::Editor;
+using test::findNode;
 using test::messageText;
+using test::readAll;
+using test::rowPosition;
+using test::selectAndWait;
 using test::whenModal;
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-QByteArray bytesOf(const fixture::SavedGame& game) {
-  const fixture::FileImage image = fixture::write(game);
-  return QByteArray(reinterpret_cast<const char*>(image.bytes.data()),
-                    static_cast<qsizetype>(image.bytes.size()));
-}
-
-// The first node (depth first) whose caption starts with prefix.
-const TreeNode* findNode(const TreeNode& node, const std::string& prefix) {
-  if (node.caption().rfind(prefix, 0) == 0) {
-    return &node;
-  }
-  for (std::int32_t i = 0; i < node.childCount(); ++i) {
-    if (const TreeNode* found = findNode(node.child(i), prefix)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-// The position of the row named name in the shown list, or -1.
-int rowPosition(const TPropertyModel& model, const QString& name) {
-  for (int i = 0; i < model.rowCount(); ++i) {
-    if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-// The four windows of the start-up block, over temporary settings and a
-// temporary Wine prefix.
-struct Editor {
-  explicit Editor(const QTemporaryDir& dir, settings::ProcessScan scan = {}) {
-    TForm1::Environment environment;
-    environment.settingsFile = std::filesystem::path(dir.filePath("Kestrion.reg").toStdString());
-    environment.winePrefix = std::filesystem::path(dir.filePath("wine").toStdString());
-    environment.processScan =
-        scan ? scan : settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
-    environment.offerOpenAtStart = false;
-    form = std::make_unique<TForm1>(environment);
-    form->SetDialogs(changeInt, progress, versions);
-    form->show();
-  }
-  ~Editor() {
-    // A test that ends with changes leaves without the question.
-    if (form->isVisible() && form->Modified()) {
-      form->Document().SetModified(false);
-    }
-    form->close();
-  }
-
-  std::unique_ptr<TForm1> form;
-  TDLGChangeInt changeInt;
-  TProgressForm progress;
-  TVersionskonflikt versions;
-};
-
-// Selects a node and waits for the list to show its rows.
-void selectAndWait(TForm1& form, const TreeNode* node) {
-  form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
-  QTRY_VERIFY_WITH_TIMEOUT(form.PropertyModel().rowCount() > 0, 2000);
-}
-
-}  // namespace
+using test::writeAll;
 
 class MainFormTests : public QObject {
   Q_OBJECT
@@ -129,7 +56,7 @@ class MainFormTests : public QObject {
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
     game_ = temp_->filePath(QStringLiteral("demo.sav"));
-    writeAll(game_, bytesOf(fixture::demo()));
+    QVERIFY(writeAll(game_, bytesOf(fixture::demo())));
   }
 
   void startsEmptyWithSaveCommandsDisabled() {
@@ -337,7 +264,7 @@ class MainFormTests : public QObject {
       const QString hex = temp_->filePath(QStringLiteral("zu.txt"));
       QCOMPARE(form.SaveToFile(hex, true), StatusOk);
       QCOMPARE(form.OpenFile(hex, true), StatusOk);
-      writeAll(hex, "kaputt");  // replaced by the save below
+      QVERIFY(writeAll(hex, "kaputt"));  // replaced by the save below
       form.Document().SetModified(true);
       // The file changed since it was opened: the save asks before it
       // overwrites it.
@@ -421,7 +348,7 @@ class MainFormTests : public QObject {
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     const TreeNode* top = form.TreeModel().top();
     const QString bad = temp_->filePath(QStringLiteral("bad.sav"));
-    writeAll(bad, QByteArray(100, 'x'));
+    QVERIFY(writeAll(bad, QByteArray(100, 'x')));
     QString error;
     whenModal([&](QWidget* box) {
       error = messageText(box);
@@ -435,7 +362,7 @@ class MainFormTests : public QObject {
 
     // A malformed hex text: its own message.
     const QString badHex = temp_->filePath(QStringLiteral("bad.txt"));
-    writeAll(badHex, "(offen");
+    QVERIFY(writeAll(badHex, "(offen"));
     error.clear();
     whenModal([&](QWidget* box) {
       error = messageText(box);
@@ -460,11 +387,11 @@ class MainFormTests : public QObject {
     fixture::SavedGame refused = fixture::demo();
     refused.placeCount = 10001;
     const QString refusedFile = temp_->filePath(QStringLiteral("refused.sav"));
-    writeAll(refusedFile, bytesOf(refused));
+    QVERIFY(writeAll(refusedFile, bytesOf(refused)));
     const QString notAGame = temp_->filePath(QStringLiteral("kein.sav"));
-    writeAll(notAGame, QByteArray(100, 'x'));
+    QVERIFY(writeAll(notAGame, QByteArray(100, 'x')));
     const QString badHex = temp_->filePath(QStringLiteral("bad.txt"));
-    writeAll(badHex, "4C 53 5F 56 (offen");
+    QVERIFY(writeAll(badHex, "4C 53 5F 56 (offen"));
     const QString missing = temp_->filePath(QStringLiteral("fehlt.sav"));
     const QString noFolder = temp_->filePath(QStringLiteral("fehlt/neu.sav"));
     const QByteArray original = readAll(game_);
@@ -585,7 +512,7 @@ class MainFormTests : public QObject {
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     const QString other = temp_->filePath(QStringLiteral("other.sav"));
-    writeAll(other, bytesOf(fixture::minimal()));
+    QVERIFY(writeAll(other, bytesOf(fixture::minimal())));
     form.Document().SetModified(true);
     const auto chooseOther = [&](const QString& answer) {
       whenModal([&, answer](QWidget* w) {
@@ -609,7 +536,7 @@ class MainFormTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     const QString odd = temp_->filePath(QStringLiteral("v94.sav"));
-    writeAll(odd, bytesOf(fixture::minimal(94)));
+    QVERIFY(writeAll(odd, bytesOf(fixture::minimal(94))));
     QWidget* asked = nullptr;
     whenModal([&](QWidget* w) {
       asked = w;
@@ -683,7 +610,7 @@ class MainFormTests : public QObject {
         "[Software\\\\Wine] 1700000001\n"
         "#time=1da2b3c4d5e6f71\n"
         "\"Version\"=\"win10\"\n";
-    writeAll(prefix + QStringLiteral("/system.reg"), original);
+    QVERIFY(writeAll(prefix + QStringLiteral("/system.reg"), original));
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     QVERIFY(form.SpielalsBalkothmglich1->isEnabled());
@@ -704,7 +631,7 @@ class MainFormTests : public QObject {
     const QByteArray original =
         "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1700000000\n"
         "\"Directory\"=\"C:\\\\LOM\"\n";
-    writeAll(prefix + QStringLiteral("/system.reg"), original);
+    QVERIFY(writeAll(prefix + QStringLiteral("/system.reg"), original));
     const auto server = settings::wineServerDir(prefix.toStdString());
     QVERIFY(server.has_value());
     Editor editor(*temp_, [server] {
@@ -728,9 +655,9 @@ class MainFormTests : public QObject {
     QVERIFY(QDir().mkpath(saves));
     QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
     QVERIFY(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:")));
-    writeAll(prefix + QStringLiteral("/system.reg"),
-             "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1\n"
-             "\"Directory\"=\"C:\\\\Spiele\\\\LOM\"\n");
+    QVERIFY(writeAll(prefix + QStringLiteral("/system.reg"),
+                     "WINE REGISTRY Version 2\n\n[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1\n"
+                     "\"Directory\"=\"C:\\\\Spiele\\\\LOM\"\n"));
     const QDateTime stamp = QDateTime::currentDateTime().addSecs(-100);
     for (const auto& [name, age] : {std::pair{"alt.sav", 50}, std::pair{"neu.sav", 0}}) {
       QFile file(saves + QLatin1Char('/') + QLatin1String(name));
@@ -805,7 +732,7 @@ class MainFormTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     const QString big = temp_->filePath(QStringLiteral("gross.sav"));
-    writeAll(big, bytesOf(fixture::largest()));
+    QVERIFY(writeAll(big, bytesOf(fixture::largest())));
     QCOMPARE(form.OpenFile(big, false), StatusOk);
     // The last node of the tree: the last child at every level.
     const TreeNode* node = form.TreeModel().top();

@@ -12,6 +12,7 @@
 #include "fixture/games.h"
 #include "fixture/writer.h"
 #include "savegame/document.h"
+#include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
@@ -20,61 +21,18 @@
 
 using namespace kestrion;
 using namespace kestrion::ui;
+using test::bytesOf;
 using test::clickButton;
+using test::Editor;
 using test::messageText;
+using test::readAll;
+using test::toQBytes;
 using test::whenModal;
+using test::writeAll;
 
 namespace {
 
 const QString changedOnDisk = QStringLiteral("Datei auf der Festplatte verändert");
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray toQBytes(const foundation::Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArray bytesOf(const fixture::SavedGame& game) {
-  return toQBytes(fixture::write(game).bytes);
-}
-
-// The main window with its dialogs, over temporary settings and Wine prefix.
-struct Editor {
-  explicit Editor(const QTemporaryDir& dir) {
-    TForm1::Environment environment;
-    environment.settingsFile = std::filesystem::path(dir.filePath("Kestrion.reg").toStdString());
-    environment.winePrefix = std::filesystem::path(dir.filePath("wine").toStdString());
-    environment.processScan =
-        settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
-    environment.offerOpenAtStart = false;
-    form = std::make_unique<TForm1>(environment);
-    form->SetDialogs(changeInt, progress, versions);
-    form->show();
-  }
-  ~Editor() {
-    if (form->isVisible() && form->Modified()) {
-      form->Document().SetModified(false);
-    }
-    form->close();
-  }
-
-  std::unique_ptr<TForm1> form;
-  TDLGChangeInt changeInt;
-  TProgressForm progress;
-  TVersionskonflikt versions;
-};
 
 }  // namespace
 

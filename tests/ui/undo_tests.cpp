@@ -18,6 +18,7 @@
 #include "fixture/writer.h"
 #include "savegame/document.h"
 #include "ui/core/tree_node.h"
+#include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
@@ -28,55 +29,16 @@
 
 using namespace kestrion;
 using namespace kestrion::ui;
+using test::findNode;
+using test::readAll;
+using test::rowPosition;
 using test::whenModal;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-const TreeNode* findNode(const TreeNode& node, const std::string& prefix) {
-  if (node.caption().rfind(prefix, 0) == 0) {
-    return &node;
-  }
-  for (std::int32_t i = 0; i < node.childCount(); ++i) {
-    if (const TreeNode* found = findNode(node.child(i), prefix)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-int rowPosition(const TPropertyModel& model, const QString& name) {
-  for (int i = 0; i < model.rowCount(); ++i) {
-    if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-// The window and its dialogs over temporary settings and Wine prefix.
-struct UndoEditor {
-  explicit UndoEditor(const QTemporaryDir& dir) {
-    TForm1::Environment environment;
-    environment.settingsFile = std::filesystem::path(dir.filePath("Kestrion.reg").toStdString());
-    environment.winePrefix = std::filesystem::path(dir.filePath("wine").toStdString());
-    environment.processScan =
-        settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
-    environment.offerOpenAtStart = false;
-    form = std::make_unique<TForm1>(environment);
-    form->SetDialogs(changeInt, progress, versions);
-    form->show();
-  }
-  ~UndoEditor() {
-    if (form->isVisible() && form->Modified()) {
-      form->Document().SetModified(false);
-    }
-    form->close();
-  }
+// The window with the steps of an edit.
+struct UndoEditor : test::Editor {
+  using Editor::Editor;
 
   // Selects the node and waits for its rows.
   void select(const TreeNode* node) {
@@ -95,11 +57,6 @@ struct UndoEditor {
     QTest::keyClick(form->ListView1, Qt::Key_Return);
   }
   QString value(int position) const { return form->PropertyModel().valueText(position); }
-
-  std::unique_ptr<TForm1> form;
-  TDLGChangeInt changeInt;
-  TProgressForm progress;
-  TVersionskonflikt versions;
 };
 
 }  // namespace
@@ -113,12 +70,8 @@ class UndoTests : public QObject {
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
     game_ = temp_->filePath(QStringLiteral("demo.sav"));
-    const fixture::FileImage image = fixture::write(fixture::demo());
-    original_ = QByteArray(reinterpret_cast<const char*>(image.bytes.data()),
-                           static_cast<qsizetype>(image.bytes.size()));
-    QFile file(game_);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(original_);
+    original_ = test::bytesOf(fixture::demo());
+    QVERIFY(test::writeAll(game_, original_));
   }
 
   void menuFollowsDatei() {
@@ -177,7 +130,7 @@ class UndoTests : public QObject {
     // Undone to the opened state, the file is written back unchanged.
     form.Rueckgaengig1->trigger();
     QCOMPARE(form.SaveToFile(game_, false), StatusOk);
-    QCOMPARE(readFile(game_), original_);
+    QCOMPARE(readAll(game_), original_);
   }
 
   void partyWideEditIsOneStepAndTheListFollows() {
