@@ -23,6 +23,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
 #include "savegame/document.h"
+#include "support/broken_hex.h"
 #include "ui/core/tree_node.h"
 #include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
@@ -405,8 +406,23 @@ class MainFormTests : public QObject {
       clickButton(box, QStringLiteral("OK"));
     });
     QCOMPARE(form.OpenFile(badHex, true), StatusError);
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("Schließendes Kommentarzeichen fehlt\nZeile 1, Spalte 1"));
     QCOMPARE(form.TreeModel().top(), top);
+
+    // The place of the error on a second line, as kestrion-cli names it.
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      for (const test::BrokenHex& broken : test::brokenHexTexts(lineEnd)) {
+        QVERIFY(writeAll(badHex, QByteArray::fromStdString(broken.text)));
+        error.clear();
+        whenModal([&](QWidget* box) {
+          error = messageText(box);
+          clickButton(box, QStringLiteral("OK"));
+        });
+        QCOMPARE(form.OpenFile(badHex, true), StatusError);
+        QCOMPARE(error, QString::fromStdString(broken.message + "\n" + broken.place));
+        QCOMPARE(form.TreeModel().top(), top);
+      }
+    }
   }
 
   // Every way an open or a save can fail ends with the previous document,

@@ -272,7 +272,7 @@ TEST(IndexedRowTest, GetterAndSetterReceiveTheIndex) {
   dialog.user = enterNumber("300");
   // The setter above stores nothing, so the edit counts as refused.
   EXPECT_FALSE(row.Edit(dialog));
-  EXPECT_EQ(dialog.numberShown, "0");
+  EXPECT_EQ(dialog.numberShown, "-10");  // shown as stored, below the bounds
   ASSERT_EQ(sets.size(), 1U);
   EXPECT_EQ(sets[0], std::make_pair(-1, 300));
 }

@@ -517,7 +517,7 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
       }
     }
   } catch (const foundation::Exception& error) {
-    failure = fromAnsi(error.Message());
+    failure = errorText(error);
   } catch (const std::exception& error) {
     failure = QString::fromLocal8Bit(error.what());
   }
