@@ -1,13 +1,17 @@
 # Compiler settings shared by every target of the project.
 #
 # kestrion_options is an interface target that every library, program and test
-# links; it carries the warning set (warnings are errors) and nothing else.
+# links; it carries the warning set and nothing else. With KESTRION_WERROR the
+# warnings are errors.
 
 add_library(kestrion_options INTERFACE)
 target_compile_options(kestrion_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wcast-align -Wunused -Woverloaded-virtual
-  -Wimplicit-fallthrough -Werror)
+  -Wimplicit-fallthrough)
+if(KESTRION_WERROR)
+  target_compile_options(kestrion_options INTERFACE -Werror)
+endif()
 
 if(KESTRION_SANITIZE)
   # Applied to the whole tree so that libraries and tests agree on the runtime.

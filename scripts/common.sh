@@ -23,6 +23,31 @@ KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
   desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev)
 
+# What "cpack -G DEB" needs besides the build: dpkg-shlibdeps (dpkg-dev) finds
+# the package's dependencies in the ELF files that file(1) recognises.
+KESTRION_PACKAGE_PACKAGES=(dpkg-dev file)
+
+# Our own builds treat warnings as errors. The environment variable decides the
+# option KESTRION_WERROR (CMakeLists.txt), also where the README's commands are
+# run as they stand.
+export KESTRION_WERROR=ON
+
+# kestrion_readme_block DIR SECTION N: prints the N-th command block (the lines
+# indented by four blanks) of the section "## SECTION" of DIR/README.md, without
+# the indent: what the README tells a user to type.
+kestrion_readme_block() {
+  awk -v heading="## $2" -v want="$3" '
+    $0 == heading { inside = 1; next }
+    inside && /^## / { exit }
+    inside && /^    / {
+      if (!in_block) { block++; in_block = 1 }
+      if (block == want) print substr($0, 5)
+      next
+    }
+    inside { in_block = 0 }
+  ' "$1/README.md"
+}
+
 # What bench/compare.sh runs besides the build: the reference tools (xxd, cp,
 # sync), the timer and /usr/bin/time for the peak memory.
 KESTRION_BENCH_PACKAGES=(xxd hyperfine time coreutils)

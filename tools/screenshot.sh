@@ -15,7 +15,7 @@ out=${2:-kestrion-screenshot.png}
 display=${KESTRION_DISPLAY:-:99}
 
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target kestrion kestrion-fixture >/dev/null
 

@@ -83,9 +83,15 @@ std::unique_ptr<savegame::TLoM> loadDocument(const std::string& name,
 void printError(std::ostream& err, const std::exception& error) {
   if (dynamic_cast<const InputError*>(&error) != nullptr) {
     err << error.what() << "\n";
-  } else {
-    err << foundation::cp1252ToUtf8(error.what()) << "\n";
+    return;
   }
+  // A hex text's error says where it lies, on a line of its own before the
+  // message, so that the message stays the last line.
+  const auto* hexError = dynamic_cast<const hexfile::EHexConvertException*>(&error);
+  if (hexError != nullptr && hexError->Place()) {
+    err << "Stelle: " << hexfile::PlaceText(*hexError->Place()) << "\n";
+  }
+  err << foundation::cp1252ToUtf8(error.what()) << "\n";
 }
 
 ParsedArgs parseArgs(const std::vector<std::string>& args) {

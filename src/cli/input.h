@@ -97,7 +97,8 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex);
 
 /// Prints an error's text to err as one UTF-8 line (model texts are
-/// Windows-1252, InputError texts UTF-8 already).
+/// Windows-1252, InputError texts UTF-8 already). For a hex text's conversion
+/// error the line "Stelle: Zeile L, Spalte C" comes first.
 void printError(std::ostream& err, const std::exception& error);
 
 /// The arguments of a subcommand with --version N and --no-backup taken out.

@@ -1,5 +1,6 @@
 #include "hexfile/hex_convert.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/cp1252.h"
@@ -192,6 +193,29 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
   position = 0;
 }
 
+std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t position) {
+  if (position < 1 || static_cast<std::uint64_t>(position) > text.size()) {
+    return std::nullopt;
+  }
+  const std::string_view before = text.substr(0, static_cast<std::size_t>(position - 1));
+  const std::size_t lastBreak = before.rfind('\n');
+  const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+  HexTextPlace place;
+  place.line = 1 + std::count(before.begin(), before.end(), '\n');
+  place.column = position - static_cast<std::int64_t>(lineStart);
+  return place;
+}
+
+std::string PlaceText(const HexTextPlace& place) {
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for
+  // "literal" + std::string.
+  std::string text = "Zeile ";
+  text += std::to_string(place.line);
+  text += ", Spalte ";
+  text += std::to_string(place.column);
+  return text;
+}
+
 EHexConvertException::EHexConvertException(std::int32_t code, std::int64_t position,
                                            std::string_view text)
     : foundation::Exception([&]() -> std::string {
@@ -212,7 +236,11 @@ EHexConvertException::EHexConvertException(std::int32_t code, std::int64_t posit
           default:
             return "Unbekannter Fehlercode";
         }
-      }()) {}
+      }()) {
+  if (code == HexCommentNotClosed || code == HexSecondDigitMissing || code == HexNoHexDigit) {
+    place_ = PlaceInText(text, position);
+  }
+}
 
 bool FindText(std::string_view sought, std::string_view searched, std::int32_t& position,
               bool caseSensitive) {

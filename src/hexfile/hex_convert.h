@@ -14,6 +14,7 @@
 // error.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,14 +50,35 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
                      foundation::Bytes& image, foundation::IProgress* progress, std::int32_t& code,
                      std::int64_t& position);
 
+/// A place in a hex text, both counted from 1: the line (a line ends with LF;
+/// a CR before the LF belongs to the line's end) and the byte of that line.
+struct HexTextPlace {
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+  friend bool operator==(const HexTextPlace&, const HexTextPlace&) = default;
+};
+
+/// The place of the 1-based position in text; nothing for a position outside
+/// the text.
+std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t position);
+
+/// "Zeile L, Spalte C".
+std::string PlaceText(const HexTextPlace& place);
+
 /// The error raised when a hex text cannot be converted. The message is built
 /// from the code ("Schließendes Kommentarzeichen fehlt", "Zweite Hexziffer
 /// fehlt", "\"x\" ist keine Hexadezimalziffer" with the character x found at
-/// the position, "Abbruch durch Benutzer", else "Unbekannter Fehlercode");
-/// code and position are not kept.
+/// the position, "Abbruch durch Benutzer", else "Unbekannter Fehlercode") and
+/// never names the place; the place of the position reported for the codes
+/// 1, 3 and 4 is kept apart (Place), so that the user can be shown where the
+/// error lies. A cancelled conversion has no place.
 class EHexConvertException : public foundation::Exception {
  public:
   EHexConvertException(std::int32_t code, std::int64_t position, std::string_view text);
+  const std::optional<HexTextPlace>& Place() const { return place_; }
+
+ private:
+  std::optional<HexTextPlace> place_;
 };
 
 /// Looks for sought in searched from the 1-based start position on. Found:

@@ -166,9 +166,9 @@ TEST_F(CliWrite, NotASavedGame) {
 
 TEST_F(CliWrite, MalformedHexTextGivesTheConversionMessage) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"(offen 00", "Schließendes Kommentarzeichen fehlt\n"},
-      {"00 0", "Zweite Hexziffer fehlt\n"},
-      {"00 G1", "\"G\" ist keine Hexadezimalziffer\n"},
+      {"(offen 00", "Stelle: Zeile 1, Spalte 1\nSchließendes Kommentarzeichen fehlt\n"},
+      {"00 0", "Stelle: Zeile 1, Spalte 4\nZweite Hexziffer fehlt\n"},
+      {"00 G1", "Stelle: Zeile 1, Spalte 4\n\"G\" ist keine Hexadezimalziffer\n"},
   };
   for (const auto& [text, message] : cases) {
     test::writeFileText(dir / "in.txt", text);

@@ -288,7 +288,7 @@ TEST_F(SetTest, RefusalsWriteNothing) {
       {{Player, "Name", ""},
        "Ein leerer Text ist nicht erlaubt (Zeile \"Name\" von \"Spieldaten\\Leben\")"},
       {{Player, "Name", std::string(31, 'a')},
-       "\"" + std::string(31, 'a') +
+       std::string(1, '"').append(31, 'a') +
            "\" ist länger als 30 Zeichen (Zeile \"Name\" von \"Spieldaten\\Leben\")"},
       {{Burg, "Name", "Łódź"},
        "\"Łódź\" enthält Zeichen, die Windows-1252 nicht kennt (Zeile \"Name\" von \"" + Burg +

@@ -88,6 +88,37 @@ TEST(HexTextToBinary, ReportsErrorsWithPositionAndMessage) {
   }
 }
 
+TEST(EHexConvertException, KeepsThePlaceApartFromTheMessage) {
+  struct Case {
+    std::string text;
+    std::int64_t line, column;
+  };
+  const Case cases[] = {
+      {"G1", 1, 1},
+      {"00\r\n0 A", 2, 2},        // the blank where the second digit should be
+      {"00\n0 A", 2, 2},          // the same with LF alone
+      {"00\n\n\n(x", 4, 1},       // an unclosed comment after empty lines
+      {"00\r0G", 1, 5},           // a CR alone ends no line
+      {"A\r\n", 1, 2},            // the CR after a lone digit belongs to line 1
+      {"A\n", 1, 2},              // and so does the LF
+      {"00\r\n\t(a (b c", 2, 5},  // the innermost open comment
+  };
+  for (const Case& c : cases) {
+    const Converted result = convert(c.text);
+    ASSERT_NE(result.code, 0) << c.text;
+    const EHexConvertException error(result.code, result.position, c.text);
+    EXPECT_EQ(error.Place(), (HexTextPlace{c.line, c.column})) << c.text;
+    EXPECT_EQ(std::string(error.what()), messageOf(result.code, result.position, c.text));
+  }
+  EXPECT_EQ(PlaceText(HexTextPlace{3, 12}), "Zeile 3, Spalte 12");
+  // Cancelling and codes without a position have no place.
+  EXPECT_EQ(EHexConvertException(StatusCancelled, 0, "00").Place(), std::nullopt);
+  EXPECT_EQ(EHexConvertException(2, 1, "00").Place(), std::nullopt);
+  EXPECT_EQ(PlaceInText("00", 0), std::nullopt);
+  EXPECT_EQ(PlaceInText("00", 3), std::nullopt);
+  EXPECT_EQ(PlaceInText("00", 2), (HexTextPlace{1, 2}));
+}
+
 TEST(HexTextToBinary, OtherCodesHaveTheirMessages) {
   EXPECT_EQ(messageOf(StatusCancelled, 0, "00"), "Abbruch durch Benutzer");
   EXPECT_EQ(messageOf(2, 1, "00"), "Unbekannter Fehlercode");

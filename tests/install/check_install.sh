@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
 # check_install.sh CMAKE BUILD_DIR PREFIX APP_ID
+# check_install.sh --installed PREFIX APP_ID
 #
-# Installs BUILD_DIR into PREFIX (emptied first) and checks that every file a
-# Linux desktop expects is there, that the installed editor finds its help
-# page in share/kestrion, that the installed kestrion-cli answers --help, and,
-# where desktop-file-validate and appstreamcli exist, that the desktop entry
-# and the metainfo validate. Exits non-zero with a message on the first fault.
+# Installs BUILD_DIR into PREFIX (emptied first), or takes what is already
+# installed in PREFIX (--installed), and checks that every file a Linux desktop
+# expects is there, that the installed editor finds its help page in
+# share/kestrion, that the installed kestrion-cli answers --help, and, where
+# desktop-file-validate and appstreamcli exist, that the desktop entry and the
+# metainfo validate. Exits non-zero with a message on the first fault.
 set -euo pipefail
-
-cmake=$1
-build=$2
-prefix=$3
-id=$4
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-rm -rf "$prefix"
-mkdir -p "$prefix"
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+if [ "$1" = "--installed" ]; then
+  prefix=$2
+  id=$3
+else
+  cmake=$1
+  build=$2
+  prefix=$3
+  id=$4
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+fi
 
 for file in \
   bin/kestrion \

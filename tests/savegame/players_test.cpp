@@ -246,11 +246,17 @@ TEST_F(PlayerTest, HexTextOfAPlayerEntry) {
       "\t\t\t00010203\t04050607\t08090A0B\t0C0D0E0F\t10111213\t14151617\r\n"
       "\t(/Sixlist:) \t" +
       dword(r) + "\t" + dword(r + 4) + "\r\n";
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for
+  // "literal" + std::string.
   for (int i = 0; i < 16; ++i) {
-    expected += "\t" + dwords(r + 8 + 168 * i, 42) + "\r\n";
+    expected += '\t';
+    expected += dwords(r + 8 + 168 * i, 42);
+    expected += "\r\n";
   }
   for (int i = 0; i < 4; ++i) {
-    expected += "\t" + dwords(r + 2696 + 40 * i, 10) + "\r\n";
+    expected += '\t';
+    expected += dwords(r + 2696 + 40 * i, 10);
+    expected += "\r\n";
   }
   expected += "\t" + dword(r + 2856) + "\t" + byteDigits(r + 2860, 1) + "\r\n";
   const char* labels[] = {"Bier     ", "Ruhm     ", "Gold     ", "Kristalle", "Unknown  "};

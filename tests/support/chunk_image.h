@@ -32,8 +32,11 @@ inline ChunkImage makeChunkImage(const ChunkImageShape& shape = {}) {
   auto& bytes = image.bytes;
   const auto tag = [&](int k) {
     image.offsets[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(bytes.size());
-    bytes.insert(bytes.end(), ChunkTable[static_cast<std::size_t>(k)].Tag,
-                 ChunkTable[static_cast<std::size_t>(k)].Tag + savegame::TagSize);
+    // Byte by byte: GCC 12 at -O3 reports a false -Wstringop-overflow for a
+    // range insert of the tag into the growing vector.
+    for (const char c : ChunkTable[static_cast<std::size_t>(k)].Tag) {
+      bytes.push_back(static_cast<std::uint8_t>(c));
+    }
   };
   const auto zeros = [&](std::size_t n) { bytes.insert(bytes.end(), n, 0); };
   const auto append = [&](const std::vector<std::uint8_t>& more) {

@@ -54,7 +54,7 @@ class EditDialogTests : public QObject {
 
  private slots:
   void cleanup() { kestrion::test::dropPendingDrivers(); }
-  void numberOutsideTheBoundsOpensWithTheNearerBound() {
+  void numberOutsideTheBoundsOpensAsItIsAndOkChangesNothing() {
     TDLGChangeInt dialog;
     Value round;  // "Runde" holding 0, bounds 1 and 999
     TVIListItemInt row("Runde", false);
@@ -65,27 +65,86 @@ class EditDialogTests : public QObject {
     QString shown;
     QString caption;
     QString name;
+    QString bounds;
     bool numberShown = false;
     bool textShown = true;
+    bool boundsShown = false;
     QWidget* focus = nullptr;
     whenModal([&](QWidget*) {
       shown = dialog.SpinEdit1->text();
       caption = dialog.windowTitle();
       name = dialog.EditCaption->text();
+      bounds = dialog.BoundsLabel->text();
       numberShown = dialog.SpinEdit1->isVisible();
       textShown = dialog.EditValue->isVisible();
+      boundsShown = dialog.BoundsLabel->isVisible();
       focus = dialog.focusWidget();
       dialog.OkButton->click();
     });
-    QVERIFY(row.Edit(dialog));
+    QVERIFY(!row.Edit(dialog));
     QVERIFY(numberShown);
     QVERIFY(!textShown);
+    QVERIFY(boundsShown);
     QCOMPARE(focus, static_cast<QWidget*>(dialog.SpinEdit1));
-    QCOMPARE(shown, QStringLiteral("1"));
+    QCOMPARE(shown, QStringLiteral("0"));
+    QCOMPARE(bounds, QStringLiteral("erlaubt: 1 bis 999"));
     QCOMPARE(caption, QStringLiteral("Integerwert bearbeiten"));
     QCOMPARE(name, QStringLiteral("Runde"));
+    QCOMPARE(round.stored, 0);
+    QCOMPARE(entry.value, std::string());
+
+    // The arrows step within the bounds: from 0 up to the lower bound, and
+    // not below it; from above the upper bound down to it.
+    const auto step = [&](int stored, Qt::Key key, int presses) {
+      round.stored = stored;
+      QString stepped;
+      whenModal([&](QWidget*) {
+        for (int i = 0; i < presses; ++i) {
+          QTest::keyClick(dialog.SpinEdit1, key);
+        }
+        stepped = dialog.SpinEdit1->text();
+        dialog.OkButton->click();
+      });
+      row.Edit(dialog);
+      return stepped;
+    };
+    QCOMPARE(step(0, Qt::Key_Up, 1), QStringLiteral("1"));
     QCOMPARE(round.stored, 1);
     QCOMPARE(entry.value, std::string("1"));
+    QCOMPARE(step(0, Qt::Key_Down, 1), QStringLiteral("0"));  // no step down below the bounds
+    QCOMPARE(round.stored, 0);
+    QCOMPARE(step(1, Qt::Key_Down, 3), QStringLiteral("1"));
+    QCOMPARE(step(5000, Qt::Key_Down, 1), QStringLiteral("999"));
+    QCOMPARE(round.stored, 999);
+    QCOMPARE(step(999, Qt::Key_Up, 2), QStringLiteral("999"));
+
+    // Equal bounds show no bounds; a text field neither.
+    TVIListItemInt unbounded("Wert", false);
+    unbounded.InitInt(0, 0, 0, round.getter(), round.setter());
+    whenModal([&](QWidget*) {
+      boundsShown = dialog.BoundsLabel->isVisible();
+      dialog.CancelButton->click();
+    });
+    QVERIFY(!unbounded.Edit(dialog));
+    QVERIFY(!boundsShown);
+  }
+
+  void typedNumberBeyondTheBoundsIsKeptWithinThem() {
+    TDLGChangeInt dialog;
+    Value round;
+    TVIListItemInt row("Runde", false);
+    row.InitInt(0, 1, 999, round.getter(), round.setter());
+    QString typed;
+    whenModal([&](QWidget*) {
+      QLineEdit* edit = dialog.SpinEdit1->findChild<QLineEdit*>();
+      edit->selectAll();
+      QTest::keyClicks(edit, QStringLiteral("5000"));
+      typed = edit->text();
+      QTest::keyClick(dialog.SpinEdit1, Qt::Key_Return);
+    });
+    QVERIFY(row.Edit(dialog));
+    QCOMPARE(typed, QStringLiteral("5000"));
+    QCOMPARE(round.stored, 999);
   }
 
   void emptyNumberFieldReadsAsTheLowerBound() {

@@ -23,6 +23,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
 #include "savegame/document.h"
+#include "support/broken_hex.h"
 #include "ui/core/tree_node.h"
 #include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
@@ -200,24 +201,60 @@ class MainFormTests : public QObject {
     QVERIFY(!form.Speichern1->isEnabled());  // a hex file is not saved in place
     QVERIFY(form.Speichernunter1->isEnabled());
 
-    // Save as proposes the hex file's name; the binary copy becomes current.
+    // Save as proposes the hex file's name as a saved game, never the hex
+    // text itself; the binary copy becomes current.
     const QString copy = temp_->filePath(QStringLiteral("kopie.sav"));
     QString proposed;
+    QString filter;
     whenModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+      filter = dialog->selectedNameFilter();
       dialog->selectFile(copy);
       QMetaObject::invokeMethod(dialog, "accept");
       // The file is new: the question whether to create it.
       whenModal([](QWidget* box) { clickButton(box, QStringLiteral("Ja")); });
     });
     form.SaveAs();
-    QCOMPARE(proposed, QStringLiteral("demo.txt"));
+    QCOMPARE(proposed, QStringLiteral("demo.sav"));
+    QVERIFY(filter.startsWith(QStringLiteral("gesicherter Spielstand (*.sav)")));
     QCOMPARE(form.FileName(), copy);
     QVERIFY(!form.FromHex());
     QCOMPARE(readAll(copy), readAll(game_));
     form.Document().SetModified(true);
     QVERIFY(form.Speichern1->isEnabled());
+  }
+
+  // After a hex open no save writes the binary game over the hex text: Save
+  // (whatever triggers it) goes to the dialog, and a hex text that is itself
+  // named *.sav is not proposed; the first free numbered name is.
+  void hexTextIsNeverOfferedToTheBinarySave() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    for (const QString& name : {QStringLiteral("spiel.txt"), QStringLiteral("spiel.sav")}) {
+      const QString hex = temp_->filePath(name);
+      QCOMPARE(form.SaveToFile(hex, true), StatusOk);
+      const QByteArray text = readAll(hex);
+      QCOMPARE(form.OpenFile(hex, true), StatusOk);
+      form.Document().SetModified(true);
+      QVERIFY(!form.Speichern1->isEnabled());
+      QVERIFY(!form.SaveSpeedButton->isEnabled());
+      QString proposed = QStringLiteral("?");
+      whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QMetaObject::invokeMethod(dialog, "reject");
+      });
+      form.Save();
+      QCOMPARE(proposed, name.endsWith(QStringLiteral(".txt")) ? QStringLiteral("spiel.sav")
+                                                               : QStringLiteral("spiel-1.sav"));
+      QCOMPARE(readAll(hex), text);
+      QCOMPARE(form.FileName(), hex);
+      QVERIFY(form.FromHex());
+      form.Document().SetModified(false);
+      QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    }
   }
 
   void saveAsNewFileCanBeDeclined() {
@@ -369,8 +406,23 @@ class MainFormTests : public QObject {
       clickButton(box, QStringLiteral("OK"));
     });
     QCOMPARE(form.OpenFile(badHex, true), StatusError);
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("Schließendes Kommentarzeichen fehlt\nZeile 1, Spalte 1"));
     QCOMPARE(form.TreeModel().top(), top);
+
+    // The place of the error on a second line, as kestrion-cli names it.
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      for (const test::BrokenHex& broken : test::brokenHexTexts(lineEnd)) {
+        QVERIFY(writeAll(badHex, QByteArray::fromStdString(broken.text)));
+        error.clear();
+        whenModal([&](QWidget* box) {
+          error = messageText(box);
+          clickButton(box, QStringLiteral("OK"));
+        });
+        QCOMPARE(form.OpenFile(badHex, true), StatusError);
+        QCOMPARE(error, QString::fromStdString(broken.message + "\n" + broken.place));
+        QCOMPARE(form.TreeModel().top(), top);
+      }
+    }
   }
 
   // Every way an open or a save can fail ends with the previous document,

@@ -1,11 +1,12 @@
 // Undo and redo in the main window: the menu "Bearbeiten" with its two
 // commands and shortcuts, their enabled states, the mark "Geändert" and the
-// shown values following every step, and saving as the new start of the
-// history.
+// shown values following every step, saving as the new start of the history,
+// and OK in the edit dialog that must add no step at all.
 
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -180,6 +181,88 @@ class UndoTests : public QObject {
     form.Rueckgaengig1->trigger();
     QVERIFY(!form.Modified());
     QCOMPARE(editor.value(round), QStringLiteral("42"));
+  }
+
+  // A stored value outside the row's bounds ("Runde" 0, bounds 1 to 999; a
+  // beer stock of 70000, bounds 0 to 65535) opens as it is: OK on the
+  // untouched field changes no byte, no mark and no history. A number typed
+  // beyond the bounds is stored as the nearer bound.
+  void okOnAValueOutsideTheBoundsChangesNothing() {
+    fixture::SavedGame game = fixture::demo();
+    game.setRound(0);
+    game.players.at(0).setResource(0, 0, 70000);
+    const QByteArray original = test::bytesOf(game);
+    QVERIFY(test::writeAll(game_, original));
+    UndoEditor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    const TreeNode* top = form.TreeModel().top();
+    const TreeNode* player = nullptr;
+    for (std::int32_t i = 0; i < top->childCount() && player == nullptr; ++i) {
+      TVIList* rows = top->child(i).rows();
+      TVIListItem* row = rows != nullptr ? rows->Find("Bier diese Runde") : nullptr;
+      if (row != nullptr && row->GetText() == "70000") {
+        player = &top->child(i);
+      }
+    }
+    QVERIFY(player != nullptr);
+
+    struct Case {
+      const TreeNode* node;
+      QString row, stored, bounds, typed, kept;
+    };
+    const Case cases[] = {
+        {top, QStringLiteral("Runde"), QStringLiteral("0"), QStringLiteral("erlaubt: 1 bis 999"),
+         QStringLiteral("5000"), QStringLiteral("999")},
+        {player, QStringLiteral("Bier diese Runde"), QStringLiteral("70000"),
+         QStringLiteral("erlaubt: 0 bis 65535"), QStringLiteral("-7"), QStringLiteral("0")},
+    };
+    for (const Case& c : cases) {
+      editor.select(c.node);
+      const int position = rowPosition(form.PropertyModel(), c.row);
+      QVERIFY(position >= 0);
+      QCOMPARE(editor.value(position), c.stored);
+      form.ListView1->setCurrentIndex(form.PropertyModel().index(position, 0));
+      QString shown;
+      QString bounds;
+      bool boundsShown = false;
+      whenModal([&](QWidget*) {
+        shown = editor.changeInt.SpinEdit1->text();
+        bounds = editor.changeInt.BoundsLabel->text();
+        boundsShown = editor.changeInt.BoundsLabel->isVisible();
+        QTest::keyClick(editor.changeInt.SpinEdit1, Qt::Key_Return);
+      });
+      QTest::keyClick(form.ListView1, Qt::Key_Return);
+      QCOMPARE(shown, c.stored);
+      QCOMPARE(bounds, c.bounds);
+      QVERIFY(boundsShown);
+      QCOMPARE(editor.value(position), c.stored);
+      QVERIFY(!form.Modified());
+      QCOMPARE(form.StatusPanel0->text(), QString());
+      QVERIFY(!form.Speichern1->isEnabled());
+      QVERIFY(!form.Document().CanUndo());
+      QVERIFY(!form.Rueckgaengig1->isEnabled());
+    }
+    // Not one byte changed.
+    const QString copy = temp_->filePath(QStringLiteral("kopie.sav"));
+    QCOMPARE(form.SaveToFile(copy, false), StatusOk);
+    QCOMPARE(readAll(copy), original);
+
+    for (const Case& c : cases) {
+      editor.select(c.node);
+      const int position = rowPosition(form.PropertyModel(), c.row);
+      form.ListView1->setCurrentIndex(form.PropertyModel().index(position, 0));
+      whenModal([&](QWidget*) {
+        auto* field = editor.changeInt.SpinEdit1->findChild<QLineEdit*>();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(editor.changeInt.SpinEdit1, Qt::Key_Return);
+      });
+      QTest::keyClick(form.ListView1, Qt::Key_Return);
+      QCOMPARE(editor.value(position), c.kept);
+      QVERIFY(form.Modified());
+      QVERIFY(form.Document().CanUndo());
+    }
   }
 
  private:

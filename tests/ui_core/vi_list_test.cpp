@@ -125,20 +125,62 @@ TEST(IntRowTest, AcceptedEditStoresTheValueAndUpdatesTheEntry) {
   EXPECT_EQ(entry.value, "17");
 }
 
-TEST(IntRowTest, StoredValueOutsideTheBoundsOpensWithTheNearerBound) {
-  IntHolder model{0};
-  TVIListItemInt row("Runde", false);
-  row.InitInt(0, 1, 999, model.getter(), model.setter());
-  FakeEditDialog dialog;
-  dialog.user = pressOk;
-  EXPECT_TRUE(row.Edit(dialog));
-  EXPECT_EQ(dialog.numberShown, "1");
-  EXPECT_EQ(model.value, 1);
+TEST(IntRowTest, StoredValueOutsideTheBoundsOpensAsItIsAndOkChangesNothing) {
+  // OK on the untouched field, or on the stored number typed again, never
+  // writes, however far the stored value lies outside the bounds.
+  struct Case {
+    std::int32_t stored, min, max;
+    const char* shown;
+  };
+  const Case untouched[] = {
+      {0, 1, 999, "0"},
+      {5000, 1, 999, "5000"},
+      {70000, 0, 65535, "70000"},
+      {-5, 0, 65535, "-5"},
+      {-2147483647 - 1, 0, 10, "-2147483648"},
+  };
+  for (const Case& c : untouched) {
+    IntHolder model{c.stored};
+    TVIListItemInt row("Runde", false);
+    row.InitInt(0, c.min, c.max, model.getter(), model.setter());
+    FakeListEntry entry("Runde");
+    row.SetListItem(&entry);
+    FakeEditDialog dialog;
+    dialog.user = pressOk;
+    EXPECT_FALSE(row.Edit(dialog)) << c.stored;
+    EXPECT_EQ(dialog.numberShown, c.shown);
+    dialog.user = enterNumber(std::string(" ") + c.shown);
+    EXPECT_FALSE(row.Edit(dialog)) << c.stored;
+    EXPECT_TRUE(model.calls.empty()) << c.stored;
+    EXPECT_EQ(entry.updates, 0);
+  }
 
-  model.value = 5000;
-  EXPECT_TRUE(row.Edit(dialog));
-  EXPECT_EQ(dialog.numberShown, "999");
-  EXPECT_EQ(model.value, 999);
+  // A number the user typed is kept within the bounds.
+  struct Typed {
+    std::int32_t stored;
+    const char* text;
+    std::int32_t kept;
+  };
+  const Typed typed[] = {{0, "5000", 999}, {0, "-3", 1}, {5000, "0", 1}, {0, "2", 2}};
+  for (const Typed& t : typed) {
+    IntHolder model{t.stored};
+    TVIListItemInt row("Runde", false);
+    row.InitInt(0, 1, 999, model.getter(), model.setter());
+    FakeEditDialog dialog;
+    dialog.user = enterNumber(t.text);
+    EXPECT_TRUE(row.Edit(dialog)) << t.text;
+    EXPECT_EQ(model.calls, std::vector<std::int32_t>{t.kept}) << t.text;
+  }
+}
+
+TEST(ParseNumberFieldTest, ReadsUnclampedOrNothing) {
+  EXPECT_EQ(ParseNumberField(" 70000 "), 70000);
+  EXPECT_EQ(ParseNumberField("+0"), 0);
+  EXPECT_EQ(ParseNumberField("-2147483648"), -2147483647 - 1);
+  EXPECT_EQ(ParseNumberField(""), std::nullopt);
+  EXPECT_EQ(ParseNumberField("+-3"), std::nullopt);
+  EXPECT_EQ(ParseNumberField("2147483648"), std::nullopt);
+  EXPECT_EQ(ParseNumberField("1 2"), std::nullopt);
 }
 
 TEST(IntRowTest, EqualBoundsDoNotClamp) {
@@ -230,7 +272,7 @@ TEST(IndexedRowTest, GetterAndSetterReceiveTheIndex) {
   dialog.user = enterNumber("300");
   // The setter above stores nothing, so the edit counts as refused.
   EXPECT_FALSE(row.Edit(dialog));
-  EXPECT_EQ(dialog.numberShown, "0");
+  EXPECT_EQ(dialog.numberShown, "-10");  // shown as stored, below the bounds
   ASSERT_EQ(sets.size(), 1U);
   EXPECT_EQ(sets[0], std::make_pair(-1, 300));
 }

@@ -27,8 +27,7 @@ std::int32_t ClampToBounds(std::int32_t value, std::int32_t minValue, std::int32
   return value;
 }
 
-std::int32_t ReadNumberField(const std::string& text, std::int32_t minValue,
-                             std::int32_t maxValue) {
+std::optional<std::int32_t> ParseNumberField(const std::string& text) {
   std::string_view digits = text;
   while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) {
     digits.remove_prefix(1);
@@ -39,16 +38,22 @@ std::int32_t ReadNumberField(const std::string& text, std::int32_t minValue,
   if (!digits.empty() && digits.front() == '+') {
     digits.remove_prefix(1);
     if (!digits.empty() && digits.front() == '-') {
-      return minValue;
+      return std::nullopt;
     }
   }
   std::int32_t value = 0;
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value, 10);
   if (digits.empty() || ec != std::errc() || ptr != end) {
-    return minValue;
+    return std::nullopt;
   }
-  return ClampToBounds(value, minValue, maxValue);
+  return value;
+}
+
+std::int32_t ReadNumberField(const std::string& text, std::int32_t minValue,
+                             std::int32_t maxValue) {
+  const std::optional<std::int32_t> value = ParseNumberField(text);
+  return value ? ClampToBounds(*value, minValue, maxValue) : minValue;
 }
 
 std::string TVIListItem::EntryCaption() const {
@@ -94,11 +99,18 @@ bool TVIListItemInt::Edit(IEditDialog& dialog) {
   dialog.showNumberField(minValue_, maxValue_);
   dialog.setOkEnabled(true);
   const std::int32_t old = GetValue();
-  dialog.setNumberValue(ClampToBounds(old, minValue_, maxValue_));
+  // The field shows what is stored, even outside the bounds (a round of 0): a
+  // game is never changed by OK alone. Only a number the user typed or
+  // stepped to is kept within the bounds.
+  dialog.setNumberValue(old);
   if (dialog.showModal() != IEditDialog::ModalResult::Ok) {
     return false;
   }
-  const std::int32_t value = ReadNumberField(dialog.numberText(), minValue_, maxValue_);
+  const std::string text = dialog.numberText();
+  if (ParseNumberField(text) == old) {
+    return false;
+  }
+  const std::int32_t value = ReadNumberField(text, minValue_, maxValue_);
   if (value == old) {
     return false;
   }

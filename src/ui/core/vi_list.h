@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ class IEditDialog {
   virtual void setCaption(const std::string& caption) = 0;
   /// The read-only name field (EditCaption).
   virtual void setNameText(const std::string& text) = 0;
-  /// Hides the text field, shows the number field with these bounds and makes
-  /// it the target of the name label's accelerator.
+  /// Hides the text field, shows the number field with these bounds (equal
+  /// bounds: none), shows the bounds to the user, and makes the number field
+  /// the target of the name label's accelerator. Stepping stays within the
+  /// bounds; typing does not, the edit clamps what was typed (ReadNumberField).
   virtual void showNumberField(std::int32_t minValue, std::int32_t maxValue) = 0;
-  /// Puts a value into the number field. The caller has already clamped it
-  /// (ClampToBounds).
+  /// Puts a value into the number field as it is, also when it lies outside
+  /// the bounds.
   virtual void setNumberValue(std::int32_t value) = 0;
   /// The number field's text as the user left it; read with ReadNumberField.
   virtual std::string numberText() const = 0;
@@ -69,13 +72,16 @@ class IEditDialog {
 /// empty.
 void EditValueChange(IEditDialog& dialog);
 
-/// What the number field shows for a value: the nearer bound for a value
-/// outside [minValue, maxValue]; no clamping when the two bounds are equal.
+/// What a typed value becomes: the nearer bound for a value outside
+/// [minValue, maxValue]; no clamping when the two bounds are equal.
 std::int32_t ClampToBounds(std::int32_t value, std::int32_t minValue, std::int32_t maxValue);
 
-/// The number field's value: its text read as a decimal int32 (surrounding
-/// blanks allowed), clamped as ClampToBounds; a text that is no valid int32
-/// reads as minValue.
+/// The number field's text read as a decimal int32 (surrounding blanks and a
+/// leading "+" allowed), unclamped; nothing when it is no valid int32.
+std::optional<std::int32_t> ParseNumberField(const std::string& text);
+
+/// The number field's value: ParseNumberField clamped as ClampToBounds; a
+/// text that is no valid int32 reads as minValue.
 std::int32_t ReadNumberField(const std::string& text, std::int32_t minValue, std::int32_t maxValue);
 
 using TIntGetter = std::function<std::int32_t()>;
@@ -127,9 +133,12 @@ class TVIListItemInt : public TVIListItem {
   std::int32_t MinValue() const { return minValue_; }
   std::int32_t MaxValue() const { return maxValue_; }
 
-  /// The number dialog: the value clamped into the bounds, OK stores the
-  /// field's value when it differs from the old one; false when cancelled,
-  /// unchanged, or when the setter left the value as it was.
+  /// The number dialog: the field shows the stored value as it is, also
+  /// outside the bounds; OK stores the field's value, clamped into the
+  /// bounds, when the user changed it to another number. False when
+  /// cancelled, when the field still holds the stored value (OK on the
+  /// untouched field never writes), when the clamped value is the stored one,
+  /// or when the setter left the value as it was.
   bool Edit(IEditDialog& dialog) override;
   /// GetValue in decimal.
   std::string GetText() override;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "ui/qt/ansi_validator.h"
@@ -22,6 +23,42 @@ namespace {
 constexpr int noLimit = 32767;
 
 }  // namespace
+
+BoundedSpinBox::BoundedSpinBox(QWidget* parent) : QSpinBox(parent) {
+  setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+void BoundedSpinBox::setBounds(std::int32_t minValue, std::int32_t maxValue) {
+  minValue_ = minValue;
+  maxValue_ = maxValue;
+}
+
+void BoundedSpinBox::stepBy(int steps) {
+  if (minValue_ == maxValue_) {
+    QSpinBox::stepBy(steps);
+    return;
+  }
+  // From a value outside the bounds the first step lands on the nearer bound.
+  const std::int64_t target = std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(value()) + static_cast<std::int64_t>(steps) * singleStep(),
+      minValue_, maxValue_);
+  setValue(static_cast<int>(target));
+  selectAll();
+}
+
+QAbstractSpinBox::StepEnabled BoundedSpinBox::stepEnabled() const {
+  if (minValue_ == maxValue_) {
+    return QSpinBox::stepEnabled();
+  }
+  StepEnabled enabled = StepNone;
+  if (value() < maxValue_) {
+    enabled |= StepUpEnabled;
+  }
+  if (value() > minValue_) {
+    enabled |= StepDownEnabled;
+  }
+  return enabled;
+}
 
 TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DLGChangeInt"));
@@ -45,11 +82,13 @@ TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   EditValue->setObjectName(QStringLiteral("EditValue"));
   EditValue->setValidator(new AnsiValidator(EditValue));
   EditValue->setMinimumWidth(253);
-  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1 = new BoundedSpinBox(this);
   SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
   SpinEdit1->setMinimumWidth(78);
-  SpinEdit1->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   SpinEdit1->installEventFilter(this);
+  BoundsLabel = new QLabel(this);
+  BoundsLabel->setObjectName(QStringLiteral("BoundsLabel"));
+  BoundsLabel->hide();
   Label1->setBuddy(SpinEdit1);
   Label2->setBuddy(SpinEdit1);
 
@@ -78,6 +117,7 @@ TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   layout->addSpacing(4);
   layout->addWidget(Label1);
   layout->addLayout(value);
+  layout->addWidget(BoundsLabel);
   layout->addStretch(1);
   layout->addLayout(buttons);
   resize(274, 167);
@@ -98,11 +138,9 @@ void TDLGChangeInt::showNumberField(std::int32_t minValue, std::int32_t maxValue
   Label1->setBuddy(SpinEdit1);
   Label2->setBuddy(SpinEdit1);
   // Equal bounds mean no bounds, as in the spin edit of the original design.
-  if (minValue == maxValue) {
-    SpinEdit1->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-  } else {
-    SpinEdit1->setRange(minValue, maxValue);
-  }
+  SpinEdit1->setBounds(minValue, maxValue);
+  BoundsLabel->setText(QStringLiteral("erlaubt: %1 bis %2").arg(minValue).arg(maxValue));
+  BoundsLabel->setVisible(minValue != maxValue);
 }
 
 void TDLGChangeInt::setNumberValue(std::int32_t value) {
@@ -122,6 +160,7 @@ void TDLGChangeInt::done(int result) {
 
 void TDLGChangeInt::showTextField(std::int32_t maxLength) {
   SpinEdit1->hide();
+  BoundsLabel->hide();
   EditValue->show();
   Label1->setBuddy(EditValue);
   Label2->setBuddy(EditValue);

@@ -7,6 +7,7 @@
 // Windows-1252; the text field takes only characters Windows-1252 can hold.
 
 #include <QDialog>
+#include <QSpinBox>
 #include <cstdint>
 
 #include "ui/core/vi_list.h"
@@ -14,9 +15,27 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace kestrion::ui {
+
+/// The number field: it takes any int32 typed into it, so that a stored value
+/// outside the bounds is shown as it is, but its up/down buttons and keys step
+/// only within the bounds (equal bounds: no bounds).
+class BoundedSpinBox : public QSpinBox {
+  Q_OBJECT
+
+ public:
+  explicit BoundedSpinBox(QWidget* parent = nullptr);
+  void setBounds(std::int32_t minValue, std::int32_t maxValue);
+  void stepBy(int steps) override;
+
+ protected:
+  StepEnabled stepEnabled() const override;
+
+ private:
+  std::int32_t minValue_ = 0;
+  std::int32_t maxValue_ = 0;
+};
 
 class TDLGChangeInt : public QDialog, public IEditDialog {
   Q_OBJECT
@@ -44,7 +63,8 @@ class TDLGChangeInt : public QDialog, public IEditDialog {
   QLineEdit* EditCaption = nullptr;
   QLabel* Label1 = nullptr;  // "&Wert:"
   QLineEdit* EditValue = nullptr;
-  QSpinBox* SpinEdit1 = nullptr;
+  BoundedSpinBox* SpinEdit1 = nullptr;
+  QLabel* BoundsLabel = nullptr;  // "erlaubt: MIN bis MAX" under the number field
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;
 

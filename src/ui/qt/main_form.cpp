@@ -517,7 +517,7 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
       }
     }
   } catch (const foundation::Exception& error) {
-    failure = fromAnsi(error.Message());
+    failure = errorText(error);
   } catch (const std::exception& error) {
     failure = QString::fromLocal8Bit(error.what());
   }
@@ -667,7 +667,9 @@ void TForm1::LoadHexFile() {
 }
 
 void TForm1::Save() {
-  if (!FFileName.isEmpty()) {
+  // A hex text is never overwritten by the binary game, whatever triggers
+  // the save: it goes to "Speichern unter".
+  if (!FFileName.isEmpty() && !FFromHex) {
     SaveToFile(FFileName, false);
   } else {
     SaveAs();
@@ -692,7 +694,22 @@ void TForm1::SaveAs() {
   if (!FFileName.isEmpty()) {
     SaveDialog1->setDirectory(current.absolutePath());
   }
-  SaveDialog1->selectFile(current.fileName());
+  if (FFromHex) {
+    // The binary game must not land on the hex text it came from: the same
+    // name as a saved game is proposed; for a hex text that is itself named
+    // *.sav, the first free "NAME-N.sav".
+    QString proposed = current.completeBaseName() + QStringLiteral(".sav");
+    if (proposed == current.fileName()) {
+      int n = 1;
+      do {
+        proposed = current.completeBaseName() + QStringLiteral("-%1.sav").arg(n++);
+      } while (QFileInfo::exists(current.dir().filePath(proposed)));
+    }
+    SaveDialog1->selectNameFilter(saveGameFilters[1]);
+    SaveDialog1->selectFile(proposed);
+  } else {
+    SaveDialog1->selectFile(current.fileName());
+  }
   SaveDialog1->setWindowTitle(QStringLiteral("Speichern unter"));
   if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
     return;

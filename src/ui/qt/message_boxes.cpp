@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "foundation/errors.h"
+#include "hexfile/hex_convert.h"
+#include "ui/qt/qt_text.h"
+
 namespace kestrion::ui {
 
 namespace {
@@ -23,6 +27,15 @@ QString withName(QString text, const QString& name) {
 }
 
 }  // namespace
+
+QString errorText(const foundation::Exception& error) {
+  QString text = fromAnsi(error.Message());
+  const auto* hexError = dynamic_cast<const hexfile::EHexConvertException*>(&error);
+  if (hexError != nullptr && hexError->Place()) {
+    text += QLatin1Char('\n') + QString::fromStdString(hexfile::PlaceText(*hexError->Place()));
+  }
+  return text;
+}
 
 QString saveChangesQuestion(const QString& fileName) {
   return withName(QStringLiteral("Möchten Sie die Änderungen in %s speichern?"),

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace kestrion::foundation {
+class Exception;
+}
+
 namespace kestrion::ui {
 
 /// The question text: "Möchten Sie die Änderungen in %s speichern?" with the
@@ -30,6 +34,10 @@ QString changedFileQuestion(const QString& fileName);
 /// Asks changedFileQuestion(fileName) with the buttons Yes and No (No is the
 /// default, and closing the box counts as No); true for Yes.
 bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
+
+/// What the error box shows for a model error: its message (Windows-1252) and,
+/// for an error in a hex text, its place as a second line "Zeile L, Spalte C".
+QString errorText(const foundation::Exception& error);
 
 /// The error box: text with one OK button, titled "Kestrion".
 void ErrorBox(const QString& text, int helpContext = 0, QWidget* parent = nullptr);
