@@ -144,11 +144,22 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
 }
 
 Status TLoM::SaveToStream(foundation::TStream& stream) {
+  const Status status = WriteChunks(stream);
+  if (status == StatusOk) {
+    SetModified(false);
+  }
+  return status;
+}
+
+Status TLoM::WriteChunks(foundation::TStream& stream, ChunkOffsets* offsets) {
   const auto chunks = Chunks(*this);
   Status status = StatusError;
   {
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
+      if (offsets != nullptr) {
+        (*offsets)[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(stream.position());
+      }
       try {
         stream.writeBuffer(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
       } catch (const foundation::Exception&) {
@@ -164,9 +175,6 @@ Status TLoM::SaveToStream(foundation::TStream& stream) {
         break;
       }
     }
-  }
-  if (status == StatusOk) {
-    SetModified(false);
   }
   return status;
 }
