@@ -33,8 +33,23 @@ struct Command {
   const char* help;
 };
 
+/// The rows of the subcommands defined in their own files.
+const Command& findCommand();
+const Command& diffCommand();
+
 /// The table of all subcommands, in the order the usage text lists them.
 const std::vector<Command>& commands();
+
+/// The option lines that several commands' help texts share.
+inline constexpr const char* VersionOption =
+    "  --version 92|93   Version des Spielstands, wenn der Spielstand sie nicht\n"
+    "                    eindeutig nennt (sonst endet das Lesen wie ein\n"
+    "                    abgebrochener Versionsdialog)\n";
+inline constexpr const char* NoBackupOption =
+    "  --no-backup       ersetzt OUT ohne Sicherungskopie (sonst bleibt das alte\n"
+    "                    OUT als OUT.bak erhalten, ältere als OUT.bak2 bis\n"
+    "                    OUT.bak5)\n";
+inline constexpr const char* HelpOption = "  -h, --help        zeigt diese Hilfe und endet\n";
 
 /// Prints the usage text to err and returns ExitUsage.
 int usageError(std::ostream& err, const std::string& reason);

@@ -9,18 +9,6 @@ namespace kestrion::cli {
 
 namespace {
 
-constexpr const char* VersionOption =
-    "  --version 92|93   Version des Spielstands, wenn der Spielstand sie nicht\n"
-    "                    eindeutig nennt (sonst endet das Lesen wie ein\n"
-    "                    abgebrochener Versionsdialog)\n";
-
-constexpr const char* NoBackupOption =
-    "  --no-backup       ersetzt OUT ohne Sicherungskopie (sonst bleibt das alte\n"
-    "                    OUT als OUT.bak erhalten, ältere als OUT.bak2 bis\n"
-    "                    OUT.bak5)\n";
-
-constexpr const char* HelpOption = "  -h, --help        zeigt diese Hilfe und endet\n";
-
 bool isHelpOption(std::string_view arg) {
   return arg == "--help" || arg == "-h";
 }
@@ -96,6 +84,8 @@ const std::vector<Command>& commands() {
       {"set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
        "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand", runSet,
        setHelp.c_str()},
+      findCommand(),
+      diffCommand(),
   };
   return table;
 }
@@ -127,7 +117,9 @@ int printHelp(std::ostream& out) {
       << "  --version         zeigt die Version und endet\n"
          "\n"
          "Exit-Status: 0 Erfolg, 1 Fehler (Grund auf der Standardfehlerausgabe),\n"
-         "2 falscher Aufruf.\n"
+         "2 falscher Aufruf. Anders find und diff, wie grep und diff: 0 gefunden bzw.\n"
+         "keine Unterschiede, 1 nichts gefunden bzw. Unterschiede, 2 falscher Aufruf\n"
+         "oder eine Datei nicht lesbar.\n"
          "Mehr in der Handbuchseite: man kestrion-cli\n";
   return ExitOk;
 }
