@@ -31,6 +31,20 @@ QString changedFileQuestion(const QString& fileName);
 /// default, and closing the box counts as No); true for Yes.
 bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
 
+/// For a box or dialog that asks the user while an operation shows the busy
+/// cursor (TProgressForm): the normal arrow while the object lives, the busy
+/// cursor again after. Nothing changes when no busy cursor shows.
+class TArrowWhileAsking {
+ public:
+  TArrowWhileAsking();
+  ~TArrowWhileAsking();
+  TArrowWhileAsking(const TArrowWhileAsking&) = delete;
+  TArrowWhileAsking& operator=(const TArrowWhileAsking&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 /// The error box: text with one OK button, titled "Kestrion".
 void ErrorBox(const QString& text, int helpContext = 0, QWidget* parent = nullptr);
 
