@@ -128,7 +128,8 @@ class PlacementTests : public QObject {
     QVERIFY(form.normalGeometry().width() <= available.width());
     QVERIFY(form.normalGeometry().height() <= available.height());
     QVERIFY(form.TreeView1->width() <= form.width());
-    QVERIFY(form.ListView1->columnWidth(0) <= 16384);
+    QVERIFY(form.ListView1->columnWidth(0) <= 4096);
+    QVERIFY(form.ListView1->width() >= 60);
     QVERIFY(form.ListView1->columnWidth(0) > 0);
     QVERIFY(form.TreeView1->font().pointSize() <= settings::MaxFontPoints);
     QVERIFY(form.TreeView1->font().pixelSize() <= settings::MaxFontPixels);

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -72,7 +73,7 @@ const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
 // Widths read from the settings are bounded before any use: the file may hold
 // any 32-bit value.
 constexpr std::int32_t MinStoredWidth = 8;
-constexpr std::int32_t MaxStoredWidth = 16384;
+constexpr std::int32_t MaxStoredWidth = 4096;
 
 int boundedWidth(std::int32_t width) {
   return std::clamp(width, MinStoredWidth, MaxStoredWidth);
@@ -383,7 +384,9 @@ void TForm1::restoreLayout() {
   if (FSettings->OpenSubKey("", false)) {
     std::int32_t width = 0;
     if (FSettings->ReadValue("SplitterPosition", &width, settings::KindInt32) && width > 0) {
-      const std::int64_t tree = boundedWidth(width);
+      // The list keeps some room beside the tree.
+      const std::int64_t tree = std::min<std::int64_t>(
+          boundedWidth(width), std::max<std::int64_t>(MinStoredWidth, this->width() - scaled(100)));
       const std::int64_t total = std::max<std::int64_t>(Splitter1->width(), tree + scaled(100));
       const std::int64_t list = std::max<std::int64_t>(1, total - tree - Splitter1->handleWidth());
       Splitter1->setSizes({static_cast<int>(tree), static_cast<int>(list)});
@@ -473,7 +476,20 @@ void TForm1::OpenAtStart(const QString& fileName) {
   const QString name = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
   const bool asHex =
       QFileInfo(name).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-  QTimer::singleShot(0, this, [this, name, asHex] { OpenFile(name, asHex); });
+  QTimer::singleShot(0, this, [this, name, asHex] { openWhenShown(name, asHex, 0); });
+}
+
+void TForm1::openWhenShown(const QString& name, bool asHex, int waited) {
+  // The window system maps and paints a new window some time after show();
+  // a file read before that would leave a blank window on the screen for the
+  // time of the reading.
+  const bool shown = windowHandle() != nullptr && windowHandle()->isExposed();
+  if (!shown && waited < StartShowWait) {
+    QTimer::singleShot(10, this,
+                       [this, name, asHex, waited] { openWhenShown(name, asHex, waited + 10); });
+    return;
+  }
+  OpenFile(name, asHex);
 }
 
 void TForm1::SetDocumentModified(bool value) {

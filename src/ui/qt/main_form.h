@@ -219,6 +219,9 @@ class TForm1 : public QMainWindow {
   void createControls();
   void createMenu();
   void placeForFirstStart();
+  /// Opens the file of the command line once the window is on the screen (or
+  /// StartShowWait has passed).
+  void openWhenShown(const QString& name, bool asHex, int waited);
   void keepFrameOnScreen();
   void restoreLayout();
   void storeLayout();
@@ -245,6 +248,7 @@ class TForm1 : public QMainWindow {
   // How long after the first show the frame is checked, and how often.
   static constexpr qint64 FrameWait = 1000;
   static constexpr int FrameCheckInterval = 20;
+  static constexpr int StartShowWait = 1000;
 
   Environment environment_;
   std::unique_ptr<settings::TApplicationReg> FSettings;
