@@ -315,7 +315,7 @@ bool TCustomRegistry::ReadPosition(QWidget* control) {
   }
   std::int32_t position = 0;
   if (ReadValue("Position", &position, KindInt32)) {
-    control->move(position, control->y());
+    control->move(std::clamp(position, -MaxStoredPosition, MaxStoredPosition), control->y());
   }
   return true;
 }

@@ -43,6 +43,8 @@ inline constexpr std::int32_t MaxFontPoints = 96;
 inline constexpr std::int32_t MinFontPixels = 5;
 inline constexpr std::int32_t MaxFontPixels = 128;
 inline constexpr std::size_t MaxFontNameLength = 256;
+/// A control's stored position is bounded to -MaxStoredPosition..MaxStoredPosition.
+inline constexpr std::int32_t MaxStoredPosition = 1 << 16;
 
 /// Where a window with the client rectangle (left, top, width, height) and
 /// the frame margins goes so that the whole frame, title bar included, lies
@@ -103,8 +105,8 @@ class TCustomRegistry : public TRegistry {
   /// the window has no normal rectangle yet or a write fails.
   bool WriteFormPlacement(QWidget* form);
 
-  /// Moves the control's left edge to "Position" when it can be read; false
-  /// only without a control.
+  /// Moves the control's left edge to "Position" (bounded, see
+  /// MaxStoredPosition) when it can be read; false only without a control.
   bool ReadPosition(QWidget* control);
   /// Writes the control's left edge; true without a control.
   bool WritePosition(QWidget* control);
