@@ -319,6 +319,42 @@ class MainFormTests : public QObject {
     QCOMPARE(form.FileName(), game_);
   }
 
+  // A game larger than the writer's buffer is written while it is saved; a
+  // write error there may reach a list of the model, which keeps only a
+  // status. Wherever the write fails, the box names the cause.
+  void writeFaultsInTheMiddleOfALargeSaveNameTheirCause() {
+    const QString big = temp_->filePath(QStringLiteral("gross.sav"));
+    QVERIFY(writeAll(big, bytesOf(fixture::largest())));
+    const QByteArray original = readAll(big);
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(big, false), StatusOk);
+    const QString expected = QStringLiteral("Die Datei ") + big +
+                             QStringLiteral(" kann nicht geschrieben werden.\nSpeichern mißlungen");
+    // The writer's buffer goes to the file about every MiB: the fault hits
+    // the first, second, ... of these writes.
+    for (int failing = 1; failing <= 6; ++failing) {
+      form.Document().SetModified(true);
+      QStringList shown;
+      whenModal([&](QWidget* box) {
+        shown << messageText(box);
+        clickButton(box, QStringLiteral("OK"));
+      });
+      auto writes = std::make_shared<int>(0);
+      foundation::AtomicFileWriter::setFaultHook([writes, failing](foundation::WriteStage stage) {
+        return stage == foundation::WriteStage::Write && ++*writes == failing ? ENOSPC : 0;
+      });
+      const Status status = form.SaveToFile(big, false);
+      foundation::AtomicFileWriter::setFaultHook(nullptr);
+      kestrion::test::dropPendingDrivers();
+      const QByteArray why = QByteArray::number(failing);
+      QVERIFY2(status == StatusError, why.constData());
+      QVERIFY2(shown == QStringList{expected}, (why + ": " + shown.join('|').toUtf8()).constData());
+      QVERIFY2(form.Modified(), why.constData());
+    }
+    QVERIFY(readAll(big) == original);
+  }
+
   void cancelledSaveShowsTheMessage() {
     const QByteArray original = readAll(game_);
     Editor editor(*temp_);
