@@ -35,6 +35,7 @@
 #include "foundation/cp1252.h"
 #include "ui/core/tree_node.h"
 #include "ui/editor_fixture.h"
+#include "ui/qt/application_info.h"
 #include "ui/qt/help_window.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
@@ -131,6 +132,15 @@ class DesktopTests : public QObject {
              QStringLiteral("Strg+Z"));
     QCOMPARE(form.Speichernunter1->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+Umschalt+S"));
+
+    // The language of Qt's texts can be switched, and back.
+    const QKeySequence undo(QStringLiteral("Ctrl+Z"));
+    QVERIFY(loadQtTranslation(QStringLiteral("en")));
+    QCOMPARE(undo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Z"));
+    QVERIFY(!loadQtTranslation(QStringLiteral("xx")));
+    QCOMPARE(undo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Z"));
+    QVERIFY(loadQtTranslation(QStringLiteral("de")));
+    QCOMPARE(undo.toString(QKeySequence::NativeText), QStringLiteral("Strg+Z"));
   }
 
   // Each standard shortcut runs its command while the command is enabled,
