@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -42,7 +43,9 @@
 #include "ui/qt/disk_watch.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
+#include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
+#include "ui/qt/help_window.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -67,6 +70,15 @@ const QStringList saveGameFilters = {QStringLiteral("alle Dateien (*.*) (*)"),
 const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
                                 QStringLiteral("alle Dateien (*.*) (*)")};
 
+// Widths read from the settings are bounded before any use: the file may hold
+// any 32-bit value.
+constexpr std::int32_t MinStoredWidth = 8;
+constexpr std::int32_t MaxStoredWidth = 4096;
+
+int boundedWidth(std::int32_t width) {
+  return std::clamp(width, MinStoredWidth, MaxStoredWidth);
+}
+
 std::filesystem::path toPath(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
@@ -76,6 +88,14 @@ QString fileKey(const QString& name) {
   const QFileInfo info(name);
   const QString canonical = info.canonicalFilePath();
   return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// The model turns a write error into a status and drops its text. A writer
+// that failed raises that error again at every later write, so a write of
+// nothing brings the cause back; a writer that works takes it without a
+// trace (the model refused for a reason of its own).
+void raiseWriteFailure(foundation::TStream& stream) {
+  stream.write(nullptr, 0);
 }
 
 QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
@@ -125,15 +145,11 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   createControls();
   createMenu();
   setWindowTitle(programTitle);
-  resize(scaled(572), scaled(389));
-  if (const QScreen* screen = QApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  placeForFirstStart();
 
   FSettings = std::make_unique<settings::TApplicationReg>(
       "Kestrion", "1.1", this, true,
       environment_.settingsFile.value_or(settings::defaultSettingsPath()));
-  QApplication::setApplicationDisplayName(programTitle);
 
   game_ = std::make_unique<settings::GameLink>(
       environment_.winePrefix.value_or(settings::defaultWinePrefix()),
@@ -167,6 +183,24 @@ int TForm1::scaled(int designPixels) const {
   return static_cast<int>(designPixels * scale_ + 0.5);
 }
 
+void TForm1::placeForFirstStart() {
+  // The design size is a minimum; without a stored placement the window takes
+  // about two thirds of the screen, centred, which the settings then keep.
+  const QSize design(scaled(572), scaled(389));
+  const QScreen* screen = QApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(design);
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  const QSize size = QSize(available.width() * 2 / 3, available.height() * 2 / 3)
+                         .expandedTo(design)
+                         .boundedTo(available.size());
+  resize(size);
+  // Before the window is shown, move() places its frame, title bar included.
+  move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
   return std::make_unique<savegame::TLoM>(
       foundation::UserServices{messages_, messages_, versionLink_});
@@ -179,10 +213,13 @@ void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
 }
 
 void TForm1::createControls() {
-  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+  ToolBar1 = addToolBar(QString());
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
+  // The tool bar is part of the window: nothing offers to hide it.
+  ToolBar1->toggleViewAction()->setVisible(false);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBar1->setIconSize(QSize(16, 16));
 
@@ -196,6 +233,8 @@ void TForm1::createControls() {
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   TreeView1->setFont(listFont);
+  // A caption cut off at the edge shows in full as a tool tip.
+  TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
   treeModel_ = new TTreeModel(this);
   TreeView1->setModel(treeModel_);
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -214,10 +253,12 @@ void TForm1::createControls() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setFont(listFont);
+  ListView1->setItemDelegate(new TFullTextDelegate(ListView1));
   propertyModel_ = new TPropertyModel(this);
   ListView1->setModel(propertyModel_);
-  // The two columns keep the widths the user gave them (they are stored).
-  ListView1->header()->setStretchLastSection(false);
+  // "Eigenschaft" keeps the width the user gave it; "Wert" takes the rest of
+  // the window's width. Both widths are stored.
+  ListView1->header()->setStretchLastSection(true);
   ListView1->header()->setSectionsMovable(false);
   ListView1->setColumnWidth(0, scaled(200));
   ListView1->setColumnWidth(1, scaled(100));
@@ -253,6 +294,10 @@ void TForm1::createControls() {
           [this] { StatusPanel2->setText(changedOnDiskText); });
   statusBar()->setSizeGripEnabled(true);
 
+  placementTimer_ = new QTimer(this);
+  placementTimer_->setSingleShot(true);
+  connect(placementTimer_, &QTimer::timeout, this, &TForm1::keepFrameOnScreen);
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(200);
@@ -271,17 +316,22 @@ void TForm1::createControls() {
 
 void TForm1::createMenu() {
   Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+  // The desktop's usual shortcuts; a disabled command ignores its shortcut.
   Oeffnen1 = Datei1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadFile);
   Oeffnen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  Oeffnen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Speichern1 = Datei1->addAction(QStringLiteral("&Speichern"), this, &TForm1::Save);
   Speichern1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  Speichern1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   Speichernunter1 = Datei1->addAction(QStringLiteral("Speichern &unter..."), this, &TForm1::SaveAs);
+  Speichernunter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   Hexadezimal1 = Datei1->addMenu(QStringLiteral("He&xadezimal"));
   HexOeffnen1 = Hexadezimal1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadHexFile);
   HexSpeichernunter1 =
       Hexadezimal1->addAction(QStringLiteral("&Speichern unter..."), this, &TForm1::SaveAsHexFile);
   Datei1->addSeparator();
   Beenden1 = Datei1->addAction(QStringLiteral("Beenden"), this, &TForm1::Beenden1Click);
+  Beenden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   Bearbeiten1 = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
   Rueckgaengig1 =
@@ -308,6 +358,7 @@ void TForm1::createMenu() {
   Hilfe1 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
   Hilfethemen1 = Hilfe1->addAction(QStringLiteral("&Hilfe mit HTML-Browser..."), this,
                                    &TForm1::Hilfethemen1Click);
+  Hilfethemen1->setShortcut(QKeySequence(Qt::Key_F1));
   Hilfe1->addSeparator();
   Ueber1 = Hilfe1->addAction(QStringLiteral("Ü&ber..."), this, &TForm1::About);
 
@@ -333,14 +384,18 @@ void TForm1::restoreLayout() {
   if (FSettings->OpenSubKey("", false)) {
     std::int32_t width = 0;
     if (FSettings->ReadValue("SplitterPosition", &width, settings::KindInt32) && width > 0) {
-      const int total = std::max(Splitter1->width(), width + scaled(100));
-      Splitter1->setSizes({width, std::max(1, total - width - Splitter1->handleWidth())});
+      // The list keeps some room beside the tree.
+      const std::int64_t tree = std::min<std::int64_t>(
+          boundedWidth(width), std::max<std::int64_t>(MinStoredWidth, this->width() - scaled(100)));
+      const std::int64_t total = std::max<std::int64_t>(Splitter1->width(), tree + scaled(100));
+      const std::int64_t list = std::max<std::int64_t>(1, total - tree - Splitter1->handleWidth());
+      Splitter1->setSizes({static_cast<int>(tree), static_cast<int>(list)});
     }
     if (FSettings->ReadValue("ColumnWidthPoperty", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(0, width);
+      ListView1->setColumnWidth(0, boundedWidth(width));
     }
     if (FSettings->ReadValue("ColumnWidthValue", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(1, width);
+      ListView1->setColumnWidth(1, boundedWidth(width));
     }
     bool backup = true;
     if (FSettings->ReadValue(backupValue, &backup, settings::KindBoolean)) {
@@ -379,6 +434,31 @@ void TForm1::showEvent(QShowEvent* event) {
   if (FFirstIdle) {
     QTimer::singleShot(0, this, &TForm1::ApplicationIdle);
   }
+  if (!placementChecked_) {
+    placementChecked_ = true;
+    placementClock_.start();
+    placementTimer_->start(0);
+  }
+}
+
+void TForm1::keepFrameOnScreen() {
+  // The window manager tells the size of the frame only once the window is
+  // up, and some time after it is shown: the placement, made before without
+  // knowing it, is checked again with the real frame until it is known.
+  const bool frameKnown = frameGeometry() != geometry();
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+    settings::KeepFrameOnScreen(this);
+  }
+  if (frameKnown || placementClock_.elapsed() >= FrameWait) {
+    placementTimer_->stop();
+  } else {
+    placementTimer_->start(FrameCheckInterval);
+  }
+}
+
+QMenu* TForm1::createPopupMenu() {
+  // The tool bar is fixed: no menu to hide it.
+  return nullptr;
 }
 
 void TForm1::ApplicationIdle() {
@@ -390,11 +470,26 @@ void TForm1::ApplicationIdle() {
   }
 }
 
-void TForm1::OpenAtStart(const QString& name) {
+void TForm1::OpenAtStart(const QString& fileName) {
   FFirstIdle = false;
+  // Shown and remembered with its absolute path, as a file the dialog gives.
+  const QString name = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
   const bool asHex =
       QFileInfo(name).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-  QTimer::singleShot(0, this, [this, name, asHex] { OpenFile(name, asHex); });
+  QTimer::singleShot(0, this, [this, name, asHex] { openWhenShown(name, asHex, 0); });
+}
+
+void TForm1::openWhenShown(const QString& name, bool asHex, int waited) {
+  // The window system maps and paints a new window some time after show();
+  // a file read before that would leave a blank window on the screen for the
+  // time of the reading.
+  const bool shown = windowHandle() != nullptr && windowHandle()->isExposed();
+  if (!shown && waited < StartShowWait) {
+    QTimer::singleShot(10, this,
+                       [this, name, asHex, waited] { openWhenShown(name, asHex, waited + 10); });
+    return;
+  }
+  OpenFile(name, asHex);
 }
 
 void TForm1::SetDocumentModified(bool value) {
@@ -408,6 +503,10 @@ void TForm1::SetDocumentModified(bool value) {
 
 void TForm1::ShowModifiedState() {
   StatusPanel0->setText(FModified ? QStringLiteral("Geändert") : QString());
+  // The caption's "[*]" shows as "*" exactly while "Geändert" shows.
+  if (windowTitle().contains(QLatin1String("[*]"))) {
+    setWindowModified(FModified);
+  }
 }
 
 void TForm1::UpdateCommands() {
@@ -422,12 +521,32 @@ void TForm1::UpdateCommands() {
 void TForm1::SetFileName(const QString& name) {
   if (name != FFileName) {
     FFileName = name;
-    setWindowTitle(programTitle + QLatin1Char(' ') + name);
+    setWindowTitle(programTitle + QLatin1Char(' ') + name + QStringLiteral("[*]"));
+    setWindowModified(FModified);
   }
 }
 
 void TForm1::showError(const QString& text) {
   ErrorBox(text, 0, this);
+}
+
+QString TForm1::saveFailureText(const QString& cause) {
+  const QString failed = QStringLiteral("Speichern mißlungen");
+  return cause.isEmpty() ? failed : cause + QLatin1Char('\n') + failed;
+}
+
+void TForm1::refreshNames() {
+  TreeNode* top = treeModel_->top();
+  if (top == nullptr) {
+    return;
+  }
+  for (const TreeNode* node : RefreshNames(*top, *FDocument)) {
+    treeModel_->captionChanged(node);
+  }
+  if (const TreeNode* current = TTreeModel::nodeFor(TreeView1->currentIndex())) {
+    StatusPanel1->setText(fromAnsi(NodePath(*current)));
+  }
+  propertyModel_->refreshValues();
 }
 
 Status TForm1::OpenFile(const QString& name, bool asHex) {
@@ -436,6 +555,7 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
   progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal öffnen") : QStringLiteral("Öffnen"));
   progress.Filename->SetCaption(name);
   progress.Start(asHex ? 4 : 3, this);
+  const TProgressFinishGuard finishGuard(progress);
   std::unique_ptr<foundation::TStream> stream;
   QString failure;
   // The file as it is before it is read: a change while reading counts as a
@@ -513,6 +633,8 @@ Status TForm1::OpenFile(const QString& name, bool asHex) {
         progress.Finish();
         stream.reset();
         UpdateCommands();
+        // The keyboard goes to the tree, on the selected node.
+        TreeView1->setFocus(Qt::OtherFocusReason);
         return StatusOk;
       }
     }
@@ -555,6 +677,7 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   progress.AdditionalText->setText(QStringLiteral("Objekte speichern..."));
   progress.Filename->SetCaption(name);
   progress.Start(1, this);
+  const TProgressFinishGuard finishGuard(progress);
   // The document clears its Modified once every chunk is written, before the
   // file is in place; a failure after that must not lose the mark.
   const bool wasModified = FDocument->Modified();
@@ -569,6 +692,8 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
       status = FDocument->SaveAsHex(hex);
       if (status == StatusOk) {
         hex.commit();
+      } else if (status == StatusError) {
+        raiseWriteFailure(hex);
       }
     } else {
       hexfile::TProgressFileStream file(&progress, toPath(name), hexfile::OpenMode::Create);
@@ -576,6 +701,8 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
       status = FDocument->SaveToStream(file);
       if (status == StatusOk) {
         file.commit();
+      } else if (status == StatusError) {
+        raiseWriteFailure(file);
       }
     }
   } catch (const foundation::Exception& e) {
@@ -609,9 +736,9 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   UpdateCommands();
   progress.Finish();
   if (!error.isEmpty()) {
-    showError(error);
+    showError(saveFailureText(error));
   } else if (status != StatusOk) {
-    ShowMessage(QStringLiteral("Speichern mißlungen"), this);
+    ShowMessage(saveFailureText({}), this);
   }
   return status;
 }
@@ -741,14 +868,14 @@ void TForm1::Beenden1Click() {
 
 void TForm1::Rueckgaengig1Click() {
   if (FDocument->Undo()) {
-    propertyModel_->refreshValues();
+    refreshNames();
   }
   UpdateCommands();
 }
 
 void TForm1::Wiederholen1Click() {
   if (FDocument->Redo()) {
-    propertyModel_->refreshValues();
+    refreshNames();
   }
   UpdateCommands();
 }
@@ -781,7 +908,9 @@ void TForm1::ListView1DblClick() {
   }
   TVIListItem* row = propertyModel_->rowAt(current.row());
   if (row != nullptr && row->Edit(*changeInt_)) {
-    propertyModel_->refreshValues();
+    // Sums and averages of other rows, and captions that show a name, may
+    // have changed with the edit.
+    refreshNames();
   }
   // The edit may have added a step to the history even when the row's own
   // value stayed.
@@ -863,10 +992,23 @@ void TForm1::Sicherungskopie1Click() {
 }
 
 void TForm1::Hilfethemen1Click() {
-  const QString help = findHelpFile(QCoreApplication::applicationDirPath());
-  if (help.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+  const QString folder =
+      environment_.programFolder
+          ? QFile::decodeName(QByteArray::fromStdString(environment_.programFolder->string()))
+          : QCoreApplication::applicationDirPath();
+  const QString help = findHelpFile(folder);
+  if (help.isEmpty()) {
     showError(QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+    return;
   }
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+    return;
+  }
+  // No browser took the page: the program shows it itself.
+  if (helpWindow_ == nullptr) {
+    helpWindow_ = new THelpWindow(this);
+  }
+  helpWindow_->ShowPage(help);
 }
 
 void TForm1::About() {
