@@ -9,6 +9,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
+#include "hexfile/stream_guard.h"
 
 namespace kestrion::hexfile {
 
@@ -247,11 +248,10 @@ Status THexFileStream::flushText() {
   if (text_.empty()) {
     return StatusOk;
   }
-  try {
-    return write(text_.data(), text_.size()) == text_.size() ? StatusOk : StatusError;
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
-  }
+  bool complete = false;
+  const Status status =
+      Guarded(*this, [&] { complete = write(text_.data(), text_.size()) == text_.size(); });
+  return status == StatusOk && !complete ? StatusError : status;
 }
 
 Status THexFileStream::WriteText(std::int32_t indent, std::string_view text,
