@@ -154,12 +154,7 @@ std::unique_ptr<THexFileStream> THexFileStream::FromText(foundation::IProgress* 
 }
 
 void THexFileStream::convert(std::string_view text) {
-  std::int32_t code = StatusOk;
-  std::int64_t position = 0;
-  HexTextToBinary(text, openDelimiter_, closeDelimiter_, image_, ProgressForm(), code, position);
-  if (code != StatusOk) {
-    throw EHexConvertException(code, position, text);
-  }
+  image_ = convertHexText(text, openDelimiter_, closeDelimiter_, ProgressForm());
   imagePosition_ = 0;
 }
 

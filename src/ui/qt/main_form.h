@@ -44,7 +44,8 @@ class QTreeView;
 
 namespace kestrion::savegame {
 class TLoM;
-}
+enum class FileForm;
+}  // namespace kestrion::savegame
 
 namespace kestrion::settings {
 class TApplicationReg;
@@ -83,8 +84,8 @@ class TForm1 : public QMainWindow {
   void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                   foundation::IVersionChooser& versions);
 
-  /// Opens name at start instead of offering the open dialog (a hex text file
-  /// when its extension is ".txt").
+  /// Opens name at start instead of offering the open dialog; its content
+  /// tells whether it is a saved game or annotated hex text.
   void OpenAtStart(const QString& name);
 
   // The document's change notification and the state it drives.
@@ -201,6 +202,11 @@ class TForm1 : public QMainWindow {
   void ApplicationIdle();
   std::unique_ptr<savegame::TLoM> newDocument();
   void adoptDocument(std::unique_ptr<savegame::TLoM> document);
+  /// Detaches the property list's rows, then the tree, then the document they
+  /// show, and makes document (may be null, as at the end) the current one.
+  void replaceDocument(std::unique_ptr<savegame::TLoM> document);
+  /// OpenFile with the form named, or told by the content.
+  Status openFile(const QString& name, savegame::FileForm form);
   /// Asked before another file replaces a changed document: true to go on.
   bool confirmReplace();
   /// The save question at close or before an open: true when the caller may
