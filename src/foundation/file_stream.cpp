@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -85,7 +86,10 @@ mode_t currentUmask() {
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with("Umask:")) {
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      const std::size_t digits = std::min(line.find_first_not_of(" \t", 6), line.size());
+      unsigned mask = 0;
+      std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8);
+      return static_cast<mode_t>(mask);
     }
   }
   const mode_t mask = ::umask(0);
