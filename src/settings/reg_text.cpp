@@ -77,19 +77,26 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view list) {
   }
 }
 
+std::optional<std::uint32_t> takeValueType(std::string_view& text, std::string_view closing) {
+  const std::size_t close = text.find(closing);
+  if (!text.starts_with('(') || close == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> type = parseHexNumber(text.substr(1, close - 1), 8);
+  if (type) {
+    text.remove_prefix(close + closing.size());
+  }
+  return type;
+}
+
 std::optional<HexData> parseHexData(std::string_view afterHex) {
   HexData data;
-  if (!afterHex.empty() && afterHex.front() == '(') {
-    const std::size_t close = afterHex.find(')');
-    if (close == std::string_view::npos) {
-      return std::nullopt;
-    }
-    const std::optional<std::uint32_t> type = parseHexNumber(afterHex.substr(1, close - 1), 8);
+  if (afterHex.starts_with('(')) {
+    const std::optional<std::uint32_t> type = takeValueType(afterHex, ")");
     if (!type) {
       return std::nullopt;
     }
     data.type = *type;
-    afterHex.remove_prefix(close + 1);
   }
   if (afterHex.empty() || afterHex.front() != ':') {
     return std::nullopt;

@@ -57,8 +57,13 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view digits, std::size_t
 /// Nothing on any other fault.
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view list);
 
+/// A value type written as "(N)" at the start of text, N in 1 to 8 hex
+/// digits, up to the first closing (")" or, for Wine's strings, "):"): the
+/// type, with text moved behind the closing; nothing when malformed.
+std::optional<std::uint32_t> takeValueType(std::string_view& text, std::string_view closing);
+
 /// The data of a hex value after its "hex": an optional "(N)" with the type N
-/// in 1 to 8 hex digits (REG_BINARY without it), ':' and the byte list.
+/// (REG_BINARY without it), ':' and the byte list.
 struct HexData {
   std::uint32_t type = typeNumber(RegType::Binary);
   std::vector<std::uint8_t> bytes;

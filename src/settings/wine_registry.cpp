@@ -166,16 +166,12 @@ std::optional<WineValue> parseWineData(std::string_view data) {
   WineValue value;
   std::uint32_t stringType = typeNumber(RegType::String);
   if (data.starts_with("str(")) {
-    const std::size_t close = data.find("):");
-    if (close == std::string_view::npos) {
-      return std::nullopt;
-    }
-    const std::optional<std::uint32_t> type = parseHexNumber(data.substr(4, close - 4), 8);
+    data.remove_prefix(3);
+    const std::optional<std::uint32_t> type = takeValueType(data, "):");
     if (!type) {
       return std::nullopt;
     }
     stringType = *type;
-    data.remove_prefix(close + 2);
     if (data.empty() || data.front() != '"') {
       return std::nullopt;
     }
