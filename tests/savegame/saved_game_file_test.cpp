@@ -42,6 +42,18 @@ foundation::Bytes bytesOfText(const std::string& text) {
   return foundation::Bytes(text.begin(), text.end());
 }
 
+// A folder with the varied game as a saved game and as hex text, under the
+// names given.
+struct GameFiles {
+  GameFiles(const char* savedGame, const char* hexText) {
+    test::writeFileBytes(dir / savedGame, bytes);
+    test::writeFileText(dir / hexText, hexTextOf(bytes));
+  }
+  test::TempDir dir;
+  foundation::Bytes bytes = gameBytes();
+  test::RecordingServices services;
+};
+
 // Writes down what an open tells.
 class StepLog : public IOpenObserver {
  public:
@@ -93,17 +105,14 @@ TEST(SavedGameFile, TheContentTellsASavedGameFromHexText) {
 }
 
 TEST(SavedGameFile, OpensBothFormsByContentToTheSameDocument) {
-  test::TempDir dir;
-  const foundation::Bytes bytes = gameBytes();
-  test::writeFileBytes(dir / "Spiel.sav", bytes);
-  test::writeFileText(dir / "Spiel.hex", hexTextOf(bytes));
-  test::RecordingServices services;
+  GameFiles files("Spiel.sav", "Spiel.hex");
+  const test::TempDir& dir = files.dir;
   for (const char* name : {"Spiel.sav", "Spiel.hex"}) {
     SCOPED_TRACE(name);
-    const OpenedGame opened = openSavedGame(dir / name, services.services());
+    const OpenedGame opened = openSavedGame(dir / name, files.services.services());
     ASSERT_TRUE(opened.document);
     EXPECT_EQ(opened.fromHex, std::string(name) == "Spiel.hex");
-    EXPECT_EQ(test::saveImage(*opened.document), bytes);
+    EXPECT_EQ(test::saveImage(*opened.document), files.bytes);
     EXPECT_EQ(opened.offsets, opened.document->Offsets());
     EXPECT_FALSE(opened.document->Modified());
     // The stamp is that of the bytes read: the file as it is on disk.
@@ -114,11 +123,9 @@ TEST(SavedGameFile, OpensBothFormsByContentToTheSameDocument) {
 }
 
 TEST(SavedGameFile, ANamedFormIsTakenAsNamed) {
-  test::TempDir dir;
-  const foundation::Bytes bytes = gameBytes();
-  test::writeFileBytes(dir / "Spiel.txt", bytes);
-  test::writeFileText(dir / "Spiel.sav", hexTextOf(bytes));
-  test::RecordingServices services;
+  GameFiles files("Spiel.txt", "Spiel.sav");
+  const test::TempDir& dir = files.dir;
+  test::RecordingServices& services = files.services;
   try {
     openSavedGame(dir / "Spiel.sav", services.services(), {FileForm::SavedGame});
     FAIL() << "hex text opened as a saved game";
@@ -162,11 +169,9 @@ TEST(SavedGameFile, RefusalsNameTheFileAsGiven) {
 }
 
 TEST(SavedGameFile, TheObserverIsToldEachStep) {
-  test::TempDir dir;
-  const foundation::Bytes bytes = gameBytes();
-  test::writeFileBytes(dir / "Spiel.sav", bytes);
-  test::writeFileText(dir / "Spiel.txt", hexTextOf(bytes));
-  test::RecordingServices services;
+  GameFiles files("Spiel.sav", "Spiel.txt");
+  const test::TempDir& dir = files.dir;
+  test::RecordingServices& services = files.services;
   struct Case {
     const char* file;
     FileForm form;
