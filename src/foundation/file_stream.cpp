@@ -144,7 +144,6 @@ Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp) {
     done += static_cast<std::size_t>(got);
   }
   bytes.resize(done);
-  stamp.hash = ContentHash::of(bytes.data(), bytes.size());
   return bytes;
 }
 

@@ -21,7 +21,8 @@ namespace kestrion::foundation {
 /// is asked for at once, by the size the file has when it is opened.
 Bytes readWholeFile(const std::filesystem::path& path);
 /// The same, and stamp becomes the file's size and modification time as they
-/// were when it was opened, with the ContentHash of the bytes read.
+/// were when it was opened (without a hash: ContentHash::of the bytes gives
+/// it, where it is wanted).
 Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp);
 
 /// Fault seam for tests: called by readWholeFile with the number of bytes it is

@@ -109,6 +109,9 @@ GameImage readGameImage(const std::filesystem::path& file, const OpenOptions& op
   }
   foundation::FileStamp stamp;
   foundation::Bytes bytes = foundation::readWholeFile(file, stamp);
+  if (options.hashContent) {
+    stamp.hash = foundation::ContentHash::of(bytes.data(), bytes.size());
+  }
   const bool hexText = isHexText(options.form, bytes);
   if (!formNamed) {
     tellForm(options, hexText);

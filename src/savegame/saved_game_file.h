@@ -108,6 +108,9 @@ struct OpenOptions {
   foundation::IProgress* progress = nullptr;
   /// Not owned; may be null.
   IOpenObserver* observer = nullptr;
+  /// Also hash the bytes read into the stamp (for the editor's check for
+  /// changes on disk; a pass over the bytes that the tool does not need).
+  bool hashContent = false;
 };
 
 /// A file read and, for hex text, converted: the binary image of a saved game,
@@ -115,7 +118,8 @@ struct OpenOptions {
 struct GameImage {
   foundation::Bytes image;
   bool fromHex = false;
-  /// The file as read; exists is false for bytes that came from memory.
+  /// The file as read: size and time before the read, and with hashContent
+  /// the hash of the bytes read. exists is false for bytes from memory.
   foundation::FileStamp stamp;
 };
 

@@ -120,7 +120,7 @@ TEST(ReadWholeFile, ClosesItsDescriptorOnEveryOtherWayOut) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
-TEST(ReadWholeFile, StampsTheBytesItRead) {
+TEST(ReadWholeFile, StampsTheFileItRead) {
   test::TempDir dir;
   test::writeFileText(dir / "game.sav", "Lords of Magic");
   FileStamp stamp;
@@ -129,8 +129,8 @@ TEST(ReadWholeFile, StampsTheBytesItRead) {
   EXPECT_TRUE(stamp.exists);
   EXPECT_EQ(stamp.size, 14);
   EXPECT_TRUE(stamp.sameSizeAndTime(now));
-  EXPECT_EQ(stamp.hash, ContentHash::of(bytes.data(), bytes.size()));
-  EXPECT_EQ(stamp.hash, hashFile(dir / "game.sav"));
+  EXPECT_FALSE(stamp.hash.has_value());
+  EXPECT_EQ(bytes, (Bytes{'L', 'o', 'r', 'd', 's', ' ', 'o', 'f', ' ', 'M', 'a', 'g', 'i', 'c'}));
 }
 
 }  // namespace

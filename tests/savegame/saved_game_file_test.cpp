@@ -109,7 +109,8 @@ TEST(SavedGameFile, OpensBothFormsByContentToTheSameDocument) {
   const test::TempDir& dir = files.dir;
   for (const char* name : {"Spiel.sav", "Spiel.hex"}) {
     SCOPED_TRACE(name);
-    const OpenedGame opened = openSavedGame(dir / name, files.services.services());
+    const OpenedGame opened = openSavedGame(dir / name, files.services.services(),
+                                            {FileForm::ByContent, nullptr, nullptr, true});
     ASSERT_TRUE(opened.document);
     EXPECT_EQ(opened.fromHex, std::string(name) == "Spiel.hex");
     EXPECT_EQ(test::saveImage(*opened.document), files.bytes);
@@ -119,6 +120,8 @@ TEST(SavedGameFile, OpensBothFormsByContentToTheSameDocument) {
     const foundation::Bytes read = test::readFileBytes(dir / name);
     EXPECT_TRUE(opened.stamp.sameSizeAndTime(foundation::FileStamp::of(dir / name)));
     EXPECT_EQ(opened.stamp.hash, foundation::ContentHash::of(read.data(), read.size()));
+    // Unasked, the bytes are not hashed.
+    EXPECT_FALSE(openSavedGame(dir / name, files.services.services()).stamp.hash.has_value());
   }
 }
 
@@ -228,6 +231,7 @@ TEST(SavedGameFile, BytesInMemoryTakeTheSameRoad) {
       openSavedGameBytes(bytesOfText(hexTextOf(bytes)), "im Speicher", services.services());
   EXPECT_TRUE(fromText.fromHex);
   EXPECT_FALSE(fromText.stamp.exists);
+  EXPECT_FALSE(fromText.stamp.hash.has_value());
   EXPECT_EQ(fromText.document->Version(), 92);
   EXPECT_EQ(test::saveImage(*fromText.document), bytes);
   try {

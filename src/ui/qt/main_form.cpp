@@ -198,9 +198,12 @@ int TForm1::scaled(int designPixels) const {
   return static_cast<int>(designPixels * scale_ + 0.5);
 }
 
+foundation::UserServices TForm1::userServices() {
+  return {messages_, messages_, versionLink_};
+}
+
 std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
-  return std::make_unique<savegame::TLoM>(
-      foundation::UserServices{messages_, messages_, versionLink_});
+  return std::make_unique<savegame::TLoM>(userServices());
 }
 
 void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
@@ -482,9 +485,8 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   OpenCaptions captions(progress, this);
   QString failure;
   try {
-    savegame::OpenedGame opened = savegame::openSavedGame(
-        toFilePath(name), foundation::UserServices{messages_, messages_, versionLink_},
-        {form, &progress, &captions});
+    savegame::OpenedGame opened = savegame::openSavedGame(toFilePath(name), userServices(),
+                                                          {form, &progress, &captions, true});
     progress.SetAllowCancel(false);
     progress.NextArea();
     progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));

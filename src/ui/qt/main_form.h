@@ -200,6 +200,9 @@ class TForm1 : public QMainWindow {
   void restoreLayout();
   void storeLayout();
   void ApplicationIdle();
+  /// What the model shows the user goes to the window's message boxes and
+  /// version dialog.
+  foundation::UserServices userServices();
   std::unique_ptr<savegame::TLoM> newDocument();
   void adoptDocument(std::unique_ptr<savegame::TLoM> document);
   /// Detaches the property list's rows, then the tree, then the document they
