@@ -3,7 +3,7 @@
 // size and modification time as the system reports them, and a hash of its
 // content. The open of a saved game stamps the bytes it read (readWholeFile);
 // the editor's watch on the open file compares the file on disk with that
-// stamp before a save overwrites it.
+// stamp before a save overwrites it. Stamps and hashes are plain values.
 
 #include <cstddef>
 #include <cstdint>
