@@ -18,6 +18,7 @@ namespace {
 constexpr char OpenDelimiter = '(';
 constexpr char CloseDelimiter = ')';
 
+// UTF-8 like the name it carries, so no _ansi here (see ENotASavedGame).
 std::string refusalText(std::string_view name, std::optional<std::int32_t> specialEdition) {
   if (specialEdition) {
     return std::string(name) + " ist ein Spielstand der Special Edition (Version " +

@@ -4,6 +4,7 @@
 // savegame/ and their bases in hexfile/) reaches its stream only through
 // hexfile::GuardedStream, never by calling an operation of the stream itself,
 // which would let a stream error escape a function that promises a status.
+// (The document's LoadFromStream is no such operation: it raises by design.)
 
 #include <gtest/gtest.h>
 
