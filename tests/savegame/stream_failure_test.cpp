@@ -33,11 +33,12 @@ const char* const ReadFailure = "Die Datei X kann nicht gelesen werden.";
 const char* const WriteFailure = "Die Datei X kann nicht geschrieben werden.";
 
 // A stream that raises the error of a file as soon as an operation would
-// reach beyond byte `limit`. It reads from bytes and writes into nothing.
+// reach beyond byte `limit`. It reads from bytes (not owned) and writes into
+// nothing.
 class FailingStream : public foundation::TStream {
  public:
-  explicit FailingStream(std::size_t limit, foundation::Bytes bytes = {})
-      : limit_(limit), bytes_(std::move(bytes)) {}
+  explicit FailingStream(std::size_t limit, const foundation::Bytes& bytes = NoBytes)
+      : limit_(limit), bytes_(bytes) {}
 
   std::size_t read(void* buffer, std::size_t count) override {
     if (position_ + count > limit_) {
@@ -72,8 +73,9 @@ class FailingStream : public foundation::TStream {
  private:
   std::int64_t Position() const { return static_cast<std::int64_t>(position_); }
 
+  static inline const foundation::Bytes NoBytes;
   std::size_t limit_;
-  foundation::Bytes bytes_;
+  const foundation::Bytes& bytes_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
 };
@@ -195,17 +197,34 @@ void expectKeptError(const foundation::TStream& stream, const char* text, const 
   }
 }
 
-// The byte positions at which a piece of size bytes is made to fail: every
-// one, except inside the two records of a hundred kilobytes and more (the map
-// and the region), which are written and read in one call each, so that every
-// position inside them takes the same way: there every position of the first
-// and last 4 KiB and every 997th between them.
-std::vector<std::size_t> failurePositions(std::size_t from, std::size_t size) {
+// The byte positions at which a piece of size bytes is made to fail when it
+// is written: every one, except inside the two records of a hundred kilobytes
+// and more (the map and the region), which are written in one call each, so
+// that every position inside them takes the same way: there every position of
+// the first and last 4 KiB and every 997th between them.
+std::vector<std::size_t> writeFailurePositions(std::size_t size) {
   constexpr std::size_t Large = 65536;
   constexpr std::size_t Edge = 4096;
   std::vector<std::size_t> positions;
+  for (std::size_t at = 0; at < size; ++at) {
+    if (size < Large || at < Edge || at + Edge >= size || at % 997 == 0) {
+      positions.push_back(at);
+    }
+  }
+  return positions;
+}
+
+// The positions at which a piece is made to fail when it is read from
+// `from` on: every one of a piece of up to 8 KiB. A longer one (the chunks
+// with their lists, whose elements are read here on their own too) reads all
+// it holds up to the failure, again at each position: there every position
+// of its first 512 bytes and every 61st after them.
+std::vector<std::size_t> readFailurePositions(std::size_t from, std::size_t size) {
+  constexpr std::size_t Long = 8192;
+  constexpr std::size_t Edge = 512;
+  std::vector<std::size_t> positions;
   for (std::size_t at = from; at < size; ++at) {
-    if (size < Large || at < from + Edge || at + Edge >= size || at % 997 == 0) {
+    if (size - from <= Long || at < from + Edge || (at - from) % 61 == 0) {
       positions.push_back(at);
     }
   }
@@ -244,7 +263,7 @@ TEST_F(RecordClassesAndAFailingStream, WritingFailsWithAStatusAtEveryByte) {
     const Piece& piece = pieces[index];
     foundation::MemoryStream whole;
     ASSERT_EQ(piece.write(whole), StatusOk) << kind;
-    for (const std::size_t limit : failurePositions(0, whole.bytes().size())) {
+    for (const std::size_t limit : writeFailurePositions(whole.bytes().size())) {
       FailingStream out(limit);
       Status status = StatusOk;
       ASSERT_NO_THROW(status = piece.write(out)) << kind << " failing at " << limit;
@@ -266,7 +285,7 @@ TEST_F(RecordClassesAndAFailingStream, ReadingFailsWithAStatusAtEveryByte) {
     const Piece piece = piecesOf(own.document)[index];
     foundation::MemoryStream whole;
     ASSERT_EQ(piece.write(whole), StatusOk) << kind;
-    for (const std::size_t limit : failurePositions(piece.readFrom, whole.bytes().size())) {
+    for (const std::size_t limit : readFailurePositions(piece.readFrom, whole.bytes().size())) {
       FailingStream in(limit, whole.bytes());
       in.setPosition(static_cast<std::int64_t>(piece.readFrom));
       Status status = StatusOk;
