@@ -33,15 +33,15 @@ std::string asText(const kestrion::foundation::Bytes& bytes) {
 
 std::string hexTextOf(const kestrion::foundation::Bytes& image) {
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  if (!LoadImage(document, image)) {
+  const std::unique_ptr<kestrion::savegame::TLoM> document = LoadImage(services, image);
+  if (!document) {
     throw std::runtime_error("a fixture game does not load");
   }
   auto sink = std::make_unique<kestrion::foundation::MemoryStream>();
   kestrion::foundation::MemoryStream* bytes = sink.get();
   // The hex stream owns its sink: read the text while it is alive.
   kestrion::hexfile::THexFileStream hex(nullptr, std::move(sink));
-  document.SaveAsHex(hex);
+  document->SaveAsHex(hex);
   return asText(bytes->bytes());
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/errors.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/fixed_chunks.h"
 #include "savegame/object_list.h"
 #include "savegame/players.h"
@@ -149,10 +150,8 @@ Status TLoM::SaveToStream(foundation::TStream& stream) {
   {
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
-      try {
-        stream.writeBuffer(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
-      } catch (const foundation::Exception&) {
-        status = StatusError;
+      status = hexfile::GuardedStream(stream).write(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
+      if (status != StatusOk) {
         break;
       }
       status = chunks[k].Write(stream);

@@ -257,6 +257,36 @@ class MainFormTests : public QObject {
     }
   }
 
+  // A file named on the command line is taken by its content, whatever its
+  // name says, and shown with the progress caption of the form it is in.
+  void aFileNamedAtStartIsTakenByItsContent() {
+    const QString hex = temp_->filePath(QStringLiteral("demo.hex"));
+    const QString binary = temp_->filePath(QStringLiteral("demo.txt"));
+    {
+      Editor editor(*temp_);
+      QCOMPARE(editor.form->OpenFile(game_, false), StatusOk);
+      QCOMPARE(editor.form->SaveToFile(hex, true), StatusOk);
+    }
+    QVERIFY(writeAll(binary, readAll(game_)));
+    struct Case {
+      QString file;
+      bool fromHex;
+      QString caption;
+    };
+    for (const Case& c : {Case{hex, true, QStringLiteral("Hexadezimal öffnen")},
+                          Case{binary, false, QStringLiteral("Öffnen")}}) {
+      Editor editor(*temp_);
+      QStringList captions;
+      connect(&editor.progress, &QDialog::windowTitleChanged, &editor.progress,
+              [&](const QString& title) { captions << title; });
+      editor.form->OpenAtStart(c.file);
+      QTRY_COMPARE(editor.form->FileName(), c.file);
+      QCOMPARE(editor.form->FromHex(), c.fromHex);
+      QVERIFY(captions.contains(c.caption));
+      QVERIFY(editor.form->TreeModel().top() != nullptr);
+    }
+  }
+
   void saveAsNewFileCanBeDeclined() {
     Editor editor(*temp_);
     TForm1& form = *editor.form;

@@ -31,9 +31,8 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
-#include "hexfile/file_streams.h"
-#include "savegame/chunk_table.h"
 #include "savegame/document.h"
+#include "savegame/saved_game_file.h"
 #include "settings/qt/application_reg.h"
 #include "settings/reg_file.h"
 #include "ui/core/tree_builder.h"
@@ -79,23 +78,11 @@ int boundedWidth(std::int32_t width) {
   return std::clamp(width, MinStoredWidth, MaxStoredWidth);
 }
 
-std::filesystem::path toPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
-
 // The same file under every name: the canonical path where the file exists.
 QString fileKey(const QString& name) {
   const QFileInfo info(name);
   const QString canonical = info.canonicalFilePath();
   return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
-// The model turns a write error into a status and drops its text. A writer
-// that failed raises that error again at every later write, so a write of
-// nothing brings the cause back; a writer that works takes it without a
-// trace (the model refused for a reason of its own).
-void raiseWriteFailure(foundation::TStream& stream) {
-  stream.write(nullptr, 0);
 }
 
 QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
@@ -121,6 +108,46 @@ QIcon fontIcon() {
   painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("A"));
   return QIcon(pixmap);
 }
+
+// The progress dialog through an open: its caption and parts once the form
+// of the file is known (4 parts for hex text: the conversion comes first),
+// its text at each step.
+class OpenCaptions : public savegame::IOpenObserver {
+ public:
+  OpenCaptions(TProgressForm& progress, QWidget* owner) : progress_(progress), owner_(owner) {}
+
+  void FormKnown(bool hexText) override {
+    hexText_ = hexText;
+    progress_.setWindowTitle(hexText ? QStringLiteral("Hexadezimal öffnen")
+                                     : QStringLiteral("Öffnen"));
+    progress_.Start(hexText ? 4 : 3, owner_);
+  }
+
+  void Step(savegame::OpenStep step) override {
+    switch (step) {
+      case savegame::OpenStep::Converting:
+        progress_.AdditionalText->setText(QStringLiteral("Konvertiere..."));
+        break;
+      case savegame::OpenStep::Analysing:
+        if (hexText_) {
+          progress_.NextArea();
+        }
+        progress_.AdditionalText->setText(QStringLiteral("Analysiere..."));
+        break;
+      case savegame::OpenStep::CreatingObjects:
+        progress_.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
+        break;
+      case savegame::OpenStep::FreeingObjects:
+        progress_.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
+        break;
+    }
+  }
+
+ private:
+  TProgressForm& progress_;
+  QWidget* owner_;
+  bool hexText_ = false;
+};
 
 }  // namespace
 
@@ -165,11 +192,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 }
 
 TForm1::~TForm1() {
-  // The list's entries point into the tree's rows, the rows into the
-  // document: free them in that order.
-  propertyModel_->clear();
-  treeModel_->setTree(nullptr);
-  FDocument.reset();
+  replaceDocument(nullptr);
 }
 
 void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
@@ -201,15 +224,30 @@ void TForm1::placeForFirstStart() {
   move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+foundation::UserServices TForm1::userServices() {
+  return {messages_, messages_, versionLink_};
+}
+
 std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
-  return std::make_unique<savegame::TLoM>(
-      foundation::UserServices{messages_, messages_, versionLink_});
+  return std::make_unique<savegame::TLoM>(userServices());
 }
 
 void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
   FDocument = std::move(document);
-  FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
-  FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
+  if (FDocument) {
+    FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
+    FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
+  }
+}
+
+void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
+  // The list's entries point into the tree's rows, the rows into the
+  // document: they go in that order, before the document they show.
+  Timer1->stop();
+  propertyModel_->clear();
+  treeModel_->setTree(nullptr);
+  StatusPanel1->clear();
+  adoptDocument(std::move(document));
 }
 
 void TForm1::createControls() {
@@ -474,22 +512,19 @@ void TForm1::OpenAtStart(const QString& fileName) {
   FFirstIdle = false;
   // Shown and remembered with its absolute path, as a file the dialog gives.
   const QString name = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-  const bool asHex =
-      QFileInfo(name).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-  QTimer::singleShot(0, this, [this, name, asHex] { openWhenShown(name, asHex, 0); });
+  QTimer::singleShot(0, this, [this, name] { openWhenShown(name, 0); });
 }
 
-void TForm1::openWhenShown(const QString& name, bool asHex, int waited) {
+void TForm1::openWhenShown(const QString& name, int waited) {
   // The window system maps and paints a new window some time after show();
   // a file read before that would leave a blank window on the screen for the
   // time of the reading.
   const bool shown = windowHandle() != nullptr && windowHandle()->isExposed();
   if (!shown && waited < StartShowWait) {
-    QTimer::singleShot(10, this,
-                       [this, name, asHex, waited] { openWhenShown(name, asHex, waited + 10); });
+    QTimer::singleShot(10, this, [this, name, waited] { openWhenShown(name, waited + 10); });
     return;
   }
-  OpenFile(name, asHex);
+  openFile(name, savegame::FileForm::ByContent);
 }
 
 void TForm1::SetDocumentModified(bool value) {
@@ -550,101 +585,53 @@ void TForm1::refreshNames() {
 }
 
 Status TForm1::OpenFile(const QString& name, bool asHex) {
+  return openFile(name, asHex ? savegame::FileForm::HexText : savegame::FileForm::SavedGame);
+}
+
+Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   TProgressForm& progress = *progress_;
   progress.Reset();
-  progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal öffnen") : QStringLiteral("Öffnen"));
   progress.Filename->SetCaption(name);
-  progress.Start(asHex ? 4 : 3, this);
   const TProgressFinishGuard finishGuard(progress);
-  std::unique_ptr<foundation::TStream> stream;
+  OpenCaptions captions(progress, this);
   QString failure;
-  // The file as it is before it is read: a change while reading counts as a
-  // change on disk.
-  const TFileStamp stamp = TFileStamp::Of(name);
-  const QByteArray hash = TDiskWatch::HashOf(name);
   try {
-    savegame::ChunkOffsets offsets{};
-    std::int32_t check = 0;
-    std::optional<std::int32_t> specialEdition;
-    if (asHex) {
-      progress.AdditionalText->setText(QStringLiteral("Konvertiere..."));
-      auto hex = std::make_unique<hexfile::THexFileStream>(&progress, toPath(name),
-                                                           hexfile::OpenMode::Read, '(', ')');
-      progress.NextArea();
-      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
-      check = savegame::LocateChunks(hex->Image(), offsets);
-      if (check != 0) {
-        specialEdition = savegame::SpecialEditionVersion(hex->Image());
-      }
-      stream = std::move(hex);
-    } else {
-      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
-      {
-        const foundation::Bytes image = foundation::readWholeFile(toPath(name));
-        check = savegame::LocateChunks(image, offsets);
-        if (check != 0) {
-          specialEdition = savegame::SpecialEditionVersion(image);
-        }
-      }
-      if (check == 0) {
-        stream = std::make_unique<hexfile::TProgressFileStream>(&progress, toPath(name),
-                                                                hexfile::OpenMode::Read);
-      }
-    }
-    if (check != 0 && specialEdition) {
-      failure = name + QStringLiteral(
-                           " ist ein Spielstand der Special Edition (Version %1); "
-                           "diese Spielstände kann Kestrion nicht bearbeiten.")
-                           .arg(*specialEdition);
-    } else if (check != 0) {
-      failure = name + QStringLiteral(" ist keine LoM-Datei.");
-    } else {
-      progress.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
-      std::unique_ptr<savegame::TLoM> document = newDocument();
-      if (document->LoadFromStream(*stream, offsets) != StatusOk) {
-        progress.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
-        document.reset();
-        failure = QStringLiteral("Öffnen mißlungen");
-      } else {
-        progress.SetAllowCancel(false);
-        progress.NextArea();
-        progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
-        QApplication::processEvents();
-        // The list goes in the same step as the tree, so no entry ever shows a
-        // freed row; then the old document goes.
-        Timer1->stop();
-        propertyModel_->clear();
-        treeModel_->setTree(nullptr);
-        StatusPanel1->clear();
-        adoptDocument(std::move(document));
-        progress.NextArea();
-        treeModel_->setTree(BuildTree(*FDocument, &progress));
-        // The game data open, with every player's first level in view and
-        // the game data's rows shown once the selection timer fires.
-        const QModelIndex top = treeModel_->index(0, 0);
-        TreeView1->expandRecursively(top, 1);
-        TreeView1->setCurrentIndex(top);
-        SetDocumentModified(false);
-        FFromHex = asHex;
-        SetFileName(name);
-        diskWatch_->Watch(name, stamp, hash);
-        StatusPanel2->clear();
-        savedOver_.clear();
-        progress.Finish();
-        stream.reset();
-        UpdateCommands();
-        // The keyboard goes to the tree, on the selected node.
-        TreeView1->setFocus(Qt::OtherFocusReason);
-        return StatusOk;
-      }
-    }
+    savegame::OpenedGame opened = savegame::openSavedGame(toFilePath(name), userServices(),
+                                                          {form, &progress, &captions, true});
+    progress.SetAllowCancel(false);
+    progress.NextArea();
+    progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
+    QApplication::processEvents();
+    // The list goes in the same step as the tree, so no entry ever shows a
+    // freed row; then the old document goes.
+    replaceDocument(std::move(opened.document));
+    progress.NextArea();
+    treeModel_->setTree(BuildTree(*FDocument, &progress));
+    // The game data open, with every player's first level in view and
+    // the game data's rows shown once the selection timer fires.
+    const QModelIndex top = treeModel_->index(0, 0);
+    TreeView1->expandRecursively(top, 1);
+    TreeView1->setCurrentIndex(top);
+    SetDocumentModified(false);
+    FFromHex = opened.fromHex;
+    SetFileName(name);
+    // The file as it was read: a change while reading counts as a change on disk.
+    diskWatch_->Watch(name, opened.stamp);
+    StatusPanel2->clear();
+    savedOver_.clear();
+    progress.Finish();
+    UpdateCommands();
+    // The keyboard goes to the tree, on the selected node.
+    TreeView1->setFocus(Qt::OtherFocusReason);
+    return StatusOk;
+  } catch (const savegame::ENotASavedGame& error) {
+    failure = QString::fromUtf8(error.what());
   } catch (const foundation::Exception& error) {
     failure = errorText(error);
   } catch (const std::exception& error) {
     failure = QString::fromLocal8Bit(error.what());
   }
   progress.Finish();
-  stream.reset();
   showError(failure);
   return StatusError;
 }
@@ -678,44 +665,18 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   progress.Filename->SetCaption(name);
   progress.Start(1, this);
   const TProgressFinishGuard finishGuard(progress);
-  // The document clears its Modified once every chunk is written, before the
-  // file is in place; a failure after that must not lose the mark.
-  const bool wasModified = FDocument->Modified();
   Status status = StatusError;
   QString error;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->Pause();
   try {
-    if (asHex) {
-      hexfile::THexFileStream hex(&progress, toPath(name), hexfile::OpenMode::Create, '(', ')');
-      hex.setBackupCount(backups);
-      status = FDocument->SaveAsHex(hex);
-      if (status == StatusOk) {
-        hex.commit();
-      } else if (status == StatusError) {
-        raiseWriteFailure(hex);
-      }
-    } else {
-      hexfile::TProgressFileStream file(&progress, toPath(name), hexfile::OpenMode::Create);
-      file.setBackupCount(backups);
-      status = FDocument->SaveToStream(file);
-      if (status == StatusOk) {
-        file.commit();
-      } else if (status == StatusError) {
-        raiseWriteFailure(file);
-      }
-    }
+    status = savegame::saveSavedGame(*FDocument, toFilePath(name), {asHex, backups, &progress});
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
   } catch (const std::exception& e) {
     status = StatusError;
     error = QString::fromLocal8Bit(e.what());
-  }
-  // An uncommitted writer has removed its temporary file: nothing of a
-  // failed save remains, and the file that stood under name is unchanged.
-  if (status != StatusOk && wasModified && !FDocument->Modified()) {
-    FDocument->SetModified(true);
   }
   if (status == StatusOk) {
     savedOver_.insert(key);
@@ -727,8 +688,6 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   }
   diskWatch_->Resume();
   if (status == StatusOk && !asHex) {
-    // Undo goes back as far as the last open or save.
-    FDocument->ClearHistory();
     SetDocumentModified(false);
     SetFileName(name);
     FFromHex = false;
@@ -1025,10 +984,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  Timer1->stop();
-  propertyModel_->clear();
-  treeModel_->setTree(nullptr);
-  adoptDocument(newDocument());
+  replaceDocument(newDocument());
   diskWatch_->Forget();
   if (FSettings != nullptr) {
     storeLayout();

@@ -45,7 +45,8 @@ class QTreeView;
 
 namespace kestrion::savegame {
 class TLoM;
-}
+enum class FileForm;
+}  // namespace kestrion::savegame
 
 namespace kestrion::settings {
 class TApplicationReg;
@@ -91,8 +92,9 @@ class TForm1 : public QMainWindow {
   void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                   foundation::IVersionChooser& versions);
 
-  /// Opens fileName at start instead of offering the open dialog (a hex text
-  /// file when its extension is ".txt"), under its absolute path.
+  /// Opens fileName at start instead of offering the open dialog, under its
+  /// absolute path; its content tells whether it is a saved game or annotated
+  /// hex text.
   void OpenAtStart(const QString& fileName);
 
   // The document's change notification and the state it drives.
@@ -221,13 +223,21 @@ class TForm1 : public QMainWindow {
   void placeForFirstStart();
   /// Opens the file of the command line once the window is on the screen (or
   /// StartShowWait has passed).
-  void openWhenShown(const QString& name, bool asHex, int waited);
+  void openWhenShown(const QString& name, int waited);
   void keepFrameOnScreen();
   void restoreLayout();
   void storeLayout();
   void ApplicationIdle();
+  /// What the model shows the user goes to the window's message boxes and
+  /// version dialog.
+  foundation::UserServices userServices();
   std::unique_ptr<savegame::TLoM> newDocument();
   void adoptDocument(std::unique_ptr<savegame::TLoM> document);
+  /// Detaches the property list's rows, then the tree, then the document they
+  /// show, and makes document (may be null, as at the end) the current one.
+  void replaceDocument(std::unique_ptr<savegame::TLoM> document);
+  /// OpenFile with the form named, or told by the content.
+  Status openFile(const QString& name, savegame::FileForm form);
   /// Asked before another file replaces a changed document: true to go on.
   bool confirmReplace();
   /// The save question at close or before an open: true when the caller may
