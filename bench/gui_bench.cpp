@@ -198,12 +198,15 @@ BENCHMARK(BM_GuiSelectNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Us
 // Loading without and with the progress dialog (which processes pending
 // events at its reports), one after the other in every iteration so that both
 // see the same load of the machine; the time is the one with the dialog, the
-// counters give both and the extra share in percent.
+// counters give both and the extra share in percent. The argument is the
+// dialog's delay before it shows: the editor's own, and 0 for a dialog that
+// is on the screen (and repainted) for the whole load.
 void BM_GuiLoadProgressCost(benchmark::State& state) {
   const foundation::Bytes& image = largestGame();
   savegame::ChunkOffsets offsets{};
   savegame::LocateChunks(image, offsets);
   ui::TProgressForm progress;
+  progress.SetShowDelay(static_cast<int>(state.range(0)));
   double without = 0;
   double with = 0;
   auto load = [&](bool withDialog) {
@@ -231,7 +234,12 @@ void BM_GuiLoadProgressCost(benchmark::State& state) {
   state.counters["with_ms"] = with / runs * 1000;
   state.counters["extra_pct"] = (with / without - 1) * 100;
 }
-BENCHMARK(BM_GuiLoadProgressCost)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
+BENCHMARK(BM_GuiLoadProgressCost)
+    ->Arg(ui::TProgressForm::DefaultShowDelay)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->UseManualTime();
 
 }  // namespace
 }  // namespace kestrion::bench

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "foundation/user_services.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
+#include "savegame/saved_game_file.h"
 
 /// Discards messages and beeps; the version dialog answers a fixed version.
 class QuietServices : public kestrion::foundation::IMessageBox,
@@ -156,22 +158,21 @@ inline std::optional<GameParts> SplitImage(const kestrion::foundation::Bytes& im
   return parts;
 }
 
-/// Runs the chunk check and reads the image into the document (the stream
-/// takes the bytes). True when it was read; false when the check or the reader
-/// refused it (an error the reader raises as foundation::Exception is an
-/// expected refusal; anything else escapes and counts as a crash).
-inline bool LoadImage(kestrion::savegame::TLoM& document, kestrion::foundation::Bytes image) {
-  kestrion::savegame::ChunkOffsets offsets{};
-  if (kestrion::savegame::LocateChunks(image, offsets) != 0) {
-    // The loaders then look for a Special Edition save.
-    [[maybe_unused]] const auto specialEdition = kestrion::savegame::SpecialEditionVersion(image);
-    return false;
-  }
-  kestrion::foundation::MemoryStream stream(std::move(image));
+/// Opens the image through the program's one open (chunk check, Special
+/// Edition check, reading; the stream takes the bytes). The document, or null
+/// when the checks or the reader refused the image (an error the open raises
+/// as foundation::Exception or savegame::ENotASavedGame is an expected
+/// refusal; anything else escapes and counts as a crash).
+inline std::unique_ptr<kestrion::savegame::TLoM> LoadImage(QuietServices& services,
+                                                           kestrion::foundation::Bytes image) {
   try {
-    return document.LoadFromStream(stream, offsets) == kestrion::StatusOk;
+    return kestrion::savegame::openSavedGameBytes(std::move(image), "fuzz", services.services(),
+                                                  {kestrion::savegame::FileForm::SavedGame})
+        .document;
+  } catch (const kestrion::savegame::ENotASavedGame&) {
+    return nullptr;
   } catch (const kestrion::foundation::Exception&) {
-    return false;
+    return nullptr;
   }
 }
 

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzFail("a successful conversion reported a position");
   }
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  LoadImage(document, std::move(image));
+  LoadImage(services, std::move(image));
   return 0;
 }

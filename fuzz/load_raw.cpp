@@ -4,7 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  LoadImage(document, kestrion::foundation::Bytes(data, data + size));
+  LoadImage(services, kestrion::foundation::Bytes(data, data + size));
   return 0;
 }

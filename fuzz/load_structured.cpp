@@ -5,7 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  LoadImage(document, BuildImage(DecodeParts(data, size)));
+  LoadImage(services, BuildImage(DecodeParts(data, size)));
   return 0;
 }

@@ -33,15 +33,15 @@ std::string asText(const kestrion::foundation::Bytes& bytes) {
 
 std::string hexTextOf(const kestrion::foundation::Bytes& image) {
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  if (!LoadImage(document, image)) {
+  const std::unique_ptr<kestrion::savegame::TLoM> document = LoadImage(services, image);
+  if (!document) {
     throw std::runtime_error("a fixture game does not load");
   }
   auto sink = std::make_unique<kestrion::foundation::MemoryStream>();
   kestrion::foundation::MemoryStream* bytes = sink.get();
   // The hex stream owns its sink: read the text while it is alive.
   kestrion::hexfile::THexFileStream hex(nullptr, std::move(sink));
-  document.SaveAsHex(hex);
+  document->SaveAsHex(hex);
   return asText(bytes->bytes());
 }
 
@@ -62,6 +62,52 @@ const char* const SettingsSamples[] = {
     "\"Empty\"=\"\"\r\n"
     "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Other]\r\n"
     "\"X\"=dword:ffffffff\r\n",
+};
+
+const char* const WindowSamples[] = {
+    "Windows Registry Editor Version 5.00\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1]\n"
+    "\"SplitterPosition\"=dword:000000fd\n"
+    "\"ColumnWidthPoperty\"=dword:000000c8\n"
+    "\"ColumnWidthValue\"=dword:00000064\n"
+    "\"BackupOnSave\"=dword:00000001\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]\n"
+    "\"CharSet\"=dword:00000001\n"
+    "\"Color\"=dword:80000008\n"
+    "\"Height\"=dword:fffffff5\n"
+    "\"Name\"=\"Arial\"\n"
+    "\"Pitch\"=dword:00000000\n"
+    "\"Size\"=dword:00000008\n"
+    "\"Bold\"=dword:00000000\n"
+    "\"Italic\"=dword:00000000\n"
+    "\"Underline\"=dword:00000000\n"
+    "\"Strikeout\"=dword:00000000\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Window]\n"
+    "\"State\"=dword:00000000\n"
+    "\"Top\"=dword:00000078\n"
+    "\"Right\"=dword:000002a0\n"
+    "\"Bottom\"=dword:000001fd\n"
+    "\"Left\"=dword:00000064\n",
+    "Windows Registry Editor Version 5.00\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1]\n"
+    "\"SplitterPosition\"=dword:7fffffff\n"
+    "\"ColumnWidthPoperty\"=dword:80000000\n"
+    "\"ColumnWidthValue\"=dword:ffffffff\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]\n"
+    "\"Height\"=dword:80000000\n"
+    "\"Size\"=dword:7fffffff\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Window]\n"
+    "\"State\"=dword:00000002\n"
+    "\"Top\"=dword:80000000\n"
+    "\"Right\"=dword:00009c40\n"
+    "\"Bottom\"=dword:00009c40\n"
+    "\"Left\"=dword:7fffffff\n",
 };
 
 const char* const WineSample =
@@ -131,6 +177,10 @@ int main(int argc, char** argv) {
     writeSeed(out / "hex_load", "small.hex", "(a (nested) comment) 4C 53 5f 56\r\n\t00 ff");
     for (std::size_t i = 0; i < std::size(SettingsSamples); ++i) {
       writeSeed(out / "settings_store", "sample" + std::to_string(i) + ".reg", SettingsSamples[i]);
+    }
+    // The settings the editor writes, and values no editor writes.
+    for (std::size_t i = 0; i < std::size(WindowSamples); ++i) {
+      writeSeed(out / "window_start", "window" + std::to_string(i) + ".reg", WindowSamples[i]);
     }
     const std::string controls[] = {
         "Software\\Wow6432Node\\Sierra OnLine\\Setup\\LOM|Special",

@@ -11,10 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const kestrion::foundation::Bytes image = BuildImage(DecodeParts(data, size));
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  if (!LoadImage(document, image)) {
+  const std::unique_ptr<kestrion::savegame::TLoM> loaded = LoadImage(services, image);
+  if (!loaded) {
     return 0;
   }
+  kestrion::savegame::TLoM& document = *loaded;
 
   kestrion::foundation::MemoryStream saved;
   if (document.SaveToStream(saved) != kestrion::StatusOk) {

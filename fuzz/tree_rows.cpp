@@ -26,11 +26,12 @@ std::size_t VisitRows(const kestrion::ui::TreeNode& node) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QuietServices services;
-  kestrion::savegame::TLoM document(services.services());
-  if (!LoadImage(document, BuildImage(DecodeParts(data, size)))) {
+  const std::unique_ptr<kestrion::savegame::TLoM> document =
+      LoadImage(services, BuildImage(DecodeParts(data, size)));
+  if (!document) {
     return 0;
   }
-  const std::unique_ptr<kestrion::ui::TreeNode> top = kestrion::ui::BuildTree(document, nullptr);
+  const std::unique_ptr<kestrion::ui::TreeNode> top = kestrion::ui::BuildTree(*document, nullptr);
   VisitRows(*top);
   return 0;
 }

@@ -19,7 +19,8 @@ kestrion_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
+# qt6-translations-l10n: Qt's own dialogs, edit menus and key names in German.
+KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev)
 

@@ -1,7 +1,8 @@
 // The editor's start-up block: creates the main window, the edit dialog, the
 // progress dialog and the version dialog, in this order, and runs the event
 // loop until the main window is closed. A file named on the command line is
-// opened at once instead of offering the open dialog.
+// opened at once instead of offering the open dialog; its content tells
+// whether it is a saved game or annotated hex text.
 //
 // "kestrion --help-file" opens no window: it prints the path of the help page
 // the help command would open and exits with 0, or exits with 1 when there is

@@ -10,8 +10,11 @@
 #include "cli/commands.h"
 #include "cli/input.h"
 #include "savegame/chunk_table.h"
+#include "savegame/saved_game_file.h"
 
 namespace kestrion::cli {
+
+namespace {
 
 int runCheck(Invocation& invocation) {
   if (invocation.args.empty()) {
@@ -23,7 +26,7 @@ int runCheck(Invocation& invocation) {
   const std::string& file = invocation.args.front();
   savegame::ChunkOffsets offsets{};
   try {
-    offsets = checkInput(readInput(file), file);
+    offsets = savegame::checkSavedGame(savegame::readGameImage(file).image, file);
   } catch (const std::exception& error) {
     printError(invocation.err, error);
     return ExitFailure;
@@ -32,6 +35,20 @@ int runCheck(Invocation& invocation) {
     invocation.out << std::string_view(savegame::ChunkTable[k].Tag, 7) << ' ' << offsets[k] << '\n';
   }
   return ExitOk;
+}
+
+}  // namespace
+
+const Command& checkCommand() {
+  static const Command command{
+      "check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
+      runCheck,
+      std::string("Prüft, ob FILE ein Spielstand von Lords of Magic ist, und gibt die Lage\n"
+                  "der acht Chunks (Name und Offset) aus. Die Datei wird nicht verändert.\n"
+                  "\n"
+                  "Optionen:\n") +
+          HelpOption};
+  return command;
 }
 
 }  // namespace kestrion::cli

@@ -1,5 +1,6 @@
 #pragma once
-// kestrion-cli: one function per subcommand, called by dispatch().
+// kestrion-cli: one file per subcommand, each with its row (word, usage,
+// summary, help and the function that runs it), called by dispatch().
 //
 // Every command prints UTF-8 with lines ending in LF. Exit codes: 0 success,
 // 1 the command failed (the reason on standard error), 2 wrong usage.
@@ -24,20 +25,26 @@ struct Invocation {
 /// One subcommand: its word, its usage line (after "kestrion-cli "), a
 /// one-line summary, the function that runs it and the text that
 /// "kestrion-cli WORD --help" prints below the usage line (description and
-/// options, lines ending in LF).
+/// options, lines ending in LF). Each subcommand's file holds its own row.
 struct Command {
   const char* word;
   const char* usage;
   const char* summary;
   int (*run)(Invocation&);
-  const char* help;
+  std::string help;
 };
 
-/// The rows of the subcommands defined in their own files.
+/// The rows of the subcommands, each defined in the subcommand's own file.
+const Command& checkCommand();
+const Command& saveCommand();
+const Command& toHexCommand();
+const Command& gameCommand();
+const Command& treeCommand();
+const Command& setCommand();
 const Command& findCommand();
 const Command& diffCommand();
 
-/// The table of all subcommands, in the order the usage text lists them.
+/// All subcommands, in the order the usage text lists them.
 const std::vector<Command>& commands();
 
 /// The option lines that several commands' help texts share.
@@ -66,12 +73,5 @@ int printCommandHelp(std::ostream& out, const Command& command);
 /// among a command's arguments (before a "--") prints that command's help
 /// instead of running it.
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
-
-int runCheck(Invocation& invocation);
-int runSave(Invocation& invocation);
-int runToHex(Invocation& invocation);
-int runGame(Invocation& invocation);
-int runTree(Invocation& invocation);
-int runSet(Invocation& invocation);
 
 }  // namespace kestrion::cli

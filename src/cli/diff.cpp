@@ -96,33 +96,31 @@ int runDiff(Invocation& invocation) {
 }  // namespace
 
 const Command& diffCommand() {
-  static const std::string help =
-      std::string(
-          "Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
-          "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
-          "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
-          "Knotens als dieselbe Zeile. Je Unterschied eine Zeile, Felder durch einen\n"
-          "Tabulator getrennt:\n"
-          "  ~ PFAD  ZEILE  ALT  NEU   ein Wert ist anders (ALT oder NEU leer, wenn\n"
-          "                           die Zeile nur auf einer Seite steht)\n"
-          "  - PFAD                    ein Knoten nur in A\n"
-          "  + PFAD                    ein Knoten nur in B (nur der oberste eines\n"
-          "                           fehlenden Zweigs)\n"
-          "  # TAG  ANZAHL  OFFSET     die Bytes eines Chunks sind anders: ANZAHL\n"
-          "                           verschiedene Bytes, OFFSET des ersten in A\n"
-          "Reihenfolge: ~ und - in der Reihenfolge des Baums von A, dann + in der\n"
-          "von B, dann die Chunks in der Reihenfolge der Datei. Steuerzeichen stehen\n"
-          "als \\xNN da. Ein Hex-Text und der Spielstand, aus dem er stammt, sind\n"
-          "gleich.\n"
-          "\n"
-          "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
-          "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
-          "\n"
-          "Optionen:\n") +
-      VersionOption + "                    (gilt für A und B)\n" + HelpOption;
-  static const Command command{"diff", "diff [--version 92|93] A B",
-                               "vergleicht zwei Spielstände und gibt die Unterschiede aus", runDiff,
-                               help.c_str()};
+  static const Command command{
+      "diff", "diff [--version 92|93] A B",
+      "vergleicht zwei Spielstände und gibt die Unterschiede aus", runDiff,
+      std::string("Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
+                  "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
+                  "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
+                  "Knotens als dieselbe Zeile. Je Unterschied eine Zeile, Felder durch einen\n"
+                  "Tabulator getrennt:\n"
+                  "  ~ PFAD  ZEILE  ALT  NEU   ein Wert ist anders (ALT oder NEU leer, wenn\n"
+                  "                           die Zeile nur auf einer Seite steht)\n"
+                  "  - PFAD                    ein Knoten nur in A\n"
+                  "  + PFAD                    ein Knoten nur in B (nur der oberste eines\n"
+                  "                           fehlenden Zweigs)\n"
+                  "  # TAG  ANZAHL  OFFSET     die Bytes eines Chunks sind anders: ANZAHL\n"
+                  "                           verschiedene Bytes, OFFSET des ersten in A\n"
+                  "Reihenfolge: ~ und - in der Reihenfolge des Baums von A, dann + in der\n"
+                  "von B, dann die Chunks in der Reihenfolge der Datei. Steuerzeichen stehen\n"
+                  "als \\xNN da. Ein Hex-Text und der Spielstand, aus dem er stammt, sind\n"
+                  "gleich.\n"
+                  "\n"
+                  "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
+                  "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
+                  "\n"
+                  "Optionen:\n") +
+          VersionOption + "                    (gilt für A und B)\n" + HelpOption};
   return command;
 }
 

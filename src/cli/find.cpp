@@ -85,25 +85,24 @@ int runFind(Invocation& invocation) {
 }  // namespace
 
 const Command& findCommand() {
-  static const std::string help =
-      std::string(
-          "Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
-          "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
-          "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
-          "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
-          "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
-          "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
-          "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
-          "\n"
-          "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
-          "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
-          "\n"
-          "Optionen:\n") +
-      VersionOption +
-      "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n" + HelpOption;
-  static const Command command{"find", "find [--version 92|93] [--] IN TEXT",
-                               "gibt die Pfade der Knoten aus, die TEXT enthalten", runFind,
-                               help.c_str()};
+  static const Command command{
+      "find", "find [--version 92|93] [--] IN TEXT",
+      "gibt die Pfade der Knoten aus, die TEXT enthalten", runFind,
+      std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
+                  "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
+                  "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
+                  "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
+                  "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
+                  "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
+                  "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
+                  "\n"
+                  "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
+                  "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
+                  "\n"
+                  "Optionen:\n") +
+          VersionOption +
+          "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n" +
+          HelpOption};
   return command;
 }
 

@@ -34,8 +34,6 @@ void printGame(settings::GameLink& game, std::ostream& out) {
       << "\n";
 }
 
-}  // namespace
-
 int runGame(Invocation& invocation) {
   std::optional<bool> special;
   const std::vector<std::string>& args = invocation.args;
@@ -70,6 +68,23 @@ int runGame(Invocation& invocation) {
   }
   printGame(game, invocation.out);
   return ExitOk;
+}
+
+}  // namespace
+
+const Command& gameCommand() {
+  static const Command command{
+      "game", "game [--special on|off]",
+      "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame,
+      std::string("Zeigt, was der Editor über die Installation des Spiels im Wine-Präfix\n"
+                  "weiß ($WINEPREFIX, sonst ~/.wine): Registrierungsschlüssel, Spielordner,\n"
+                  "Spielstand-Ordner und den Schalter \"Spiel als Balkoth möglich\".\n"
+                  "\n"
+                  "Optionen:\n"
+                  "  --special on|off  setzt oder löscht den Schalter \"Spiel als Balkoth\n"
+                  "                    möglich\" in der Registrierung des Spiels\n") +
+          HelpOption};
+  return command;
 }
 
 }  // namespace kestrion::cli

@@ -1,10 +1,7 @@
 #pragma once
-// Reading a saved game or its annotated hex text for the subcommands, the way
-// the editor opens a file: the chunk check first, then the document.
-//
-// A file that starts with "LS_VER_" and a NUL byte, or holds any NUL byte, is
-// taken as a saved game; anything else as annotated hex text, which is
-// converted (comments in "(" and ")") into the binary image of a saved game.
+// Reading and writing saved games for the subcommands, through the one open
+// and save of the model (savegame/saved_game_file.h): the content tells
+// whether a file is a saved game or its annotated hex text.
 //
 // What the model shows the user goes to the error stream: every message box as
 // one line of its text (UTF-8), the version question answered by --version.
@@ -14,25 +11,16 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "foundation/byte_stream.h"
 #include "foundation/user_services.h"
-#include "savegame/chunk_table.h"
 
 namespace kestrion::savegame {
 class TLoM;
 }
 
 namespace kestrion::cli {
-
-/// A failure whose text is already UTF-8 (the file name as the user gave it).
-class InputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// The user services of the command-line tool: messages go to err as lines
 /// (converted to UTF-8), the beep is silent, the version question is answered
@@ -55,29 +43,8 @@ class CliServices : public foundation::IMessageBox,
   std::optional<std::int32_t> version_;
 };
 
-/// The binary image of an input file.
-struct InputImage {
-  foundation::Bytes image;
-  bool fromHex = false;
-};
-
-/// True when the bytes are taken as a saved game rather than hex text.
-bool looksLikeSavedGame(const foundation::Bytes& bytes);
-
-/// Reads fileName and, for hex text, converts it. Raises the stream errors
-/// and, for malformed hex text, the conversion error
-/// (hexfile::EHexConvertException).
-InputImage readInput(const std::filesystem::path& fileName);
-
-/// The chunk check on the input's image; raises InputError "NAME ist keine
-/// LoM-Datei." (NAME as given) when it fails, or for a saved game of the
-/// Special Edition "NAME ist ein Spielstand der Special Edition (Version N);
-/// diese Spielstände kann Kestrion nicht bearbeiten.".
-savegame::ChunkOffsets checkInput(const InputImage& input, const std::string& name);
-
-/// Reads, checks and loads a saved game or its hex text into a new document.
-/// Raises the errors of readInput and checkInput, the document's load errors,
-/// and "Öffnen mißlungen" when the load returns a non-zero status.
+/// Reads, checks and loads a saved game or its hex text into a new document
+/// (savegame::openSavedGame, the form told by the content). Raises its errors.
 std::unique_ptr<savegame::TLoM> loadDocument(const std::string& name,
                                              foundation::UserServices services);
 
@@ -97,8 +64,8 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex);
 
 /// Prints an error's text to err as one UTF-8 line (model texts are
-/// Windows-1252, InputError texts UTF-8 already). For a hex text's conversion
-/// error the line "Stelle: Zeile L, Spalte C" comes first.
+/// Windows-1252, savegame::ENotASavedGame texts UTF-8 already). For a hex
+/// text's conversion error the line "Stelle: Zeile L, Spalte C" comes first.
 void printError(std::ostream& err, const std::exception& error);
 
 /// The arguments of a subcommand with --version N and --no-backup taken out.

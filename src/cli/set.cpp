@@ -141,7 +141,7 @@ ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
     if (arg == "--version" && i + 1 < args.size()) {
       options.push_back(arg);
       options.push_back(args[++i]);
-    } else if (arg == "--version" || arg.rfind("--version=", 0) == 0 || arg == "--no-backup") {
+    } else if (arg == "--version" || arg.starts_with("--version=") || arg == "--no-backup") {
       options.push_back(arg);
     } else {
       parsed.positional.push_back(arg);
@@ -153,8 +153,6 @@ ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
   parsed.noBackup = fromOptions.noBackup;
   return parsed;
 }
-
-}  // namespace
 
 int runSet(Invocation& invocation) {
   const ParsedArgs parsed = parseSetArgs(invocation.args);
@@ -201,6 +199,25 @@ int runSet(Invocation& invocation) {
   foundation::LeaveToProcessExit(top);
   foundation::LeaveToProcessExit(document);
   return result;
+}
+
+}  // namespace
+
+const Command& setCommand() {
+  static const Command command{
+      "set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
+      "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand", runSet,
+      std::string("Liest IN, setzt Werte wie im Bearbeiten-Dialog und schreibt das Ergebnis\n"
+                  "als Spielstand nach OUT. NODE ist der Pfad eines Knotens, wie ihn die\n"
+                  "Statuszeile zeigt (Beschriftungen getrennt durch \"\\\"), ROW der Name\n"
+                  "einer Zeile, VALUE der neue Wert. Mehrere Tripel NODE ROW VALUE sind\n"
+                  "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
+                  "\n"
+                  "Optionen:\n") +
+          VersionOption + NoBackupOption +
+          "  --                beendet die Optionen (für Werte, die mit - beginnen)\n" +
+          HelpOption};
+  return command;
 }
 
 }  // namespace kestrion::cli

@@ -1,13 +1,31 @@
+// kestrion-cli tohex [--version 92|93] [--no-backup] IN OUT: loads IN (a saved
+// game or its hex text) and writes it as annotated hex text, keeping a backup
+// of an OUT it replaces unless --no-backup is given.
+
 #include "cli/commands.h"
 #include "cli/input.h"
 
 namespace kestrion::cli {
 
-// kestrion-cli tohex [--version 92|93] [--no-backup] IN OUT: loads IN (a saved
-// game or its hex text) and writes it as annotated hex text, keeping a backup
-// of an OUT it replaces unless --no-backup is given.
+namespace {
+
 int runToHex(Invocation& invocation) {
   return loadAndWrite(invocation.args, invocation.err, true);
+}
+
+}  // namespace
+
+const Command& toHexCommand() {
+  static const Command command{
+      "tohex", "tohex [--version 92|93] [--no-backup] IN OUT",
+      "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex,
+      std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
+                  "als kommentierten Hex-Text nach OUT. OUT wird erst ersetzt, wenn alles\n"
+                  "geschrieben ist.\n"
+                  "\n"
+                  "Optionen:\n") +
+          VersionOption + NoBackupOption + HelpOption};
+  return command;
 }
 
 }  // namespace kestrion::cli

@@ -41,8 +41,6 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
   }
 }
 
-}  // namespace
-
 int runTree(Invocation& invocation) {
   const ParsedArgs parsed = parseArgs(invocation.args);
   if (!parsed.usageProblem.empty()) {
@@ -65,6 +63,19 @@ int runTree(Invocation& invocation) {
   }
   invocation.out.flush();
   return invocation.out ? ExitOk : ExitFailure;
+}
+
+}  // namespace
+
+const Command& treeCommand() {
+  static const Command command{
+      "tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus", runTree,
+      std::string("Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
+                  "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
+                  "\n"
+                  "Optionen:\n") +
+          VersionOption + HelpOption};
+  return command;
 }
 
 }  // namespace kestrion::cli

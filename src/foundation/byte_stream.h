@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,25 @@ class TStream {
   void writeUInt16LE(std::uint16_t value) { writeBuffer(&value, sizeof value); }
   void writeUInt8(std::uint8_t value) { writeBuffer(&value, sizeof value); }
 
+  /// The first error raised by this stream that a guarded operation of the
+  /// model turned into a status (hexfile/stream_guard.h), kept so that whoever
+  /// ran the load or save can still show its cause; null when there was none.
+  std::exception_ptr keptError() const { return keptError_; }
+  /// Keeps error unless an earlier one is kept already (the first error is
+  /// the cause; a failed file stream raises the same error again after it).
+  void keepError(std::exception_ptr error) {
+    if (!keptError_) {
+      keptError_ = std::move(error);
+    }
+  }
+
  protected:
   /// The message of the EWriteError raised when a write comes up short
   /// ("Stream-Schreibfehler" unless a stream names its file).
   virtual std::string writeErrorMessage() const;
+
+ private:
+  std::exception_ptr keptError_;
 };
 
 /// A stream over bytes in memory; it owns them. Reading past the end delivers

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/backup_rotation.h"
 #include "foundation/large_memory.h"
 
 namespace kestrion::foundation {
@@ -22,42 +24,30 @@ namespace {
 
 constexpr std::size_t ReaderBufferSize = std::size_t{64} * 1024;
 constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
-// Longest part of the target's name kept in the temporary name, so that the
-// prefix and suffix still fit into a file name of 255 bytes.
-constexpr std::size_t TempNameStemLimit = 200;
-
-// The mkostemp pattern of a hidden temporary file beside path:
-// ".NAME.kestrion-XXXXXX" in path's folder, NAME cut to TempNameStemLimit.
-std::string temporaryNamePattern(const std::filesystem::path& path) {
-  std::string stem = path.filename().string();
-  if (stem.size() > TempNameStemLimit) {
-    stem.resize(TempNameStemLimit);
-  }
-  const std::filesystem::path folder =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  return (folder / ("." + stem + ".kestrion-XXXXXX")).string();
-}
-
 constexpr int MaxLinkHops = 40;  // the kernel's own limit for a chain of links
 
 // Opens a regular file for reading. O_NONBLOCK keeps a named pipe from
 // blocking the open; folders, devices and pipes are refused, since none of
 // them is a saved game and some would never end.
-int openRegularFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+FileDescriptor openRegularFile(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
     throw EFOpenError(cannotOpenMessage(path));
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw EFOpenError(cannotOpenMessage(path));
   }
-  const int flags = ::fcntl(fd, F_GETFL);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) {
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
   return fd;
+}
+
+ReadAllocationHook& readAllocationHookSlot() {
+  static ReadAllocationHook hook;
+  return hook;
 }
 
 AtomicFileWriter::FaultHook& faultHookSlot() {
@@ -95,8 +85,11 @@ mode_t currentUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.starts_with("Umask:")) {
+      const std::size_t digits = std::min(line.find_first_not_of(" \t", 6), line.size());
+      unsigned mask = 0;
+      std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8);
+      return static_cast<mode_t>(mask);
     }
   }
   const mode_t mask = ::umask(0);
@@ -104,183 +97,30 @@ mode_t currentUmask() {
   return mask;
 }
 
-// Keeps the backups of a file that a commit replaces, and puts everything
-// back when the commit fails after all. Each step is a rename within the
-// backup folder, or the link (or copy) of the old file to its first backup
-// name; the steps done are remembered so that undo() can reverse them.
-class BackupRotation {
- public:
-  // Makes the backups of original (the file to be replaced) under the names of
-  // base; false with every step undone when one fails.
-  bool make(const std::filesystem::path& base, const std::filesystem::path& original, int count,
-            mode_t mode) {
-    const std::filesystem::path oldest = AtomicFileWriter::backupName(base, count);
-    if (exists(oldest)) {
-      // The oldest backup is parked under a name of its own rather than
-      // overwritten, so a failed commit can bring it back.
-      if (!park(oldest)) {
-        undo();
-        return false;
-      }
-    }
-    for (int n = count - 1; n >= 1; --n) {
-      const std::filesystem::path from = AtomicFileWriter::backupName(base, n);
-      if (exists(from) && !move(from, AtomicFileWriter::backupName(base, n + 1))) {
-        undo();
-        return false;
-      }
-    }
-    const std::filesystem::path first = AtomicFileWriter::backupName(base, 1);
-    if (!keep(original, first, mode)) {
-      undo();
-      return false;
-    }
-    created_ = first;
-    return true;
-  }
-
-  // Reverses every step in the opposite order.
-  void undo() {
-    if (!created_.empty()) {
-      ::unlink(created_.c_str());
-      created_.clear();
-    }
-    for (auto step = moves_.rbegin(); step != moves_.rend(); ++step) {
-      ::rename(step->second.c_str(), step->first.c_str());
-    }
-    moves_.clear();
-    parked_.clear();
-  }
-
-  // The commit succeeded: the oldest backup goes for good.
-  void finish() {
-    if (!parked_.empty()) {
-      ::unlink(parked_.c_str());
-    }
-    moves_.clear();
-    parked_.clear();
-    created_.clear();
-  }
-
- private:
-  static bool exists(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-  }
-
-  static bool faultInjected() {
-    if (const int fault = injectedFault(WriteStage::Backup); fault != 0) {
-      errno = fault;
-      return true;
-    }
-    return false;
-  }
-
-  bool move(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (faultInjected() || ::rename(from.c_str(), to.c_str()) != 0) {
-      return false;
-    }
-    moves_.emplace_back(from, to);
-    return true;
-  }
-
-  // Moves path over a fresh empty file of a unique name in its folder.
-  bool park(const std::filesystem::path& path) {
-    std::string pattern = temporaryNamePattern(path);
-    if (faultInjected()) {
-      return false;
-    }
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-      return false;
-    }
-    ::close(fd);
-    if (!move(path, pattern)) {
-      ::unlink(pattern.c_str());
-      return false;
-    }
-    parked_ = pattern;
-    return true;
-  }
-
-  // The old file under its backup name: a hard link where the file system
-  // allows one (the old file stays in place and unchanged), else a copy.
-  static bool keep(const std::filesystem::path& original, const std::filesystem::path& backup,
-                   mode_t mode) {
-    if (faultInjected()) {
-      return false;
-    }
-    if (::link(original.c_str(), backup.c_str()) == 0) {
-      return true;
-    }
-    if (errno == EEXIST) {
-      return false;
-    }
-    return copy(original, backup, mode);
-  }
-
-  static bool copy(const std::filesystem::path& original, const std::filesystem::path& backup,
-                   mode_t mode) {
-    const int in = ::open(original.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-      return false;
-    }
-    const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-      ::close(in);
-      return false;
-    }
-    bool ok = true;
-    std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-    for (;;) {
-      const ssize_t got = ::read(in, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        ok = got == 0;
-        break;
-      }
-      for (ssize_t done = 0; done < got;) {
-        const ssize_t put = ::write(out, chunk.data() + done, static_cast<std::size_t>(got - done));
-        if (put < 0 && errno == EINTR) {
-          continue;
-        }
-        if (put <= 0) {
-          ok = false;
-          break;
-        }
-        done += put;
-      }
-      if (!ok) {
-        break;
-      }
-    }
-    ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok) {
-      ::unlink(backup.c_str());
-    }
-    return ok;
-  }
-
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves_;  // from, to
-  std::filesystem::path parked_;   // the oldest backup under its temporary name
-  std::filesystem::path created_;  // the new first backup
-};
-
 }  // namespace
 
+void setReadAllocationHook(ReadAllocationHook hook) {
+  readAllocationHookSlot() = std::move(hook);
+}
+
 Bytes readWholeFile(const std::filesystem::path& path) {
-  const int fd = openRegularFile(path);
+  FileStamp ignored;
+  return readWholeFile(path, ignored);
+}
+
+Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp) {
+  const FileDescriptor fd = openRegularFile(path);
   // Read straight into the result, sized by the file's size; a file that
   // grows meanwhile is read to its new end, one that shrinks is cut.
+  stamp = FileStamp::ofDescriptor(fd.get());
   Bytes bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    ReserveLarge(bytes, static_cast<std::size_t>(info.st_size));
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+  if (stamp.size > 0) {
+    const auto size = static_cast<std::size_t>(stamp.size);
+    if (const ReadAllocationHook& hook = readAllocationHookSlot()) {
+      hook(size);
+    }
+    ReserveLarge(bytes, size);
+    bytes.resize(size);
   }
   std::size_t done = 0;
   std::uint8_t chunk[1 << 16];
@@ -288,12 +128,11 @@ Bytes readWholeFile(const std::filesystem::path& path) {
     const bool inResult = done < bytes.size();
     std::uint8_t* target = inResult ? bytes.data() + done : chunk;
     const std::size_t room = inResult ? bytes.size() - done : sizeof chunk;
-    const ssize_t got = ::read(fd, target, room);
+    const ssize_t got = ::read(fd.get(), target, room);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got < 0) {
-      ::close(fd);
       throw EReadError(cannotReadMessage(path));
     }
     if (got == 0) {
@@ -304,7 +143,6 @@ Bytes readWholeFile(const std::filesystem::path& path) {
     }
     done += static_cast<std::size_t>(got);
   }
-  ::close(fd);
   bytes.resize(done);
   return bytes;
 }
@@ -312,20 +150,16 @@ Bytes readWholeFile(const std::filesystem::path& path) {
 // ---------------------------------------------------------------------------
 // FileReader
 
-FileReader::FileReader(const std::filesystem::path& path) : path_(path) {
-  fd_ = openRegularFile(path_);
+FileReader::FileReader(const std::filesystem::path& path)
+    : path_(path), fd_(openRegularFile(path_)) {
   struct stat info {};
-  if (::fstat(fd_, &info) == 0) {
+  if (::fstat(fd_.get(), &info) == 0) {
     fileSize_ = info.st_size;
   }
   buffer_.reserve(ReaderBufferSize);
 }
 
-FileReader::~FileReader() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
+FileReader::~FileReader() = default;
 
 namespace {
 // Reads up to count bytes at offset; fewer only at the end of the file.
@@ -355,7 +189,7 @@ std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_
 
 void FileReader::fill() {
   buffer_.resize(ReaderBufferSize);
-  const std::int64_t got = readAt(fd_, buffer_.data(), buffer_.size(), position_);
+  const std::int64_t got = readAt(fd_.get(), buffer_.data(), buffer_.size(), position_);
   if (got < 0) {
     buffer_.clear();
     throw EReadError(cannotReadMessage(path_));
@@ -380,7 +214,7 @@ std::size_t FileReader::read(void* buffer, std::size_t count) {
     const std::size_t rest = count - done;
     if (rest >= ReaderBufferSize) {
       // A large read goes straight into the caller's memory.
-      const std::int64_t got = readAt(fd_, out + done, rest, position_);
+      const std::int64_t got = readAt(fd_.get(), out + done, rest, position_);
       if (got < 0) {
         throw EReadError(cannotReadMessage(path_));
       }
@@ -411,7 +245,7 @@ std::int64_t FileReader::seek(std::int64_t offset, SeekOrigin origin) {
       break;
     case SeekOrigin::End: {
       struct stat info {};
-      if (::fstat(fd_, &info) != 0) {
+      if (::fstat(fd_.get(), &info) != 0) {
         throw EReadError(cannotReadMessage(path_));
       }
       fileSize_ = info.st_size;
@@ -439,11 +273,7 @@ void AtomicFileWriter::setBackupCount(int count) {
 }
 
 std::filesystem::path AtomicFileWriter::backupName(const std::filesystem::path& target, int n) {
-  std::string name = target.native() + ".bak";
-  if (n > 1) {
-    name += std::to_string(n);
-  }
-  return name;
+  return foundation::backupName(target, n);
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
@@ -458,19 +288,16 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
     }
   }
 
-  std::string pattern = temporaryNamePattern(finalPath_);
-
-  int fd = -1;
   if (const int fault = injectedFault(WriteStage::Create); fault != 0) {
     errno = fault;
-  } else {
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  }
-  if (fd < 0) {
     throw EFOpenError(cannotOpenMessage(target_));
   }
-  fd_ = fd;
-  tempPath_ = pattern;
+  TemporaryFile temporary = createTemporaryFileBeside(finalPath_);
+  if (!temporary.fd) {
+    throw EFOpenError(cannotOpenMessage(target_));
+  }
+  fd_ = std::move(temporary.fd);
+  tempPath_ = std::move(temporary.path);
   buffer_.reserve(WriterBufferSize);
 }
 
@@ -483,7 +310,7 @@ std::size_t AtomicFileWriter::read(void* /*buffer*/, std::size_t /*count*/) {
 }
 
 std::size_t AtomicFileWriter::write(const void* buffer, std::size_t count) {
-  if (fd_ < 0) {
+  if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
   const auto* in = static_cast<const std::uint8_t*>(buffer);
@@ -510,7 +337,7 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
     if (const int fault = injectedFault(WriteStage::Write); fault != 0) {
       errno = fault;
     } else {
-      put = ::write(fd_, data, count);
+      put = ::write(fd_.get(), data, count);
     }
     if (put < 0 && errno == EINTR) {
       continue;
@@ -553,11 +380,11 @@ std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
   if (target == here) {
     return here;
   }
-  if (fd_ < 0) {
+  if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
   flushBuffer();
-  if (::lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0) {
+  if (::lseek(fd_.get(), static_cast<off_t>(target), SEEK_SET) < 0) {
     throw EStreamError(cannotWriteMessage(target_));
   }
   written_ = target;
@@ -568,11 +395,11 @@ void AtomicFileWriter::setSize(std::int64_t size) {
   if (size < 0) {
     throw EStreamError(negativePositionMessage(size));
   }
-  if (fd_ < 0) {
+  if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
   flushBuffer();
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+  if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
     fail();
   }
   size_ = size;
@@ -582,7 +409,7 @@ void AtomicFileWriter::commit() {
   if (committed_) {
     return;
   }
-  if (fd_ < 0) {
+  if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
   flushBuffer();
@@ -595,12 +422,12 @@ void AtomicFileWriter::commit() {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Keeping the owner is only possible for a privileged user (or for the
       // group, a member of it); otherwise the new file is the writer's own.
-      [[maybe_unused]] const int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+      [[maybe_unused]] const int ignored = ::fchown(fd_.get(), old.st_uid, old.st_gid);
     }
   } else {
     mode = 0666 & ~currentUmask();
   }
-  if (::fchmod(fd_, mode) != 0) {
+  if (::fchmod(fd_.get(), mode) != 0) {
     fail();
   }
 
@@ -610,20 +437,18 @@ void AtomicFileWriter::commit() {
       errno = fault;
       synced = -1;
     } else {
-      synced = ::fsync(fd_);
+      synced = ::fsync(fd_.get());
     }
   } while (synced != 0 && errno == EINTR);
   if (synced != 0) {
     fail();
   }
 
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
+  if (fd_.close() != 0) {
     fail();
   }
 
-  BackupRotation backups;
+  BackupRotation backups([] { return injectedFault(WriteStage::Backup); });
   const bool backingUp = replacing && backupCount_ > 0;
   if (backingUp && !backups.make(target_, finalPath_, backupCount_, old.st_mode & 07777)) {
     fail();
@@ -649,18 +474,14 @@ void AtomicFileWriter::commit() {
   // folder that cannot be synced is no failure of the save.
   const std::filesystem::path folder =
       finalPath_.has_parent_path() ? finalPath_.parent_path() : std::filesystem::path(".");
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
+  const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd) {
+    ::fsync(folderFd.get());
   }
 }
 
 void AtomicFileWriter::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();

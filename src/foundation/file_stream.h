@@ -1,6 +1,8 @@
 #pragma once
 // File streams: a buffered reader, and an atomic writer that never leaves a
-// partly written file behind.
+// partly written file behind. Each holds its open file in a FileDescriptor
+// (file_descriptor.h); the writer keeps its backups with a BackupRotation
+// (backup_rotation.h).
 
 #include <cstdio>
 #include <filesystem>
@@ -8,13 +10,26 @@
 #include <memory>
 
 #include "foundation/byte_stream.h"
+#include "foundation/file_descriptor.h"
+#include "foundation/file_stamp.h"
 
 namespace kestrion::foundation {
 
 /// Reads a whole file into memory. Raises EFOpenError when the file cannot be
 /// opened (also when it is a folder or any other thing than a regular file)
-/// and EReadError when it cannot be read to its end.
+/// and EReadError when it cannot be read to its end. The memory for the bytes
+/// is asked for at once, by the size the file has when it is opened.
 Bytes readWholeFile(const std::filesystem::path& path);
+/// The same, and stamp becomes the file's size and modification time as they
+/// were when it was opened (without a hash: ContentHash::of the bytes gives
+/// it, where it is wanted).
+Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp);
+
+/// Fault seam for tests: called by readWholeFile with the number of bytes it is
+/// about to allocate for a file; it may raise (std::bad_alloc) as a failing
+/// allocation would. Pass nullptr to remove it.
+using ReadAllocationHook = std::function<void(std::size_t)>;
+void setReadAllocationHook(ReadAllocationHook hook);
 
 /// A read-only, buffered file stream over a regular file. Reads go through a
 /// buffer of 64 KiB; a read at the end of the file delivers what is there.
@@ -40,7 +55,7 @@ class FileReader : public TStream {
   void fill();
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::int64_t fileSize_ = 0;
   std::int64_t position_ = 0;         // logical position in the file
   std::vector<std::uint8_t> buffer_;  // bytes of the file from bufferStart_
@@ -109,7 +124,7 @@ class AtomicFileWriter : public TStream {
   static constexpr int DefaultBackups = 5;
 
   /// The name of the n-th backup (1-based) of target: TARGET.bak for 1,
-  /// TARGET.bak2 and so on after it.
+  /// TARGET.bak2 and so on after it (foundation::backupName).
   static std::filesystem::path backupName(const std::filesystem::path& target, int n);
 
   /// Fault seam for tests: called before each stage; a non-zero errno value
@@ -129,7 +144,7 @@ class AtomicFileWriter : public TStream {
   std::filesystem::path target_;     // as given
   std::filesystem::path finalPath_;  // the file that is replaced (link resolved)
   std::filesystem::path tempPath_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t written_ = 0;  // file offset at which the buffered bytes go
   std::int64_t size_ = 0;     // size of the temporary file without the buffer

@@ -9,6 +9,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
+#include "hexfile/stream_guard.h"
 
 namespace kestrion::hexfile {
 
@@ -153,12 +154,7 @@ std::unique_ptr<THexFileStream> THexFileStream::FromText(foundation::IProgress* 
 }
 
 void THexFileStream::convert(std::string_view text) {
-  std::int32_t code = StatusOk;
-  std::int64_t position = 0;
-  HexTextToBinary(text, openDelimiter_, closeDelimiter_, image_, ProgressForm(), code, position);
-  if (code != StatusOk) {
-    throw EHexConvertException(code, position, text);
-  }
+  image_ = convertHexText(text, openDelimiter_, closeDelimiter_, ProgressForm());
   imagePosition_ = 0;
 }
 
@@ -247,11 +243,10 @@ Status THexFileStream::flushText() {
   if (text_.empty()) {
     return StatusOk;
   }
-  try {
-    return write(text_.data(), text_.size()) == text_.size() ? StatusOk : StatusError;
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
-  }
+  bool complete = false;
+  const Status status =
+      Guarded(*this, [&] { complete = write(text_.data(), text_.size()) == text_.size(); });
+  return status == StatusOk && !complete ? StatusError : status;
 }
 
 Status THexFileStream::WriteText(std::int32_t indent, std::string_view text,

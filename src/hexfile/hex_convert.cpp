@@ -290,4 +290,16 @@ void ReplaceText(std::string& text, std::string_view oldText, std::string_view n
   }
 }
 
+foundation::Bytes convertHexText(std::string_view text, char openDelimiter, char closeDelimiter,
+                                 foundation::IProgress* progress) {
+  foundation::Bytes image;
+  std::int32_t code = StatusOk;
+  std::int64_t position = 0;
+  HexTextToBinary(text, openDelimiter, closeDelimiter, image, progress, code, position);
+  if (code != StatusOk) {
+    throw EHexConvertException(code, position, text);
+  }
+  return image;
+}
+
 }  // namespace kestrion::hexfile

@@ -81,6 +81,11 @@ class EHexConvertException : public foundation::Exception {
   std::optional<HexTextPlace> place_;
 };
 
+/// HexTextToBinary in one call: the image, or EHexConvertException when the
+/// text is malformed or the conversion was cancelled.
+foundation::Bytes convertHexText(std::string_view text, char openDelimiter, char closeDelimiter,
+                                 foundation::IProgress* progress);
+
 /// Looks for sought in searched from the 1-based start position on. Found:
 /// position becomes the 1-based index of the occurrence, true. A start
 /// position past the end of searched, an empty sought text or no occurrence:

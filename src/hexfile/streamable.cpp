@@ -7,6 +7,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 
 namespace kestrion::hexfile {
 
@@ -61,24 +62,14 @@ Status TStreamableDataObject::ReadFromStream(foundation::TStream& stream) {
   if (data_.empty()) {
     return StatusOk;
   }
-  try {
-    stream.read(data_.data(), data_.size());
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return GuardedStream(stream).read(data_.data(), data_.size());
 }
 
 Status TStreamableDataObject::WriteToStream(foundation::TStream& stream) {
   if (data_.empty()) {
     return StatusOk;
   }
-  try {
-    stream.writeBuffer(data_.data(), data_.size());
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return GuardedStream(stream).write(data_.data(), data_.size());
 }
 
 Status TStreamableDataObject::WriteHex(std::int32_t indent, THexFileStream& hex) {
@@ -269,22 +260,15 @@ Status TStreamableODList::ReadItem(foundation::TStream& stream) {
   // Read in place: the record is kept with zeros where the stream ended early,
   // and dropped when the stream raises.
   std::uint8_t* record = AppendZeroRecord();
-  try {
-    stream.read(record, static_cast<std::size_t>(ItemSize()));
-  } catch (const foundation::Exception&) {
+  const Status status = GuardedStream(stream).read(record, static_cast<std::size_t>(ItemSize()));
+  if (status != StatusOk) {
     DropLastRecord();
-    return StatusError;
   }
-  return StatusOk;
+  return status;
 }
 
 Status TStreamableODList::ReadCount(foundation::TStream& stream, std::int32_t& count) {
-  try {
-    stream.readInt32LE(count);
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return GuardedStream(stream).readInt32LE(count);
 }
 
 Status TStreamableODList::WriteHexCount(std::int32_t indent, THexFileStream& hex) {
@@ -292,12 +276,7 @@ Status TStreamableODList::WriteHexCount(std::int32_t indent, THexFileStream& hex
 }
 
 Status TStreamableODList::WriteCount(foundation::TStream& stream) {
-  try {
-    stream.writeInt32LE(Count());
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return GuardedStream(stream).writeInt32LE(Count());
 }
 
 Status TStreamableODList::WriteToStream(foundation::TStream& stream) {
@@ -353,12 +332,8 @@ Status TStreamableODList::WriteItem(foundation::TStream& stream, std::int32_t in
     TStreamableObject* item = Get(index);
     return item != nullptr ? item->WriteToStream(stream) : StatusError;
   }
-  try {
-    stream.writeBuffer(std::as_const(*this).GetRecord(index), static_cast<std::size_t>(ItemSize()));
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return GuardedStream(stream).write(std::as_const(*this).GetRecord(index),
+                                     static_cast<std::size_t>(ItemSize()));
 }
 
 }  // namespace kestrion::hexfile

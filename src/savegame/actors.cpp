@@ -7,6 +7,7 @@
 
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/document.h"
 #include "savegame/vocabulary.h"
 
@@ -61,10 +62,15 @@ std::uint32_t Bits(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::int32_t ReadInt32(foundation::TStream& stream) {
-  std::int32_t value = 0;
-  stream.readInt32LE(value);
-  return value;
+// A signed 32-bit value that becomes 0 where a short read leaves bytes out;
+// value is set only when the read succeeds.
+Status ReadInt32(hexfile::GuardedStream& in, std::int32_t& value) {
+  std::int32_t read = 0;
+  const Status status = in.readInt32LE(read);
+  if (status == StatusOk) {
+    value = read;
+  }
+  return status;
 }
 
 std::int32_t Int32In(const std::uint8_t* bytes) {
@@ -127,11 +133,15 @@ Status TActor::ReadFromStream(foundation::TStream& stream) {
   if (Marker() != 100) {
     ShowMessage("TActor: Achtung: 64h erwartet, aber " + Hex8(Marker()) + " gelesen");
   }
+  hexfile::GuardedStream in(stream);
   if (HasExtraRecord()) {
-    stream.read(extra_.data(), extra_.size());
+    in.read(extra_.data(), extra_.size());
   }
   if (IsMagician()) {
-    stream.read(mana_.data(), mana_.size());
+    in.read(mana_.data(), mana_.size());
+  }
+  if (in.status() != StatusOk) {
+    return in.status();
   }
   if (HasFighters()) {
     if (fighters_) {
@@ -160,11 +170,15 @@ Status TActor::WriteToStream(foundation::TStream& stream) {
   if (status != StatusOk) {
     return status;
   }
+  hexfile::GuardedStream out(stream);
   if (HasExtraRecord()) {
-    stream.writeBuffer(extra_.data(), extra_.size());
+    out.write(extra_.data(), extra_.size());
   }
   if (IsMagician()) {
-    stream.writeBuffer(mana_.data(), mana_.size());
+    out.write(mana_.data(), mana_.size());
+  }
+  if (out.status() != StatusOk) {
+    return out.status();
   }
   if (HasFighters()) {
     // An actor made without reading has no list yet: it stores an empty one.
@@ -376,8 +390,8 @@ Status TActorList::ReadCount(foundation::TStream& stream, std::int32_t& count) {
   if (status != StatusOk) {
     return status;
   }
-  headValue_ = ReadInt32(stream);
-  return StatusOk;
+  hexfile::GuardedStream in(stream);
+  return ReadInt32(in, headValue_);
 }
 
 Status TActorList::WriteHexCount(std::int32_t indent, hexfile::THexFileStream& hex) {
@@ -389,13 +403,9 @@ Status TActorList::WriteHexCount(std::int32_t indent, hexfile::THexFileStream& h
 }
 
 Status TActorList::WriteCount(foundation::TStream& stream) {
-  try {
-    stream.writeInt32LE(Count());
-    stream.writeInt32LE(headValue_);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
-  }
-  return StatusOk;
+  hexfile::GuardedStream out(stream);
+  out.writeInt32LE(Count());
+  return out.writeInt32LE(headValue_);
 }
 
 // ---------------------------------------------------------------- TSingleActor
@@ -408,23 +418,25 @@ TSingleActor::TSingleActor(TSingleActorList* owner, TLoM& document)
 TSingleActor::~TSingleActor() = default;
 
 Status TSingleActor::ReadFromStream(foundation::TStream& stream) {
-  try {
-    hits_ = ReadInt32(stream);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
+  hexfile::GuardedStream in(stream);
+  if (const Status status = ReadInt32(in, hits_); status != StatusOk) {
+    return status;
   }
   if (hits_ < 0) {
-    ShowMessage("TSingleActor: Trefferzahl < 0 bei Offset " + std::to_string(stream.position()));
+    std::int64_t offset = 0;
+    if (const Status status = in.position(offset); status != StatusOk) {
+      return status;
+    }
+    ShowMessage("TSingleActor: Trefferzahl < 0 bei Offset " + std::to_string(offset));
     return StatusError;
   }
   return properties_->ReadFromStream(stream);
 }
 
 Status TSingleActor::WriteToStream(foundation::TStream& stream) {
-  try {
-    stream.writeInt32LE(hits_);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
+  if (const Status status = hexfile::GuardedStream(stream).writeInt32LE(hits_);
+      status != StatusOk) {
+    return status;
   }
   return properties_->WriteToStream(stream);
 }
@@ -474,18 +486,19 @@ std::unique_ptr<hexfile::TStreamableObject> TSingleActorList::CreateItem() {
 
 Status TSingleActorList::ReadFromStream(foundation::TStream& stream) {
   const Status status = TLoMList::ReadFromStream(stream);
-  if (status == StatusOk) {
-    tailValue_ = ReadInt32(stream);
+  if (status != StatusOk) {
+    return status;
   }
-  return status;
+  hexfile::GuardedStream in(stream);
+  return ReadInt32(in, tailValue_);
 }
 
 Status TSingleActorList::WriteToStream(foundation::TStream& stream) {
   const Status status = TLoMList::WriteToStream(stream);
-  if (status == StatusOk) {
-    stream.writeInt32LE(tailValue_);
+  if (status != StatusOk) {
+    return status;
   }
-  return status;
+  return hexfile::GuardedStream(stream).writeInt32LE(tailValue_);
 }
 
 Status TSingleActorList::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {

@@ -6,6 +6,7 @@
 
 #include "foundation/errors.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/fixed_chunks.h"
 #include "savegame/object_list.h"
 #include "savegame/players.h"
@@ -160,10 +161,8 @@ Status TLoM::WriteChunks(foundation::TStream& stream, ChunkOffsets* offsets) {
       if (offsets != nullptr) {
         (*offsets)[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(stream.position());
       }
-      try {
-        stream.writeBuffer(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
-      } catch (const foundation::Exception&) {
-        status = StatusError;
+      status = hexfile::GuardedStream(stream).write(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
+      if (status != StatusOk) {
         break;
       }
       status = chunks[k].Write(stream);

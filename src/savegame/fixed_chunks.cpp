@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/errors.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
 
@@ -82,17 +83,17 @@ TLS_REGN::TLS_REGN(TLoM& document) : TLoMDataObject(ChunkTable[ChunkRegion].Size
 TLS_GAME::TLS_GAME(TLoM& document) : TLoMDataObject(0, document) {}
 
 Status TLS_GAME::ReadFromStream(foundation::TStream& stream) {
-  std::int64_t size = 0;
-  try {
-    const std::int64_t position = stream.position();
-    size = Document().Offsets()[ChunkPlayers] - position;
-    // A file with repeated tags can put the "LS_PLR_" tag found by the chunk
-    // check before the end of what the object list really took; offsets of
-    // another file could point beyond this one.
-    if (size < 0 || size > stream.size() - position) {
-      return StatusError;
-    }
-  } catch (const foundation::Exception&) {
+  hexfile::GuardedStream in(stream);
+  std::int64_t position = 0;
+  std::int64_t streamSize = 0;
+  if (in.position(position) != StatusOk || in.size(streamSize) != StatusOk) {
+    return in.status();
+  }
+  const std::int64_t size = Document().Offsets()[ChunkPlayers] - position;
+  // A file with repeated tags can put the "LS_PLR_" tag found by the chunk
+  // check before the end of what the object list really took; offsets of
+  // another file could point beyond this one.
+  if (size < 0 || size > streamSize - position) {
     return StatusError;
   }
   SetDataSize(static_cast<std::int32_t>(size));
@@ -116,20 +117,25 @@ void TLS_GAME::SetRound(std::int32_t value) {
 TLS_ALRM::TLS_ALRM(TLoM& document) : TLoMDataObject(0, document) {}
 
 Status TLS_ALRM::ReadFromStream(foundation::TStream& stream) {
-  try {
-    const std::int64_t rest = stream.size() - stream.position();
-    if (rest < 0 || rest > std::numeric_limits<std::int32_t>::max()) {
-      return StatusError;
-    }
-    SetDataSize(static_cast<std::int32_t>(rest));
-    const Status status = TLoMDataObject::ReadFromStream(stream);
-    if (status != StatusOk) {
-      return status;
-    }
-    return stream.position() != stream.size() ? 1 : StatusOk;
-  } catch (const foundation::Exception&) {
+  hexfile::GuardedStream in(stream);
+  std::int64_t size = 0;
+  std::int64_t position = 0;
+  if (in.size(size) != StatusOk || in.position(position) != StatusOk) {
+    return in.status();
+  }
+  const std::int64_t rest = size - position;
+  if (rest < 0 || rest > std::numeric_limits<std::int32_t>::max()) {
     return StatusError;
   }
+  SetDataSize(static_cast<std::int32_t>(rest));
+  const Status status = TLoMDataObject::ReadFromStream(stream);
+  if (status != StatusOk) {
+    return status;
+  }
+  if (in.position(position) != StatusOk || in.size(size) != StatusOk) {
+    return in.status();
+  }
+  return position != size ? 1 : StatusOk;
 }
 
 }  // namespace kestrion::savegame

@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
 #include "savegame/parties.h"
@@ -65,11 +66,10 @@ std::unique_ptr<TPartyContainer> TLS_SPR::CreatePlace(std::int32_t typeCode, TLo
 
 Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
   PlaceProgress progress(stream);
+  hexfile::GuardedStream in(stream);
   std::int32_t count = 0;
-  try {
-    stream.readInt32LE(count);
-  } catch (const foundation::EStreamError&) {
-    return StatusError;
+  if (in.readInt32LE(count) != StatusOk) {
+    return in.status();
   }
   if (count <= 0) {
     return StatusError;
@@ -85,11 +85,16 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
       return StatusCancelled;
     }
     std::int32_t typeCode = 0;
-    stream.readInt32LE(typeCode);
+    if (in.readInt32LE(typeCode) != StatusOk) {
+      return in.status();
+    }
     std::unique_ptr<TPartyContainer> place = CreatePlace(typeCode, Document());
     if (!place) {
-      ShowMessage("Unbekannter Objekttyp in LS_SPR_ an Position " +
-                  std::to_string(stream.position() - 4));
+      std::int64_t position = 0;
+      if (in.position(position) != StatusOk) {
+        return in.status();
+      }
+      ShowMessage("Unbekannter Objekttyp in LS_SPR_ an Position " + std::to_string(position - 4));
       return StatusError;
     }
     const Status status = place->ReadFromStream(stream);

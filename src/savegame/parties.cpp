@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
 #include "savegame/places.h"
@@ -38,31 +39,40 @@ Status TParty::ReadFromStream(foundation::TStream& stream) {
   if (status != StatusOk) {
     return status;
   }
-  stream.read(extra16_.data(), sizeof extra16_);
+  hexfile::GuardedStream in(stream);
+  in.read(extra16_.data(), sizeof extra16_);
 
   addData_.clear();
   std::int32_t size = 0;
-  stream.readInt32LE(size);
+  if (in.readInt32LE(size) != StatusOk) {
+    return in.status();
+  }
   if (size < 0 || size > MaxAddDataSize) {
+    std::int64_t offset = 0;
+    if (in.position(offset) != StatusOk) {
+      return in.status();
+    }
     ShowMessage(std::to_string(size) + " ist kein gültiger Wert für TParty.AddDataSize "_ansi +
-                "(Offset " + std::to_string(stream.position()) + ")");
+                "(Offset " + std::to_string(offset) + ")");
     return StatusError;
   }
   addData_.assign(static_cast<std::size_t>(size), 0);
   if (size > 0) {
-    stream.read(addData_.data(), addData_.size());
+    in.read(addData_.data(), addData_.size());
   }
-  stream.read(extra120_.data(), sizeof extra120_);
-  stream.read(extra12_.data(), sizeof extra12_);
-  stream.readUInt16LE(extraWord_);
+  in.read(extra120_.data(), sizeof extra120_);
+  in.read(extra12_.data(), sizeof extra12_);
+  in.readUInt16LE(extraWord_);
+  if (in.status() != StatusOk) {
+    return in.status();
+  }
 
   const std::int32_t version = Document().Version();
   if (version == 92) {
     return StatusOk;
   }
   if (version == 93) {
-    stream.read(extra93_.data(), extra93_.size());
-    return StatusOk;
+    return in.read(extra93_.data(), extra93_.size());
   }
   ShowMessage("Kann die Version " + std::to_string(version) + " nicht lesen");
   return StatusError;
@@ -77,18 +87,19 @@ Status TParty::WriteToStream(foundation::TStream& stream) {
   if (status != StatusOk) {
     return status;
   }
-  stream.writeBuffer(extra16_.data(), sizeof extra16_);
-  stream.writeInt32LE(AddDataSize());
+  hexfile::GuardedStream out(stream);
+  out.write(extra16_.data(), sizeof extra16_);
+  out.writeInt32LE(AddDataSize());
   if (!addData_.empty()) {
-    stream.writeBuffer(addData_.data(), addData_.size());
+    out.write(addData_.data(), addData_.size());
   }
-  stream.writeBuffer(extra120_.data(), sizeof extra120_);
-  stream.writeBuffer(extra12_.data(), sizeof extra12_);
-  stream.writeUInt16LE(extraWord_);
+  out.write(extra120_.data(), sizeof extra120_);
+  out.write(extra12_.data(), sizeof extra12_);
+  out.writeUInt16LE(extraWord_);
   if (Document().Version() == 93) {
-    stream.writeBuffer(extra93_.data(), extra93_.size());
+    out.write(extra93_.data(), extra93_.size());
   }
-  return StatusOk;
+  return out.status();
 }
 
 Status TParty::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
@@ -193,18 +204,18 @@ std::unique_ptr<hexfile::TStreamableObject> TPartyList::CreateItem() {
 
 Status TPartyList::ReadFromStream(foundation::TStream& stream) {
   const Status status = TLoMList::ReadFromStream(stream);
-  if (status == StatusOk) {
-    stream.readInt32LE(newUnitExperience_);
+  if (status != StatusOk) {
+    return status;
   }
-  return status;
+  return hexfile::GuardedStream(stream).readInt32LE(newUnitExperience_);
 }
 
 Status TPartyList::WriteToStream(foundation::TStream& stream) {
   const Status status = TLoMList::WriteToStream(stream);
-  if (status == StatusOk) {
-    stream.writeInt32LE(newUnitExperience_);
+  if (status != StatusOk) {
+    return status;
   }
-  return status;
+  return hexfile::GuardedStream(stream).writeInt32LE(newUnitExperience_);
 }
 
 Status TPartyList::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {

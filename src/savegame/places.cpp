@@ -4,6 +4,7 @@
 
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
 #include "savegame/parties.h"
@@ -38,7 +39,10 @@ TPartyContainer::TPartyContainer(std::int32_t typeCode, std::int32_t dataSize, T
 TPartyContainer::~TPartyContainer() = default;
 
 Status TPartyContainer::ReadFromStream(foundation::TStream& stream) {
-  stream.read(header_.data(), sizeof header_);
+  if (const Status status = hexfile::GuardedStream(stream).read(header_.data(), sizeof header_);
+      status != StatusOk) {
+    return status;
+  }
   const Status status = TLoMDataObject::ReadFromStream(stream);
   if (status != StatusOk) {
     return status;
@@ -47,8 +51,11 @@ Status TPartyContainer::ReadFromStream(foundation::TStream& stream) {
 }
 
 Status TPartyContainer::WriteToStream(foundation::TStream& stream) {
-  stream.writeInt32LE(typeCode_);
-  stream.writeBuffer(header_.data(), sizeof header_);
+  hexfile::GuardedStream out(stream);
+  out.writeInt32LE(typeCode_);
+  if (out.write(header_.data(), sizeof header_) != StatusOk) {
+    return out.status();
+  }
   const Status status = TLoMDataObject::WriteToStream(stream);
   if (status != StatusOk) {
     return status;
@@ -129,7 +136,10 @@ Status TOpenAir::WriteToStream(foundation::TStream& stream) {
     // nothing that could be read back.
     return StatusError;
   }
-  stream.writeInt32LE(TypeCode());
+  if (const Status status = hexfile::GuardedStream(stream).writeInt32LE(TypeCode());
+      status != StatusOk) {
+    return status;
+  }
   return party->WriteToStream(stream);
 }
 
@@ -275,7 +285,11 @@ Status TCity::ReadParties(foundation::TStream& stream) {
       return status;
     }
   }
-  stream.read(cityExtra28_.data(), sizeof cityExtra28_);
+  if (const Status status =
+          hexfile::GuardedStream(stream).read(cityExtra28_.data(), sizeof cityExtra28_);
+      status != StatusOk) {
+    return status;
+  }
   return TPartyContainer::ReadParties(stream);
 }
 
@@ -286,7 +300,11 @@ Status TCity::WriteParties(foundation::TStream& stream) {
       return status;
     }
   }
-  stream.writeBuffer(cityExtra28_.data(), sizeof cityExtra28_);
+  if (const Status status =
+          hexfile::GuardedStream(stream).write(cityExtra28_.data(), sizeof cityExtra28_);
+      status != StatusOk) {
+    return status;
+  }
   return TPartyContainer::WriteParties(stream);
 }
 
@@ -316,7 +334,10 @@ Status TSeven::ReadFromStream(foundation::TStream& stream) {
 }
 
 Status TSeven::WriteToStream(foundation::TStream& stream) {
-  stream.writeInt32LE(TypeCode());
+  if (const Status status = hexfile::GuardedStream(stream).writeInt32LE(TypeCode());
+      status != StatusOk) {
+    return status;
+  }
   return TLoMDataObject::WriteToStream(stream);
 }
 

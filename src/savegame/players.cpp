@@ -8,6 +8,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/stream_guard.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
 #include "savegame/object_list.h"
@@ -66,16 +67,17 @@ TPlayer::TPlayer(TLoM& document) : TLoMDataObject(PlayerRecordSize, document) {}
 TPlayer::~TPlayer() = default;
 
 Status TPlayer::ReadFromStream(foundation::TStream& stream) {
-  try {
-    stream.readInt32LE(playerIndex1_);
-    if (playerIndex1_ == EndMarker) {
-      return StatusOk;
-    }
-    stream.readInt32LE(playerIndex2_);
-    stream.readInt32LE(kult1_);
-    stream.readInt32LE(kult2_);
-  } catch (const foundation::Exception&) {
-    return StatusError;
+  hexfile::GuardedStream in(stream);
+  if (in.readInt32LE(playerIndex1_) != StatusOk) {
+    return in.status();
+  }
+  if (playerIndex1_ == EndMarker) {
+    return StatusOk;
+  }
+  in.readInt32LE(playerIndex2_);
+  in.readInt32LE(kult1_);
+  if (in.readInt32LE(kult2_) != StatusOk) {
+    return in.status();
   }
   if (sixList_) {
     sixList_->Clear();
@@ -90,16 +92,16 @@ Status TPlayer::ReadFromStream(foundation::TStream& stream) {
 }
 
 Status TPlayer::WriteToStream(foundation::TStream& stream) {
-  try {
-    stream.writeInt32LE(playerIndex1_);
-    stream.writeInt32LE(playerIndex2_);
-    stream.writeInt32LE(kult1_);
-    stream.writeInt32LE(kult2_);
-    if (!sixList_) {
-      stream.writeInt32LE(0);
-    }
-  } catch (const foundation::Exception&) {
-    return StatusError;
+  hexfile::GuardedStream out(stream);
+  out.writeInt32LE(playerIndex1_);
+  out.writeInt32LE(playerIndex2_);
+  out.writeInt32LE(kult1_);
+  out.writeInt32LE(kult2_);
+  if (!sixList_) {
+    out.writeInt32LE(0);
+  }
+  if (out.status() != StatusOk) {
+    return out.status();
   }
   if (sixList_) {
     const Status status = sixList_->WriteToStream(stream);
@@ -300,12 +302,7 @@ Status TLS_PLR::WriteToStream(foundation::TStream& stream) {
       return status;
     }
   }
-  try {
-    stream.writeInt32LE(EndMarker);
-  } catch (const foundation::Exception&) {
-    return StatusError;
-  }
-  return StatusOk;
+  return hexfile::GuardedStream(stream).writeInt32LE(EndMarker);
 }
 
 Status TLS_PLR::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {

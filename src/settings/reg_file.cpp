@@ -11,35 +11,13 @@ namespace kestrion::settings {
 
 namespace {
 
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
+// A line without the blanks around it and the CR of a CR LF ending.
+std::string_view trimLine(std::string_view text) {
+  text = trimLeft(text);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Reads a quoted string at the start of text (text[0] == '"'); returns the
@@ -66,39 +44,6 @@ std::optional<std::string> takeQuoted(std::string_view& text) {
   return std::nullopt;
 }
 
-// Comma-separated bytes of one or two hex digits each; nothing on any fault.
-std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  text = trim(text);
-  if (text.empty()) {
-    return bytes;
-  }
-  while (true) {
-    std::size_t comma = text.find(',');
-    std::string_view item = trim(text.substr(0, comma));
-    if (item.empty() || item.size() > 2) {
-      return std::nullopt;
-    }
-    int value = 0;
-    for (char c : item) {
-      const int digit = hexDigit(c);
-      if (digit < 0) {
-        return std::nullopt;
-      }
-      value = value * 16 + digit;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    if (comma == std::string_view::npos) {
-      return bytes;
-    }
-    text.remove_prefix(comma + 1);
-    // regedit leaves no trailing comma, but a hand-edited file may.
-    if (trim(text).empty()) {
-      return bytes;
-    }
-  }
-}
-
 // The data part of a value line (after '='); nothing when it cannot be read.
 std::optional<RegValue> parseData(std::string_view data) {
   RegValue value;
@@ -108,69 +53,38 @@ std::optional<RegValue> parseData(std::string_view data) {
     if (!text || !trim(data).empty()) {
       return std::nullopt;
     }
-    value.type = static_cast<std::uint32_t>(RegType::String);
+    value.type = typeNumber(RegType::String);
     value.text = std::move(*text);
     return value;
   }
   if (startsWithNoCase(data, "dword:")) {
-    std::string_view digits = trim(data.substr(6));
-    if (digits.empty() || digits.size() > 8) {
+    const std::optional<std::uint32_t> number = parseHexNumber(trim(data.substr(6)), 8);
+    if (!number) {
       return std::nullopt;
     }
-    std::uint32_t number = 0;
-    for (char c : digits) {
-      const int digit = hexDigit(c);
-      if (digit < 0) {
-        return std::nullopt;
-      }
-      number = number * 16 + static_cast<std::uint32_t>(digit);
-    }
-    value.type = static_cast<std::uint32_t>(RegType::DWord);
-    value.dword = number;
+    value.type = typeNumber(RegType::DWord);
+    value.dword = *number;
     return value;
   }
   if (startsWithNoCase(data, "hex")) {
-    data.remove_prefix(3);
-    std::uint32_t type = static_cast<std::uint32_t>(RegType::Binary);
-    if (!data.empty() && data.front() == '(') {
-      const std::size_t close = data.find(')');
-      if (close == std::string_view::npos || close == 1 || close > 9) {
-        return std::nullopt;
-      }
-      type = 0;
-      for (char c : data.substr(1, close - 1)) {
-        const int digit = hexDigit(c);
-        if (digit < 0) {
-          return std::nullopt;
-        }
-        type = type * 16 + static_cast<std::uint32_t>(digit);
-      }
-      data.remove_prefix(close + 1);
-    }
-    if (data.empty() || data.front() != ':') {
+    std::optional<HexData> hex = parseHexData(data.substr(3));
+    if (!hex) {
       return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = parseHexBytes(data.substr(1));
-    if (!bytes) {
-      return std::nullopt;
-    }
-    value.type = type;
-    if (type == static_cast<std::uint32_t>(RegType::String)) {
+    value.type = hex->type;
+    if (hex->type == typeNumber(RegType::String)) {
       // A string is always written in quotes; hex(1) is not ours.
       return std::nullopt;
     }
-    if (type == static_cast<std::uint32_t>(RegType::DWord)) {
+    if (hex->type == typeNumber(RegType::DWord)) {
       // A DWORD written as hex(4): keep it as a number when it has four bytes.
-      if (bytes->size() != 4) {
+      if (hex->bytes.size() != 4) {
         return std::nullopt;
       }
-      value.dword = static_cast<std::uint32_t>((*bytes)[0]) |
-                    static_cast<std::uint32_t>((*bytes)[1]) << 8 |
-                    static_cast<std::uint32_t>((*bytes)[2]) << 16 |
-                    static_cast<std::uint32_t>((*bytes)[3]) << 24;
+      value.dword = dwordOf(hex->bytes);
       return value;
     }
-    value.data = std::move(*bytes);
+    value.data = std::move(hex->bytes);
     return value;
   }
   return std::nullopt;
@@ -222,13 +136,6 @@ void appendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void appendHex2(std::string& out, unsigned value, int digits) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(Digits[(value >> shift) & 0xF]);
-  }
-}
-
 void appendValue(std::string& out, const RegValue& value) {
   const std::size_t lineStart = out.size();
   if (value.name.empty()) {
@@ -241,24 +148,18 @@ void appendValue(std::string& out, const RegValue& value) {
     appendQuoted(out, value.text);
   } else if (value.isDWord()) {
     out += "dword:";
-    appendHex2(out, value.dword, 8);
+    appendHexDigits(out, value.dword, 8);
   } else {
     if (value.isBinary()) {
       out += "hex:";
     } else {
       out += "hex(";
-      std::string type;
-      std::uint32_t rest = value.type;
-      do {
-        type.insert(type.begin(), "0123456789abcdef"[rest & 0xF]);
-        rest >>= 4;
-      } while (rest != 0);
-      out += type;
+      appendHexNumber(out, value.type);
       out += "):";
     }
     std::size_t lineLength = out.size() - lineStart;
     for (std::size_t i = 0; i < value.data.size(); ++i) {
-      appendHex2(out, value.data[i], 2);
+      appendHexDigits(out, value.data[i], 2);
       lineLength += 2;
       if (i + 1 < value.data.size()) {
         out.push_back(',');
@@ -275,18 +176,6 @@ void appendValue(std::string& out, const RegValue& value) {
 }
 
 }  // namespace
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 const RegValue* RegKey::find(std::string_view name) const {
   for (const RegValue& value : values_) {
@@ -321,21 +210,22 @@ bool RegKey::remove(std::string_view name) {
 
 RegFile RegFile::parse(std::string_view text) {
   RegFile file;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (text.starts_with("\xEF\xBB\xBF")) {
     text.remove_prefix(3);
   }
   RegKey* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    std::string logical(trim(text.substr(pos, end == std::string_view::npos ? end : end - pos)));
+    std::string logical(
+        trimLine(text.substr(pos, end == std::string_view::npos ? end : end - pos)));
     pos = end == std::string_view::npos ? text.size() : end + 1;
     // A hex list continues on the next line after a trailing backslash.
     while (!logical.empty() && logical.back() == '\\' && pos < text.size() &&
            logical.find("=hex") != std::string::npos) {
       logical.pop_back();
       end = text.find('\n', pos);
-      logical += trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+      logical += trimLine(text.substr(pos, end == std::string_view::npos ? end : end - pos));
       pos = end == std::string_view::npos ? text.size() : end + 1;
     }
     if (!logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos) {

@@ -19,8 +19,9 @@
 // / "hex(N):" (type N, N in hex) with comma-separated bytes, continued over lines ending in a
 // backslash. Lines beginning with ';' are comments.
 //
-// Key paths and value names compare without regard to ASCII case; the
-// spelling first stored is kept. Reading is forgiving: a line that cannot be
+// The tokens of the format are read by reg_text.h, which the Wine registry
+// file shares. Key paths and value names compare without regard to ASCII
+// case; the spelling first stored is kept. Reading is forgiving: a line that cannot be
 // understood is skipped, a value line outside a key is skipped, a file that
 // ends in the middle of a line keeps what was read before it.
 
@@ -31,31 +32,22 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrion::settings {
+#include "settings/reg_text.h"
 
-/// Registry value types (the numbers of the Windows registry).
-enum class RegType : std::uint32_t {
-  None = 0,
-  String = 1,        // REG_SZ
-  ExpandString = 2,  // REG_EXPAND_SZ
-  Binary = 3,        // REG_BINARY
-  DWord = 4,         // REG_DWORD, little-endian 32 bits
-  MultiString = 7,   // REG_MULTI_SZ
-  QWord = 11,        // REG_QWORD, little-endian 64 bits
-};
+namespace kestrion::settings {
 
 /// One named value. A REG_SZ value keeps its text (UTF-8) in text; a
 /// REG_DWORD its number in dword; every other type its raw bytes in data.
 struct RegValue {
   std::string name;  // "" is the default value, written as @
-  std::uint32_t type = static_cast<std::uint32_t>(RegType::None);
+  std::uint32_t type = typeNumber(RegType::None);
   std::string text;
   std::uint32_t dword = 0;
   std::vector<std::uint8_t> data;
 
-  bool isString() const { return type == static_cast<std::uint32_t>(RegType::String); }
-  bool isDWord() const { return type == static_cast<std::uint32_t>(RegType::DWord); }
-  bool isBinary() const { return type == static_cast<std::uint32_t>(RegType::Binary); }
+  bool isString() const { return type == typeNumber(RegType::String); }
+  bool isDWord() const { return type == typeNumber(RegType::DWord); }
+  bool isBinary() const { return type == typeNumber(RegType::Binary); }
 };
 
 /// One key with its values in stored order.
@@ -78,9 +70,6 @@ class RegKey {
   std::string path_;
   std::vector<RegValue> values_;
 };
-
-/// Compares two names without regard to ASCII case.
-bool equalNoCase(std::string_view a, std::string_view b);
 
 /// The whole store: keys in stored order. Copyable value type.
 class RegFile {

@@ -16,10 +16,6 @@ std::string invalidTypeMessage(std::string_view name) {
   return "Ungültiger Datentyp für '"_ansi + std::string(name) + "'";
 }
 
-std::uint32_t typeNumber(RegType type) {
-  return static_cast<std::uint32_t>(type);
-}
-
 // Splits a key path at backslashes, dropping empty parts.
 void appendParts(std::vector<std::string>& parts, std::string_view path) {
   while (!path.empty()) {

@@ -1,31 +1,13 @@
 #include "settings/wine_registry.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <charconv>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <system_error>
-
-#include "settings/reg_file.h"
+#include "settings/reg_text.h"
 
 namespace kestrion::settings {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 void appendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
@@ -116,15 +98,15 @@ void decodeEscape(std::string_view text, std::size_t& pos, Utf16Sink& sink) {
       sink.unit('\v');
       return;
     case 'x': {
+      // Up to four hex digits.
       std::uint32_t value = 0;
-      int digits = 0;
-      while (digits < 4 && pos < text.size() && hexDigit(text[pos]) >= 0) {
-        value = value * 16 + static_cast<std::uint32_t>(hexDigit(text[pos++]));
-        ++digits;
-      }
-      if (digits == 0) {
+      const char* first = text.data() + pos;
+      const char* last = first + std::min<std::size_t>(4, text.size() - pos);
+      const std::from_chars_result read = std::from_chars(first, last, value, 16);
+      if (read.ptr == first) {
         sink.byte('x');
       } else {
+        pos += static_cast<std::size_t>(read.ptr - first);
         sink.unit(value);
       }
       return;
@@ -133,12 +115,12 @@ void decodeEscape(std::string_view text, std::size_t& pos, Utf16Sink& sink) {
       break;
   }
   if (e >= '0' && e <= '7') {
-    std::uint32_t value = static_cast<std::uint32_t>(e - '0');
-    int digits = 1;
-    while (digits < 3 && pos < text.size() && text[pos] >= '0' && text[pos] <= '7') {
-      value = value * 8 + static_cast<std::uint32_t>(text[pos++] - '0');
-      ++digits;
-    }
+    // Up to three octal digits, the first of them e.
+    std::uint32_t value = 0;
+    const char* first = text.data() + pos - 1;
+    const char* last = first + std::min<std::size_t>(3, text.size() - pos + 1);
+    const std::from_chars_result read = std::from_chars(first, last, value, 8);
+    pos += static_cast<std::size_t>(read.ptr - first) - 1;
     sink.unit(value);
     return;
   }
@@ -179,74 +161,17 @@ std::string_view withoutEnding(std::string_view line) {
   return line;
 }
 
-std::string_view trimRight(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string_view trimLeft(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  return text;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-std::optional<std::uint32_t> parseHexNumber(std::string_view digits, std::size_t maxDigits) {
-  if (digits.empty() || digits.size() > maxDigits) {
-    return std::nullopt;
-  }
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    const int digit = hexDigit(c);
-    if (digit < 0) {
-      return std::nullopt;
-    }
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-  }
-  return value;
-}
-
-std::optional<std::vector<std::uint8_t>> parseHexList(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  while (true) {
-    text = trimLeft(text);
-    if (text.empty()) {
-      return bytes;
-    }
-    const std::size_t comma = text.find(',');
-    const std::optional<std::uint32_t> value = parseHexNumber(trimRight(text.substr(0, comma)), 2);
-    if (!value) {
-      return std::nullopt;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(*value));
-    if (comma == std::string_view::npos) {
-      return bytes;
-    }
-    text.remove_prefix(comma + 1);
-  }
-}
-
 // The data after '=' of a value (continuation lines already joined).
 std::optional<WineValue> parseWineData(std::string_view data) {
   WineValue value;
-  std::uint32_t stringType = 1;
-  if (startsWith(data, "str(")) {
-    const std::size_t close = data.find("):");
-    if (close == std::string_view::npos) {
-      return std::nullopt;
-    }
-    const std::optional<std::uint32_t> type = parseHexNumber(data.substr(4, close - 4), 8);
+  std::uint32_t stringType = typeNumber(RegType::String);
+  if (data.starts_with("str(")) {
+    data.remove_prefix(3);
+    const std::optional<std::uint32_t> type = takeValueType(data, "):");
     if (!type) {
       return std::nullopt;
     }
     stringType = *type;
-    data.remove_prefix(close + 2);
     if (data.empty() || data.front() != '"') {
       return std::nullopt;
     }
@@ -261,47 +186,27 @@ std::optional<WineValue> parseWineData(std::string_view data) {
     value.text = std::move(*text);
     return value;
   }
-  if (startsWith(data, "dword:")) {
+  if (data.starts_with("dword:")) {
     const std::optional<std::uint32_t> number = parseHexNumber(trimRight(data.substr(6)), 8);
     if (!number) {
       return std::nullopt;
     }
-    value.type = 4;
+    value.type = typeNumber(RegType::DWord);
     value.dword = *number;
     value.hasDWord = true;
     return value;
   }
-  if (startsWith(data, "hex")) {
-    data.remove_prefix(3);
-    std::uint32_t type = 3;
-    if (!data.empty() && data.front() == '(') {
-      const std::size_t close = data.find(')');
-      if (close == std::string_view::npos) {
-        return std::nullopt;
-      }
-      const std::optional<std::uint32_t> number = parseHexNumber(data.substr(1, close - 1), 8);
-      if (!number) {
-        return std::nullopt;
-      }
-      type = *number;
-      data.remove_prefix(close + 1);
-    }
-    if (data.empty() || data.front() != ':') {
+  if (data.starts_with("hex")) {
+    std::optional<HexData> hex = parseHexData(data.substr(3));
+    if (!hex) {
       return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = parseHexList(data.substr(1));
-    if (!bytes) {
-      return std::nullopt;
-    }
-    value.type = type;
-    if (type == 4 && bytes->size() == 4) {
-      value.dword = static_cast<std::uint32_t>((*bytes)[0]) |
-                    static_cast<std::uint32_t>((*bytes)[1]) << 8 |
-                    static_cast<std::uint32_t>((*bytes)[2]) << 16 |
-                    static_cast<std::uint32_t>((*bytes)[3]) << 24;
+    value.type = hex->type;
+    if (hex->type == typeNumber(RegType::DWord) && hex->bytes.size() == 4) {
+      value.dword = dwordOf(hex->bytes);
       value.hasDWord = true;
     }
-    value.data = std::move(*bytes);
+    value.data = std::move(hex->bytes);
     return value;
   }
   return std::nullopt;
@@ -315,10 +220,6 @@ std::string normalKeyPath(std::string_view path) {
     path.remove_suffix(1);
   }
   return std::string(path);
-}
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -397,7 +298,7 @@ void WineRegistryFile::index() {
     // Join the continuation lines of a hex list.
     std::string data(rest);
     std::size_t next = i + 1;
-    if (name && startsWith(trimLeft(rest), "=hex")) {
+    if (name && trimLeft(rest).starts_with("=hex")) {
       while (trimRight(data).ends_with('\\') && next < lines_.size()) {
         data = std::string(trimRight(data));
         data.pop_back();
@@ -469,8 +370,8 @@ bool WineRegistryFile::setDWord(std::string_view path, std::string_view name, st
   if (key == nullptr) {
     return false;
   }
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", value);
+  std::string digits;
+  appendHexDigits(digits, value, 8);
   const std::string_view headerLine = lines_[key->header];
   const std::string ending = headerLine.ends_with("\r\n") ? "\r\n"
                              : headerLine.ends_with("\n") ? "\n"
@@ -520,129 +421,6 @@ bool WineRegistryFile::deleteValue(std::string_view path, std::string_view name)
                lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
   index();
   return true;
-}
-
-std::filesystem::path defaultWinePrefix() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
-    return prefix;
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::filesystem::path(home) / ".wine";
-  }
-  return ".wine";
-}
-
-std::filesystem::path systemRegPath(const std::filesystem::path& prefix) {
-  return prefix / "system.reg";
-}
-
-std::optional<std::filesystem::path> mapDosPath(const std::filesystem::path& prefix,
-                                                std::string_view windowsPath) {
-  if (windowsPath.size() < 2 || windowsPath[1] != ':' ||
-      !((windowsPath[0] >= 'a' && windowsPath[0] <= 'z') ||
-        (windowsPath[0] >= 'A' && windowsPath[0] <= 'Z')) ||
-      (windowsPath.size() > 2 && windowsPath[2] != '\\' && windowsPath[2] != '/')) {
-    return std::nullopt;
-  }
-  std::error_code error;
-  std::filesystem::path drive;
-  for (char letter :
-       {lowerAscii(windowsPath[0]), static_cast<char>(lowerAscii(windowsPath[0]) - 'a' + 'A')}) {
-    const std::filesystem::path link = prefix / "dosdevices" / (std::string(1, letter) + ":");
-    drive = std::filesystem::canonical(link, error);
-    if (!error) {
-      break;
-    }
-  }
-  if (error || drive.empty()) {
-    return std::nullopt;
-  }
-  std::vector<std::string> parts;
-  std::string_view rest = windowsPath.substr(2);
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find_first_of("\\/");
-    const std::string_view part = rest.substr(0, slash);
-    if (part == "..") {
-      if (!parts.empty()) {
-        parts.pop_back();
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
-    }
-    if (slash == std::string_view::npos) {
-      break;
-    }
-    rest.remove_prefix(slash + 1);
-  }
-  std::filesystem::path result = drive;
-  for (const std::string& part : parts) {
-    std::filesystem::path exact = result / part;
-    if (!std::filesystem::exists(exact, error)) {
-      for (std::filesystem::directory_iterator it(result, error), end; !error && it != end;
-           it.increment(error)) {
-        if (equalNoCase(it->path().filename().string(), part)) {
-          exact = it->path();
-          break;
-        }
-      }
-      error.clear();
-    }
-    result = std::move(exact);
-  }
-  return result;
-}
-
-std::vector<ProcessInfo> scanProcesses() {
-  std::vector<ProcessInfo> processes;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string pidText = it->path().filename().string();
-    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos ||
-        pidText.size() > 9) {
-      continue;
-    }
-    std::error_code linkError;
-    std::filesystem::path cwd = std::filesystem::read_symlink(it->path() / "cwd", linkError);
-    if (linkError) {
-      continue;
-    }
-    ProcessInfo info;
-    info.pid = std::atoi(pidText.c_str());
-    info.cwd = std::move(cwd);
-    std::ifstream comm(it->path() / "comm");
-    std::getline(comm, info.name);
-    processes.push_back(std::move(info));
-  }
-  return processes;
-}
-
-std::optional<std::filesystem::path> wineServerDir(const std::filesystem::path& prefix) {
-  struct stat info {};
-  if (::stat(prefix.c_str(), &info) != 0) {
-    return std::nullopt;
-  }
-  char name[96];
-  std::snprintf(name, sizeof name, "/tmp/.wine-%u/server-%llx-%llx",
-                static_cast<unsigned>(::getuid()), static_cast<unsigned long long>(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  return std::filesystem::path(name);
-}
-
-bool wineServerRunning(const std::filesystem::path& prefix, const ProcessScan& scan) {
-  const std::optional<std::filesystem::path> dir = wineServerDir(prefix);
-  if (!dir || !scan) {
-    return false;
-  }
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(*dir, error);
-  for (const ProcessInfo& process : scan()) {
-    const std::filesystem::path cwd = process.cwd.lexically_normal();
-    if (cwd == dir->lexically_normal() || (!error && cwd == resolved)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace kestrion::settings

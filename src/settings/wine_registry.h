@@ -24,17 +24,21 @@
 // character; \a \b \t \n \v \f \r \e are control characters, \xHHHH a UTF-16
 // unit of up to four hex digits, \ooo an octal number. Other bytes are UTF-8.
 //
-// Key paths and value names compare without regard to ASCII case. Editing
-// changes only the lines of the value edited; every other line stays
-// byte-identical.
+// The tokens shared with the settings store are read by reg_text.h. Key paths
+// and value names compare without regard to ASCII case. Editing changes only
+// the lines of the value edited; every other line stays byte-identical.
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "settings/reg_text.h"
+// The rest of the Wine side of the game link comes with the registry file:
+// the prefix and its drives, and the check for a running wineserver.
+#include "settings/wine_prefix.h"
+#include "settings/wine_server.h"
 
 namespace kestrion::settings {
 
@@ -48,8 +52,10 @@ struct WineValue {
   bool hasDWord = false;
   std::vector<std::uint8_t> data;
   /// Readable as an integer: REG_DWORD of four bytes.
-  bool isDWord() const { return type == 4 && hasDWord; }
-  bool isString() const { return type == 1 || type == 2; }
+  bool isDWord() const { return type == typeNumber(RegType::DWord) && hasDWord; }
+  bool isString() const {
+    return type == typeNumber(RegType::String) || type == typeNumber(RegType::ExpandString);
+  }
 };
 
 /// The text of a Wine registry file as lines, with an index of its keys and
@@ -97,42 +103,5 @@ class WineRegistryFile {
   std::vector<KeyLines> keys_;
   bool win64_ = false;
 };
-
-/// $WINEPREFIX when set and not empty, else ~/.wine.
-std::filesystem::path defaultWinePrefix();
-
-/// The file of the prefix's machine registry: PREFIX/system.reg.
-std::filesystem::path systemRegPath(const std::filesystem::path& prefix);
-
-/// Maps a Windows path ("C:\Games\LOM\SaveGame") to a folder of this machine
-/// through the prefix's drive links (PREFIX/dosdevices/c: -> ../drive_c). Each
-/// folder name is looked up without regard to case; a name found nowhere is
-/// kept as written. Empty parts (doubled backslashes) and "." are skipped, ".."
-/// goes up but not above the drive. Nothing when the path has no drive letter
-/// or the drive has no link.
-std::optional<std::filesystem::path> mapDosPath(const std::filesystem::path& prefix,
-                                                std::string_view windowsPath);
-
-/// A running process as the scan sees it.
-struct ProcessInfo {
-  int pid = 0;
-  std::string name;           // its command name
-  std::filesystem::path cwd;  // its working folder
-};
-/// Lists the running processes; injectable for tests.
-using ProcessScan = std::function<std::vector<ProcessInfo>()>;
-/// The processes of this machine from /proc (those whose working folder can
-/// be read, which are the user's own).
-std::vector<ProcessInfo> scanProcesses();
-
-/// The folder the wineserver of the prefix works in:
-/// /tmp/.wine-UID/server-DEV-INODE, DEV and INODE of the prefix folder in
-/// lower-case hex. Nothing when the prefix cannot be examined.
-std::optional<std::filesystem::path> wineServerDir(const std::filesystem::path& prefix);
-
-/// True when a process of the scan works in the prefix's server folder, i.e.
-/// a wineserver holds the prefix's registry in memory and would overwrite an
-/// edit of the file when it ends.
-bool wineServerRunning(const std::filesystem::path& prefix, const ProcessScan& scan);
 
 }  // namespace kestrion::settings

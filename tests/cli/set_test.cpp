@@ -212,6 +212,24 @@ TEST_F(SetTest, AssignmentsApplyInOrderAndEqualValuesCallNoSetter) {
   EXPECT_EQ(readFileBytes(out()), readFileBytes(in()));
 }
 
+TEST_F(SetTest, PathsNameTheTreeAsItWasBuiltBeforeTheFirstAssignment) {
+  // The hero that gives the party its caption is renamed first; the party is
+  // still found by its caption of the file as read.
+  const CliResult result = run({PartyHeld + "\\Tod: Krieger", "Name", "Heldin", Burg, "Name",
+                                "Feste", PartyHeld, "Trefferdurchschnitt", "7"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, PartyHeld + "\\Tod: Krieger / Name: Held -> Heldin\n" + Burg +
+                            " / Name: Burg -> Feste\n" + PartyHeld +
+                            " / Trefferdurchschnitt: 34 -> 7\n");
+  const CliResult again =
+      run({PartyHeld + "\\Tod: Krieger", "Name", "Heldin",
+           "Spieldaten\\Leben\\Parties\\Party Heldin", "Trefferdurchschnitt", "7"});
+  // The new caption names no node yet: the whole command is refused.
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.out, "");
+}
+
 TEST_F(SetTest, HexTextInputIsWrittenAsASavedGame) {
   const std::string hex = (dir_ / "in.txt").string();
   ASSERT_EQ(runKestrionCli(dir_.path(), {"tohex", in().string(), hex}).exitCode, 0);

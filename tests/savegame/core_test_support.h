@@ -11,6 +11,7 @@
 #include "hexfile/file_streams.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
+#include "savegame/saved_game_file.h"
 #include "support/test_support.h"
 
 namespace kestrion::test {
@@ -30,15 +31,12 @@ inline std::string hexText(const std::function<void(hexfile::THexFileStream&)>& 
   return std::string(bytes->bytes().begin(), bytes->bytes().end());
 }
 
-/// Runs the chunk check and loads the image into the document; the check must
-/// succeed. Returns the status of LoadFromStream (raised errors pass through).
+/// Runs the program's checks and loads the image into the document; the
+/// checks must succeed (they raise a std::runtime_error otherwise). Returns
+/// the status of LoadFromStream (raised errors pass through).
 inline Status loadImage(savegame::TLoM& document, const foundation::Bytes& image) {
-  savegame::ChunkOffsets offsets{};
-  if (savegame::LocateChunks(image, offsets) != 0) {
-    throw std::runtime_error("image fails the chunk check");
-  }
-  foundation::MemoryStream stream(image);
-  return document.LoadFromStream(stream, offsets);
+  const savegame::ChunkOffsets offsets = savegame::checkSavedGame(image, "image");
+  return savegame::loadCheckedImage(document, image, offsets, nullptr);
 }
 
 /// The document written as a saved game.

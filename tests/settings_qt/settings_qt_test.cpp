@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <string_view>
+#include <tuple>
 
 #include "settings/qt/application_reg.h"
 
@@ -197,6 +199,54 @@ class SettingsQtTest : public QObject {
     QVERIFY(settings.WritePosition(nullptr));
     QVERIFY(settings.WriteFormPlacement(nullptr));
     QVERIFY(!settings.ReadFormPlacement(nullptr));
+  }
+
+  // Whatever 32-bit values the file holds, what is applied stays in bounds.
+  void storedNumbersAreBounded() {
+    writeStore(
+        store("\n[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]\n"
+              "\"Height\"=dword:80000000\n\"Name\"=\"" +
+              QByteArray(300, 'x') + "\"\n"));
+    THKCUPRegistry settings("Kestrion", "1.1", file());
+    QVERIFY(settings.OpenSubKey("Font", false));
+    QFont font("Arial");
+    font.setPointSize(8);
+    QVERIFY(settings.ReadFont(&font));
+    QCOMPARE(font.pointSize(), 8);  // the smallest height and the long name are skipped
+    QCOMPARE(font.family(), QString("Arial"));
+    for (const auto& [height, size, pixels, points] :
+         {std::tuple{"80000001", "7fffffff", -1, MaxFontPoints},
+          std::tuple{"7fffffff", "", MaxFontPixels, -1},
+          std::tuple{"ffffffff", "00000001", -1, MinFontPoints}}) {
+      writeStore(
+          store("\n[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]\n"
+                "\"Height\"=dword:" +
+                QByteArray(height) + "\n" +
+                (std::string_view(size).empty() ? QByteArray()
+                                                : "\"Size\"=dword:" + QByteArray(size) + "\n")));
+      QVERIFY(settings.OpenSubKey("Font", false));
+      QFont bounded("Arial");
+      QVERIFY(settings.ReadFont(&bounded));
+      QCOMPARE(bounded.pixelSize(), pixels);
+      QCOMPARE(bounded.pointSize(), points);
+    }
+    writeStore(
+        store("\n[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Controls]\n"
+              "\"Position\"=dword:7fffffff\n"));
+    QVERIFY(settings.OpenSubKey("Controls", false));
+    QWidget control;
+    QVERIFY(settings.ReadPersistent(&control, PersistentKind::Control));
+    QCOMPARE(control.x(), MaxStoredPosition);
+
+    writeStore(
+        store("\n[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Window]\n"
+              "\"State\"=dword:00000000\n\"Top\"=dword:80000000\n"
+              "\"Right\"=dword:7fffffff\n\"Bottom\"=dword:7fffffff\n"
+              "\"Left\"=dword:80000000\n"));
+    QWidget form;
+    TApplicationReg window("Kestrion", "1.1", &form, true, file());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(form.geometry()));
   }
 
   void aFormGoneBeforeItsSettingsIsNotStored() {

@@ -39,6 +39,18 @@ struct Value {
   }
 };
 
+// Counts the paint events of a widget.
+struct PaintCount : QObject {
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+};
+
 // A list entry that records what the row writes into it.
 struct Entry : IListEntry {
   std::string name;
@@ -291,6 +303,8 @@ class EditDialogTests : public QObject {
     QCOMPARE(shown.size(), 40);
   }
 
+  // The owner is disabled and the busy cursor shows from Start; the dialog
+  // itself only once the work has run for ShowDelay.
   void progressDisablesTheOwnerUntilFinish() {
     QWidget owner;
     owner.show();
@@ -298,15 +312,49 @@ class EditDialogTests : public QObject {
     progress.Reset();
     progress.setWindowTitle(QStringLiteral("Öffnen"));
     progress.Start(3, &owner);
-    QVERIFY(progress.isVisible());
+    QVERIFY(!progress.isVisible());
     QVERIFY(!owner.isEnabled());
-    QCOMPARE(owner.cursor().shape(), Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(!progress.SetProgress(10));
+    QVERIFY(!progress.isVisible());
+    QTest::qWait(TProgressForm::DefaultShowDelay + 50);
     QVERIFY(!progress.SetProgress(50));
+    QVERIFY(progress.isVisible());
     QCOMPARE(progress.ProgressBar1->value(), 17);  // round(50 / 3)
     progress.Finish();
     QVERIFY(!progress.isVisible());
     QVERIFY(owner.isEnabled());
-    QCOMPARE(owner.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // A second Finish of the same operation changes nothing.
+    progress.Finish();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // Shown once the delay has passed, the dialog is painted completely before
+  // the work goes on: every control has had its paint event.
+  void progressDialogIsPaintedWhenItAppears() {
+    QWidget owner;
+    owner.show();
+    TProgressForm progress;
+    progress.Reset();
+    progress.Filename->SetCaption(QStringLiteral("/tmp/Spiel1.sav"));
+    progress.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
+    progress.Start(1, &owner);
+    PaintCount dialog(&progress);
+    PaintCount bar(progress.ProgressBar1);
+    PaintCount button(progress.CancelButton);
+    PaintCount text(progress.AdditionalText);
+    QTest::qWait(TProgressForm::DefaultShowDelay + 50);
+    QCOMPARE(dialog.count, 0);
+    // The report that shows the dialog returns with it painted.
+    QVERIFY(!progress.SetProgress(5));
+    QVERIFY(progress.isVisible());
+    QVERIFY(dialog.count > 0);
+    QVERIFY(bar.count > 0);
+    QVERIFY(button.count > 0);
+    QVERIFY(text.count > 0);
+    progress.Finish();
   }
 
   void cancelShowsInTheNextReport() {
@@ -325,6 +373,9 @@ class EditDialogTests : public QObject {
     TProgressForm progress;
     progress.Reset();
     progress.Start(1);
+    QTest::qWait(TProgressForm::DefaultShowDelay + 50);
+    QVERIFY(!progress.SetProgress(0));
+    QVERIFY(progress.isVisible());
     QVERIFY(!progress.close());
     QVERIFY(progress.isVisible());
     QVERIFY(progress.Cancelled());

@@ -83,6 +83,9 @@ struct Editor {
     environment.processScan =
         scan ? scan : settings::ProcessScan([] { return std::vector<settings::ProcessInfo>{}; });
     environment.offerOpenAtStart = false;
+    // The help page is looked for in dir/programm (missing unless a test
+    // writes one there).
+    environment.programFolder = std::filesystem::path(dir.filePath("programm").toStdString());
     form = std::make_unique<ui::TForm1>(environment);
     form->SetDialogs(changeInt, progress, versions);
     form->show();

@@ -109,7 +109,7 @@ class MainFormTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_ + QStringLiteral("[*]"));
     QVERIFY(!form.Modified());
     QVERIFY(!form.Speichern1->isEnabled());
     QVERIFY(form.Speichernunter1->isEnabled());
@@ -196,7 +196,7 @@ class MainFormTests : public QObject {
 
     QCOMPARE(form.OpenFile(hex, true), StatusOk);
     QVERIFY(form.FromHex());
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + hex);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + hex + QStringLiteral("[*]"));
     form.Document().SetModified(true);
     QVERIFY(!form.Speichern1->isEnabled());  // a hex file is not saved in place
     QVERIFY(form.Speichernunter1->isEnabled());
@@ -254,6 +254,36 @@ class MainFormTests : public QObject {
       QVERIFY(form.FromHex());
       form.Document().SetModified(false);
       QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    }
+  }
+
+  // A file named on the command line is taken by its content, whatever its
+  // name says, and shown with the progress caption of the form it is in.
+  void aFileNamedAtStartIsTakenByItsContent() {
+    const QString hex = temp_->filePath(QStringLiteral("demo.hex"));
+    const QString binary = temp_->filePath(QStringLiteral("demo.txt"));
+    {
+      Editor editor(*temp_);
+      QCOMPARE(editor.form->OpenFile(game_, false), StatusOk);
+      QCOMPARE(editor.form->SaveToFile(hex, true), StatusOk);
+    }
+    QVERIFY(writeAll(binary, readAll(game_)));
+    struct Case {
+      QString file;
+      bool fromHex;
+      QString caption;
+    };
+    for (const Case& c : {Case{hex, true, QStringLiteral("Hexadezimal öffnen")},
+                          Case{binary, false, QStringLiteral("Öffnen")}}) {
+      Editor editor(*temp_);
+      QStringList captions;
+      connect(&editor.progress, &QDialog::windowTitleChanged, &editor.progress,
+              [&](const QString& title) { captions << title; });
+      editor.form->OpenAtStart(c.file);
+      QTRY_COMPARE(editor.form->FileName(), c.file);
+      QCOMPARE(editor.form->FromHex(), c.fromHex);
+      QVERIFY(captions.contains(c.caption));
+      QVERIFY(editor.form->TreeModel().top() != nullptr);
     }
   }
 
@@ -345,13 +375,51 @@ class MainFormTests : public QObject {
     QVERIFY(!closed);
     QVERIFY(form.isVisible());
     QVERIFY(!question.isEmpty());
-    QVERIFY(error.contains(QStringLiteral("kann nicht geschrieben werden")));
+    // One box: the cause, then what failed.
+    QCOMPARE(error, QStringLiteral("Die Datei ") + game_ +
+                        QStringLiteral(" kann nicht geschrieben werden.\nSpeichern mißlungen"));
     QCOMPARE(readAll(game_), original);
     // Nothing else was left in the folder.
     QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden).filter("demo.sav").size(),
              1);
     QVERIFY(form.Modified());
     QCOMPARE(form.FileName(), game_);
+  }
+
+  // A game larger than the writer's buffer is written while it is saved; a
+  // write error there may reach a list of the model, which keeps only a
+  // status. Wherever the write fails, the box names the cause.
+  void writeFaultsInTheMiddleOfALargeSaveNameTheirCause() {
+    const QString big = temp_->filePath(QStringLiteral("gross.sav"));
+    QVERIFY(writeAll(big, bytesOf(fixture::largest())));
+    const QByteArray original = readAll(big);
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(big, false), StatusOk);
+    const QString expected = QStringLiteral("Die Datei ") + big +
+                             QStringLiteral(" kann nicht geschrieben werden.\nSpeichern mißlungen");
+    // The writer's buffer goes to the file about every MiB: the fault hits
+    // the first, second, ... of these writes.
+    for (int failing = 1; failing <= 6; ++failing) {
+      form.Document().SetModified(true);
+      QStringList shown;
+      whenModal([&](QWidget* box) {
+        shown << messageText(box);
+        clickButton(box, QStringLiteral("OK"));
+      });
+      auto writes = std::make_shared<int>(0);
+      foundation::AtomicFileWriter::setFaultHook([writes, failing](foundation::WriteStage stage) {
+        return stage == foundation::WriteStage::Write && ++*writes == failing ? ENOSPC : 0;
+      });
+      const Status status = form.SaveToFile(big, false);
+      foundation::AtomicFileWriter::setFaultHook(nullptr);
+      kestrion::test::dropPendingDrivers();
+      const QByteArray why = QByteArray::number(failing);
+      QVERIFY2(status == StatusError, why.constData());
+      QVERIFY2(shown == QStringList{expected}, (why + ": " + shown.join('|').toUtf8()).constData());
+      QVERIFY2(form.Modified(), why.constData());
+    }
+    QVERIFY(readAll(big) == original);
   }
 
   void cancelledSaveShowsTheMessage() {
@@ -481,6 +549,10 @@ class MainFormTests : public QObject {
         {"cancelled hex save", save(temp_->filePath(QStringLiteral("x.txt")), true), failedSave,
          QStringLiteral("Hexadezimal speichern")},
     };
+    // A write fault names the file and says the save failed, in one box.
+    const QString writeFault =
+        QStringLiteral("Die Datei ") + game_ +
+        QStringLiteral(" kann nicht geschrieben werden.\nSpeichern mißlungen");
     for (const foundation::WriteStage stage :
          {foundation::WriteStage::Create, foundation::WriteStage::Write,
           foundation::WriteStage::Sync, foundation::WriteStage::Rename}) {
@@ -492,7 +564,7 @@ class MainFormTests : public QObject {
                          foundation::AtomicFileWriter::setFaultHook(nullptr);
                          return status;
                        },
-                       {},
+                       stage == foundation::WriteStage::Create ? QString() : writeFault,
                        {}});
     }
 
@@ -535,6 +607,7 @@ class MainFormTests : public QObject {
       QVERIFY2(form.Speichern1->isEnabled(), why.constData());
       QVERIFY2(form.isEnabled(), why.constData());
       QVERIFY2(form.cursor().shape() != Qt::WaitCursor, why.constData());
+      QVERIFY2(QApplication::overrideCursor() == nullptr, why.constData());
       QVERIFY2(!editor.progress.isVisible(), why.constData());
       QVERIFY2(readAll(game_) == original, why.constData());
       QVERIFY2(!QFileInfo::exists(noFolder), why.constData());
@@ -612,10 +685,12 @@ class MainFormTests : public QObject {
   }
 
   void settingsAreStoredAndRestored() {
+    int valueWidth = 0;
     {
       Editor editor(*temp_);
       editor.form->ListView1->setColumnWidth(0, 123);
-      editor.form->ListView1->setColumnWidth(1, 77);
+      // "Wert" fills the rest of the list: its width is what it shows.
+      valueWidth = editor.form->ListView1->columnWidth(1);
       QFont font = editor.form->TreeView1->font();
       font.setPointSize(13);
       font.setBold(true);
@@ -627,7 +702,8 @@ class MainFormTests : public QObject {
     QVERIFY(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")));
     QVERIFY(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1]")));
     QVERIFY(text.contains(QStringLiteral("\"ColumnWidthPoperty\"=dword:0000007b")));
-    QVERIFY(text.contains(QStringLiteral("\"ColumnWidthValue\"=dword:0000004d")));
+    QVERIFY(text.contains(
+        QStringLiteral("\"ColumnWidthValue\"=dword:%1").arg(valueWidth, 8, 16, QLatin1Char('0'))));
     QVERIFY(text.contains(QStringLiteral("\"SplitterPosition\"=dword:")));
     QVERIFY(text.contains(
         QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1\\Font]")));

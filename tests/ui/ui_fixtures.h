@@ -15,6 +15,7 @@
 #include "foundation/user_services.h"
 #include "savegame/chunk_table.h"
 #include "savegame/document.h"
+#include "savegame/saved_game_file.h"
 
 namespace kestrion::test {
 
@@ -32,16 +33,19 @@ class UiRecordingServices : public foundation::IMessageBox,
   std::optional<std::int32_t> versionChoice;
 };
 
-/// The bytes read into a new document; null when they do not load.
+/// The bytes read into a new document through the program's open (the
+/// checks, then the reading); null when they do not load. The document's
+/// errors pass through.
 inline std::unique_ptr<savegame::TLoM> loadDocument(const foundation::Bytes& bytes,
                                                     UiRecordingServices& services) {
   savegame::ChunkOffsets offsets{};
-  if (savegame::LocateChunks(bytes, offsets) != 0) {
+  try {
+    offsets = savegame::checkSavedGame(bytes, "");
+  } catch (const savegame::ENotASavedGame&) {
     return nullptr;
   }
-  foundation::MemoryStream stream(bytes);
   auto document = std::make_unique<savegame::TLoM>(services.services());
-  if (document->LoadFromStream(stream, offsets) != StatusOk) {
+  if (savegame::loadCheckedImage(*document, bytes, offsets, nullptr) != StatusOk) {
     return nullptr;
   }
   return document;

@@ -342,5 +342,46 @@ TEST(UndoTest, SavingKeepsTheHistoryReadingAndChangesOutsideAStepClearIt) {
   EXPECT_FALSE(f.document->Modified());
 }
 
+TEST(UndoTest, NamesInCaptionsAndPlaceRowsFollowRenamesUndoAndRedo) {
+  using namespace foundation::literals;
+  Fixture f(test::sampleGame());
+  const std::string party = "Spieldaten\\Leben\\Parties\\Party Held";
+  TreeNode* partyNode = FindNodeByPath(*f.top, party);
+  ASSERT_NE(partyNode, nullptr);
+  TVIListItem& place = *partyNode->rows()->Find("Standort");
+  TVIListItem& hero = f.row(party + "\\Tod: Krieger", "Name");
+  TVIListItem& city = f.row("Spieldaten\\Leben\\Städte\\Hauptstadt Tod"_ansi, "Name");
+  ASSERT_EQ(place.GetText(), "Burg");
+  EXPECT_TRUE(RefreshNames(*f.top, *f.document).empty());
+
+  // Renaming the party's first hero renames the party; renaming the city
+  // renames its parties' "Standort". Only that node is reported.
+  ASSERT_TRUE(editText(hero, "Heldin"));
+  EXPECT_EQ(partyNode->caption(), "Party Held");  // until the tree is refreshed
+  EXPECT_EQ(RefreshNames(*f.top, *f.document), std::vector<TreeNode*>{partyNode});
+  EXPECT_EQ(partyNode->caption(), "Party Heldin");
+  ASSERT_TRUE(editText(city, "Feste"));
+  EXPECT_EQ(RefreshNames(*f.top, *f.document), std::vector<TreeNode*>{partyNode});
+  EXPECT_EQ(place.GetText(), "Feste");
+  EXPECT_EQ(NodePath(*partyNode), "Spieldaten\\Leben\\Parties\\Party Heldin\\");
+  // A rename of something no caption shows changes no caption.
+  ASSERT_TRUE(editText(f.row("Spieldaten\\Leben", "Name"), "Berta"));
+  EXPECT_TRUE(RefreshNames(*f.top, *f.document).empty());
+
+  ASSERT_TRUE(f.document->Undo());
+  ASSERT_TRUE(f.document->Undo());
+  RefreshNames(*f.top, *f.document);
+  EXPECT_EQ(place.GetText(), "Burg");
+  EXPECT_EQ(partyNode->caption(), "Party Heldin");
+  ASSERT_TRUE(f.document->Undo());
+  RefreshNames(*f.top, *f.document);
+  EXPECT_EQ(partyNode->caption(), "Party Held");
+  ASSERT_TRUE(f.document->Redo());
+  ASSERT_TRUE(f.document->Redo());
+  EXPECT_EQ(RefreshNames(*f.top, *f.document), std::vector<TreeNode*>{partyNode});
+  EXPECT_EQ(partyNode->caption(), "Party Heldin");
+  EXPECT_EQ(place.GetText(), "Feste");
+}
+
 }  // namespace
 }  // namespace kestrion::ui

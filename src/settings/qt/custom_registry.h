@@ -14,7 +14,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <variant>
@@ -31,6 +35,32 @@ using PersistentObject = std::variant<QFont*, QWidget*>;
 /// The colour a font has when nobody chose one: the system's window-text
 /// colour (clWindowText, 0x80000008).
 inline constexpr std::int32_t WindowTextColor = static_cast<std::int32_t>(0x80000008U);
+
+/// Font sizes read from the store are bounded to these ranges (a size beyond
+/// them is taken as the nearer bound), and a longer face name is skipped.
+inline constexpr std::int32_t MinFontPoints = 4;
+inline constexpr std::int32_t MaxFontPoints = 96;
+inline constexpr std::int32_t MinFontPixels = 5;
+inline constexpr std::int32_t MaxFontPixels = 128;
+inline constexpr std::size_t MaxFontNameLength = 256;
+/// A control's stored position is bounded to -MaxStoredPosition..MaxStoredPosition.
+inline constexpr std::int32_t MaxStoredPosition = 1 << 16;
+
+/// Where a window with the client rectangle (left, top, width, height) and
+/// the frame margins goes so that the whole frame, title bar included, lies
+/// inside the available area of the screen it lands on (the screen that holds
+/// the frame's centre, else the one it overlaps most, else the primary
+/// screen): the size is shrunk to that area, then the frame is moved inside.
+/// A rectangle that fits stays as it is. Any 64-bit numbers are taken; without
+/// a screen only sizes beyond what Qt takes are cut.
+QRect FitFrameIntoScreen(std::int64_t left, std::int64_t top, std::int64_t width,
+                         std::int64_t height, const QMargins& frame);
+QRect FitFrameIntoScreen(const QRect& client, const QMargins& frame);
+
+/// Moves and shrinks a shown window as FitFrameIntoScreen says, with the
+/// frame the window system reports now (only the size on Wayland, where
+/// programs cannot place windows); true when the window changed.
+bool KeepFrameOnScreen(QWidget* window);
 
 class TCustomRegistry : public TRegistry {
  public:
@@ -54,8 +84,8 @@ class TCustomRegistry : public TRegistry {
   /// Applies the stored font values in their order, each only when present
   /// and readable: "Height" (pixels, negative for the character height) sets
   /// the pixel size and a later "Size" (points) the point size, so a stored
-  /// size wins. "CharSet" has no meaning for Qt and is skipped; "Color" goes
-  /// to color when given and not a system colour. False only without a font.
+  /// size wins; both bounded to MinFont*..MaxFont*. "CharSet" has no meaning for Qt and is skipped;
+  /// "Color" goes to color when given and not a system colour. False only without a font.
   bool ReadFont(QFont* font, QColor* color = nullptr);
   /// Writes the ten font values; "CharSet" is 1 (the default set), "Color" the
   /// given colour as 0x00BBGGRR or WindowTextColor. False without a font or
@@ -64,9 +94,10 @@ class TCustomRegistry : public TRegistry {
 
   /// Reads "State" (else false, nothing changes) and, when "Top", "Right",
   /// "Bottom" and "Left" can all be read and give a non-empty rectangle,
-  /// makes it the window's normal geometry: moved onto a screen when it lies
-  /// off every screen, and only its size applied where the platform does not
-  /// let programs place windows (Wayland). Then the window state is set: 2
+  /// makes it the window's normal geometry, fitted into the screen it lands
+  /// on (FitFrameIntoScreen, with the frame the window has now: none before
+  /// it is shown), and only its size applied where the platform does not let
+  /// programs place windows (Wayland). Then the window state is set: 2
   /// maximised, any other value normal (a stored minimised state restores as
   /// normal). True with a form and a readable "State".
   bool ReadFormPlacement(QWidget* form);
@@ -74,8 +105,8 @@ class TCustomRegistry : public TRegistry {
   /// the window has no normal rectangle yet or a write fails.
   bool WriteFormPlacement(QWidget* form);
 
-  /// Moves the control's left edge to "Position" when it can be read; false
-  /// only without a control.
+  /// Moves the control's left edge to "Position" (bounded, see
+  /// MaxStoredPosition) when it can be read; false only without a control.
   bool ReadPosition(QWidget* control);
   /// Writes the control's left edge; true without a control.
   bool WritePosition(QWidget* control);

@@ -200,18 +200,26 @@ void addActor(TreeNode& partyNode, TActor& actor) {
   }
 }
 
+std::string partyCaption(TParty& party) {
+  return party.GetTypeName() + " " + party.GetCaption();
+}
+
+// The name of the place that holds the party (the owner of its party list).
+std::string placeName(TParty& party) {
+  if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
+    return party.Owner()->Owner()->GetName();
+  }
+  return {};
+}
+
 // Table F.
 void addParty(TreeNode& parties, TParty& party) {
   TParty* p = &party;
-  TreeNode& node = parties.addChild(party.GetTypeName() + " " + party.GetCaption());
+  TreeNode& node = parties.addChild(partyCaption(party));
   node.setSelectedIndex(1);
   TVIList& rows = *node.rows();
   rows.Reserve(4);
-  std::string place;
-  if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
-    place = party.Owner()->Owner()->GetName();
-  }
-  rows.Append<TVIListItemString>("Standort", true).InitString(std::move(place), 0);
+  rows.Append<TVIListItemString>("Standort", true).InitString(placeName(party), 0);
   addInt(
       rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [p] { return p->GetHitAverage(); },
       asStep(party.Document(), [p](std::int32_t value) { p->SetAllHitValues(value); }));
@@ -254,7 +262,55 @@ void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
   }
 }
 
+// The "Standort" row of a party node, as addParty makes it.
+TVIListItemString* placeRow(const TreeNode& node) {
+  if (node.rows() == nullptr || node.rows()->Count() == 0) {
+    return nullptr;
+  }
+  auto* row = dynamic_cast<TVIListItemString*>(&node.rows()->Get(0));
+  return row != nullptr && row->Name() == "Standort" ? row : nullptr;
+}
+
+// A player node: "Städte" first, then "Parties".
+constexpr std::int32_t PartiesChild = 1;
+
 }  // namespace
+
+std::vector<TreeNode*> RefreshNames(TreeNode& top, TLoM& document) {
+  std::vector<TreeNode*> changed;
+  TLS_PLR& players = document.Plr();
+  for (std::int32_t i = 0; i < players.Count() && i < top.childCount(); ++i) {
+    TreeNode& playerNode = top.child(i);
+    if (playerNode.childCount() <= PartiesChild) {
+      continue;
+    }
+    TreeNode& partiesNode = playerNode.child(PartiesChild);
+    const std::vector<TParty*> parties = players.GetPlayer(i)->GetParties();
+    if (static_cast<std::size_t>(partiesNode.childCount()) != parties.size()) {
+      continue;
+    }
+    for (std::size_t k = 0; k < parties.size(); ++k) {
+      TreeNode& node = partiesNode.child(static_cast<std::int32_t>(k));
+      bool nodeChanged = false;
+      std::string caption = partyCaption(*parties[k]);
+      if (caption != node.caption()) {
+        node.setCaption(std::move(caption));
+        nodeChanged = true;
+      }
+      if (TVIListItemString* row = placeRow(node)) {
+        std::string place = placeName(*parties[k]);
+        if (place != row->FixedText()) {
+          row->InitString(std::move(place), 0);
+          nodeChanged = true;
+        }
+      }
+      if (nodeChanged) {
+        changed.push_back(&node);
+      }
+    }
+  }
+  return changed;
+}
 
 std::string VersionMismatchWarning(std::int32_t readVersion, std::int32_t storedNumber) {
   return "Achtung: Die Datei wurde als Version "_ansi + std::to_string(readVersion) +

@@ -16,13 +16,17 @@
 // into their records), so the document must outlive the tree. Every setter
 // runs as one step of the document's edit history (TEditStep), so each
 // accepted edit, also one over a party or all of a player's parties, is
-// undone as a whole. Captions and the
-// three fixed values ("Index", "Index 2", "Standort") are taken once, when
-// the tree is built.
+// undone as a whole. Captions and the three fixed values ("Index", "Index 2",
+// "Standort") are taken when the tree is built; RefreshNames brings the ones
+// that show a name (a party's caption, its "Standort") up to date after an
+// edit, an undo or a redo. Without that call the tree keeps the names it was
+// built with, so paths into it stay valid (kestrion-cli set resolves every
+// path against the tree as built).
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/user_services.h"
 #include "ui/core/tree_node.h"
@@ -39,6 +43,14 @@ namespace kestrion::ui {
 /// Messages (a player with more than 8 cities) go to the document's user
 /// services; the document must have been read successfully.
 std::unique_ptr<TreeNode> BuildTree(savegame::TLoM& document, foundation::IProgress* progress);
+
+/// Renews what shows a name in the tree BuildTree made for document: the
+/// caption of every party node ("Party " and the first hero's name) and the
+/// "Standort" row of every party (the name of its place). Edits change names
+/// only, never the number or order of players and parties; a part of the tree
+/// that does not match the document any more is left alone. Returns the nodes
+/// whose caption or "Standort" row changed.
+std::vector<TreeNode*> RefreshNames(TreeNode& top, savegame::TLoM& document);
 
 /// The warning shown after the stored version number was changed to a number
 /// that does not match the layout the file was read with and will be written

@@ -1,5 +1,7 @@
 #include "ui/core/tree_node.h"
 
+#include <charconv>
+
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 
@@ -85,7 +87,7 @@ TreeNode* matchAmong(const std::vector<TreeNode*>& siblings, std::string_view re
   for (std::size_t i = 0; i < siblings.size(); ++i) {
     const std::string& caption = siblings[i]->caption();
     std::string_view after;
-    if (rest.substr(0, caption.size()) == caption && splitAfter(rest, caption.size(), after) &&
+    if (rest.starts_with(caption) && splitAfter(rest, caption.size(), after) &&
         firstWithCaption(siblings, i)) {
       if (TreeNode* found = resolveBelow(*siblings[i], after)) {
         return found;
@@ -95,7 +97,7 @@ TreeNode* matchAmong(const std::vector<TreeNode*>& siblings, std::string_view re
   // Then "caption[n]": the n-th sibling with that caption.
   for (std::size_t i = 0; i < siblings.size(); ++i) {
     const std::string& caption = siblings[i]->caption();
-    if (!firstWithCaption(siblings, i) || rest.substr(0, caption.size()) != caption ||
+    if (!firstWithCaption(siblings, i) || !rest.starts_with(caption) ||
         rest.size() < caption.size() + 3 || rest[caption.size()] != '[') {
       continue;
     }
@@ -105,11 +107,9 @@ TreeNode* matchAmong(const std::vector<TreeNode*>& siblings, std::string_view re
     }
     const std::string_view digits = rest.substr(caption.size() + 1, close - caption.size() - 1);
     std::size_t n = 0;
-    bool valid = !digits.empty() && digits.size() <= 9;
-    for (const char c : digits) {
-      valid = valid && c >= '0' && c <= '9';
-      n = n * 10 + static_cast<std::size_t>(c - '0');
-    }
+    const char* end = digits.data() + digits.size();
+    const bool valid =
+        !digits.empty() && digits.size() <= 9 && std::from_chars(digits.data(), end, n).ptr == end;
     std::string_view after;
     if (!valid || n == 0 || !splitAfter(rest, close + 1, after)) {
       continue;

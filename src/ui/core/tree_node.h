@@ -29,6 +29,7 @@ class TreeNode {
 
   /// Windows-1252.
   const std::string& caption() const { return caption_; }
+  void setCaption(std::string caption) { caption_ = std::move(caption); }
   /// Image of the main window's image list: 0 a closed folder.
   std::uint8_t imageIndex() const { return imageIndex_; }
   /// Image when selected: 1 an open folder.

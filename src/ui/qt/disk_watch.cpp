@@ -1,34 +1,11 @@
 #include "ui/qt/disk_watch.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include "ui/qt/qt_text.h"
+
 namespace kestrion::ui {
-
-TFileStamp TFileStamp::Of(const QString& path) {
-  TFileStamp stamp;
-  const QFileInfo info(path);
-  stamp.exists = info.exists();
-  if (stamp.exists) {
-    stamp.size = info.size();
-    stamp.modified = info.lastModified();
-  }
-  return stamp;
-}
-
-QByteArray TDiskWatch::HashOf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) {
-    return {};
-  }
-  return hash.result();
-}
 
 TDiskWatch::TDiskWatch(QObject* parent) : QObject(parent) {
   watcher_ = new QFileSystemWatcher(this);
@@ -37,14 +14,16 @@ TDiskWatch::TDiskWatch(QObject* parent) : QObject(parent) {
 }
 
 void TDiskWatch::Watch(const QString& path) {
-  const TFileStamp stamp = TFileStamp::Of(path);
-  Watch(path, stamp, stamp.exists ? HashOf(path) : QByteArray());
+  foundation::FileStamp stamp = foundation::FileStamp::of(toFilePath(path));
+  if (stamp.exists) {
+    stamp.hash = foundation::hashFile(toFilePath(path));
+  }
+  Watch(path, stamp);
 }
 
-void TDiskWatch::Watch(const QString& path, const TFileStamp& stamp, const QByteArray& hash) {
+void TDiskWatch::Watch(const QString& path, const foundation::FileStamp& stamp) {
   path_ = path;
   stamp_ = stamp;
-  hash_ = hash;
   reported_ = false;
   rewatch();
 }
@@ -52,7 +31,6 @@ void TDiskWatch::Watch(const QString& path, const TFileStamp& stamp, const QByte
 void TDiskWatch::Forget() {
   path_.clear();
   stamp_ = {};
-  hash_.clear();
   reported_ = false;
   rewatch();
 }
@@ -65,17 +43,14 @@ bool TDiskWatch::ChangedOnDiskNow() const {
   if (path_.isEmpty()) {
     return false;
   }
-  const TFileStamp now = TFileStamp::Of(path_);
-  if (now.exists != stamp_.exists) {
+  const foundation::FileStamp now = foundation::FileStamp::of(toFilePath(path_));
+  if (!now.sameSizeAndTime(stamp_)) {
     return true;
   }
   if (!now.exists) {
     return false;
   }
-  if (now.size != stamp_.size || now.modified != stamp_.modified) {
-    return true;
-  }
-  return HashOf(path_) != hash_;
+  return foundation::hashFile(toFilePath(path_)) != stamp_.hash;
 }
 
 void TDiskWatch::rewatch() {

@@ -3,32 +3,21 @@
 // never silently overwrites what another program (the game) wrote meanwhile.
 //
 // It remembers a stamp of the file as it was opened or last saved (size,
-// modification time and a hash of the content) and tells whether the file on
-// disk still matches it. A file system watcher on the file and on its folder
-// (an atomic save by this editor or another program replaces the file, and a
-// watch on the old file would end with it) reports a change at once through
-// ChangedOnDisk, emitted once until the next Watch; changes that leave the
-// file as stamped (this editor's own save, once restamped) are ignored.
+// modification time and a hash of the content, foundation/file_stamp.h) and
+// tells whether the file on disk still matches it. A file system watcher on the file and on its
+// folder (an atomic save by this editor or another program replaces the file, and a watch on the
+// old file would end with it) reports a change at once through ChangedOnDisk, emitted once until
+// the next Watch; changes that leave the file as stamped (this editor's own save, once restamped)
+// are ignored.
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include "foundation/file_stamp.h"
 
 class QFileSystemWatcher;
 
 namespace kestrion::ui {
-
-/// What is remembered of a file: whether it exists, its size, its modification
-/// time and a hash of its bytes (computed only when size and time agree).
-struct TFileStamp {
-  bool exists = false;
-  qint64 size = 0;
-  QDateTime modified;
-
-  /// The stamp of the file at path now, without its hash.
-  static TFileStamp Of(const QString& path);
-};
 
 class TDiskWatch : public QObject {
   Q_OBJECT
@@ -39,9 +28,10 @@ class TDiskWatch : public QObject {
   /// Remembers the file at path as it is now and watches it; clears the
   /// reported change.
   void Watch(const QString& path);
-  /// As Watch, with a stamp and content hash taken before the file was read,
-  /// so that a change while reading counts as a change.
-  void Watch(const QString& path, const TFileStamp& stamp, const QByteArray& hash);
+  /// As Watch, with the stamp of the file as it was read (the open's: size
+  /// and time before the read, the hash of the bytes read), so that a change
+  /// while reading counts as a change.
+  void Watch(const QString& path, const foundation::FileStamp& stamp);
   /// Watches nothing.
   void Forget();
 
@@ -57,9 +47,6 @@ class TDiskWatch : public QObject {
   void Pause() { paused_ = true; }
   void Resume();
 
-  /// A hash of the bytes of the file at path (empty when it cannot be read).
-  static QByteArray HashOf(const QString& path);
-
  signals:
   void ChangedOnDisk();
 
@@ -69,8 +56,7 @@ class TDiskWatch : public QObject {
 
   QFileSystemWatcher* watcher_ = nullptr;
   QString path_;
-  TFileStamp stamp_;
-  QByteArray hash_;
+  foundation::FileStamp stamp_;
   bool reported_ = false;
   bool paused_ = false;
 };

@@ -26,13 +26,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
-#include "hexfile/file_streams.h"
-#include "savegame/chunk_table.h"
 #include "savegame/document.h"
+#include "savegame/saved_game_file.h"
 #include "settings/qt/application_reg.h"
 #include "settings/reg_file.h"
 #include "ui/core/tree_builder.h"
@@ -42,7 +42,9 @@
 #include "ui/qt/disk_watch.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
+#include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
+#include "ui/qt/help_window.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -67,8 +69,13 @@ const QStringList saveGameFilters = {QStringLiteral("alle Dateien (*.*) (*)"),
 const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
                                 QStringLiteral("alle Dateien (*.*) (*)")};
 
-std::filesystem::path toPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
+// Widths read from the settings are bounded before any use: the file may hold
+// any 32-bit value.
+constexpr std::int32_t MinStoredWidth = 8;
+constexpr std::int32_t MaxStoredWidth = 4096;
+
+int boundedWidth(std::int32_t width) {
+  return std::clamp(width, MinStoredWidth, MaxStoredWidth);
 }
 
 // The same file under every name: the canonical path where the file exists.
@@ -102,6 +109,46 @@ QIcon fontIcon() {
   return QIcon(pixmap);
 }
 
+// The progress dialog through an open: its caption and parts once the form
+// of the file is known (4 parts for hex text: the conversion comes first),
+// its text at each step.
+class OpenCaptions : public savegame::IOpenObserver {
+ public:
+  OpenCaptions(TProgressForm& progress, QWidget* owner) : progress_(progress), owner_(owner) {}
+
+  void FormKnown(bool hexText) override {
+    hexText_ = hexText;
+    progress_.setWindowTitle(hexText ? QStringLiteral("Hexadezimal öffnen")
+                                     : QStringLiteral("Öffnen"));
+    progress_.Start(hexText ? 4 : 3, owner_);
+  }
+
+  void Step(savegame::OpenStep step) override {
+    switch (step) {
+      case savegame::OpenStep::Converting:
+        progress_.AdditionalText->setText(QStringLiteral("Konvertiere..."));
+        break;
+      case savegame::OpenStep::Analysing:
+        if (hexText_) {
+          progress_.NextArea();
+        }
+        progress_.AdditionalText->setText(QStringLiteral("Analysiere..."));
+        break;
+      case savegame::OpenStep::CreatingObjects:
+        progress_.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
+        break;
+      case savegame::OpenStep::FreeingObjects:
+        progress_.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
+        break;
+    }
+  }
+
+ private:
+  TProgressForm& progress_;
+  QWidget* owner_;
+  bool hexText_ = false;
+};
+
 }  // namespace
 
 std::optional<std::int32_t> TForm1::VersionLink::ChooseVersion() {
@@ -125,15 +172,11 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   createControls();
   createMenu();
   setWindowTitle(programTitle);
-  resize(scaled(572), scaled(389));
-  if (const QScreen* screen = QApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  placeForFirstStart();
 
   FSettings = std::make_unique<settings::TApplicationReg>(
       "Kestrion", "1.1", this, true,
       environment_.settingsFile.value_or(settings::defaultSettingsPath()));
-  QApplication::setApplicationDisplayName(programTitle);
 
   game_ = std::make_unique<settings::GameLink>(
       environment_.winePrefix.value_or(settings::defaultWinePrefix()),
@@ -149,11 +192,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 }
 
 TForm1::~TForm1() {
-  // The list's entries point into the tree's rows, the rows into the
-  // document: free them in that order.
-  propertyModel_->clear();
-  treeModel_->setTree(nullptr);
-  FDocument.reset();
+  replaceDocument(nullptr);
 }
 
 void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
@@ -167,22 +206,58 @@ int TForm1::scaled(int designPixels) const {
   return static_cast<int>(designPixels * scale_ + 0.5);
 }
 
+void TForm1::placeForFirstStart() {
+  // The design size is a minimum; without a stored placement the window takes
+  // about two thirds of the screen, centred, which the settings then keep.
+  const QSize design(scaled(572), scaled(389));
+  const QScreen* screen = QApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(design);
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  const QSize size = QSize(available.width() * 2 / 3, available.height() * 2 / 3)
+                         .expandedTo(design)
+                         .boundedTo(available.size());
+  resize(size);
+  // Before the window is shown, move() places its frame, title bar included.
+  move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+foundation::UserServices TForm1::userServices() {
+  return {messages_, messages_, versionLink_};
+}
+
 std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
-  return std::make_unique<savegame::TLoM>(
-      foundation::UserServices{messages_, messages_, versionLink_});
+  return std::make_unique<savegame::TLoM>(userServices());
 }
 
 void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
   FDocument = std::move(document);
-  FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
-  FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
+  if (FDocument) {
+    FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
+    FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
+  }
+}
+
+void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
+  // The list's entries point into the tree's rows, the rows into the
+  // document: they go in that order, before the document they show.
+  Timer1->stop();
+  propertyModel_->clear();
+  treeModel_->setTree(nullptr);
+  StatusPanel1->clear();
+  adoptDocument(std::move(document));
 }
 
 void TForm1::createControls() {
-  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+  ToolBar1 = addToolBar(QString());
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
+  // The tool bar is part of the window: nothing offers to hide it.
+  ToolBar1->toggleViewAction()->setVisible(false);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBar1->setIconSize(QSize(16, 16));
 
@@ -196,6 +271,8 @@ void TForm1::createControls() {
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   TreeView1->setFont(listFont);
+  // A caption cut off at the edge shows in full as a tool tip.
+  TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
   treeModel_ = new TTreeModel(this);
   TreeView1->setModel(treeModel_);
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -214,10 +291,12 @@ void TForm1::createControls() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setFont(listFont);
+  ListView1->setItemDelegate(new TFullTextDelegate(ListView1));
   propertyModel_ = new TPropertyModel(this);
   ListView1->setModel(propertyModel_);
-  // The two columns keep the widths the user gave them (they are stored).
-  ListView1->header()->setStretchLastSection(false);
+  // "Eigenschaft" keeps the width the user gave it; "Wert" takes the rest of
+  // the window's width. Both widths are stored.
+  ListView1->header()->setStretchLastSection(true);
   ListView1->header()->setSectionsMovable(false);
   ListView1->setColumnWidth(0, scaled(200));
   ListView1->setColumnWidth(1, scaled(100));
@@ -253,6 +332,10 @@ void TForm1::createControls() {
           [this] { StatusPanel2->setText(changedOnDiskText); });
   statusBar()->setSizeGripEnabled(true);
 
+  placementTimer_ = new QTimer(this);
+  placementTimer_->setSingleShot(true);
+  connect(placementTimer_, &QTimer::timeout, this, &TForm1::keepFrameOnScreen);
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(200);
@@ -271,17 +354,22 @@ void TForm1::createControls() {
 
 void TForm1::createMenu() {
   Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+  // The desktop's usual shortcuts; a disabled command ignores its shortcut.
   Oeffnen1 = Datei1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadFile);
   Oeffnen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  Oeffnen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Speichern1 = Datei1->addAction(QStringLiteral("&Speichern"), this, &TForm1::Save);
   Speichern1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  Speichern1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   Speichernunter1 = Datei1->addAction(QStringLiteral("Speichern &unter..."), this, &TForm1::SaveAs);
+  Speichernunter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   Hexadezimal1 = Datei1->addMenu(QStringLiteral("He&xadezimal"));
   HexOeffnen1 = Hexadezimal1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadHexFile);
   HexSpeichernunter1 =
       Hexadezimal1->addAction(QStringLiteral("&Speichern unter..."), this, &TForm1::SaveAsHexFile);
   Datei1->addSeparator();
   Beenden1 = Datei1->addAction(QStringLiteral("Beenden"), this, &TForm1::Beenden1Click);
+  Beenden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   Bearbeiten1 = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
   Rueckgaengig1 =
@@ -308,6 +396,7 @@ void TForm1::createMenu() {
   Hilfe1 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
   Hilfethemen1 = Hilfe1->addAction(QStringLiteral("&Hilfe mit HTML-Browser..."), this,
                                    &TForm1::Hilfethemen1Click);
+  Hilfethemen1->setShortcut(QKeySequence(Qt::Key_F1));
   Hilfe1->addSeparator();
   Ueber1 = Hilfe1->addAction(QStringLiteral("Ü&ber..."), this, &TForm1::About);
 
@@ -333,14 +422,18 @@ void TForm1::restoreLayout() {
   if (FSettings->OpenSubKey("", false)) {
     std::int32_t width = 0;
     if (FSettings->ReadValue("SplitterPosition", &width, settings::KindInt32) && width > 0) {
-      const int total = std::max(Splitter1->width(), width + scaled(100));
-      Splitter1->setSizes({width, std::max(1, total - width - Splitter1->handleWidth())});
+      // The list keeps some room beside the tree.
+      const std::int64_t tree = std::min<std::int64_t>(
+          boundedWidth(width), std::max<std::int64_t>(MinStoredWidth, this->width() - scaled(100)));
+      const std::int64_t total = std::max<std::int64_t>(Splitter1->width(), tree + scaled(100));
+      const std::int64_t list = std::max<std::int64_t>(1, total - tree - Splitter1->handleWidth());
+      Splitter1->setSizes({static_cast<int>(tree), static_cast<int>(list)});
     }
     if (FSettings->ReadValue("ColumnWidthPoperty", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(0, width);
+      ListView1->setColumnWidth(0, boundedWidth(width));
     }
     if (FSettings->ReadValue("ColumnWidthValue", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(1, width);
+      ListView1->setColumnWidth(1, boundedWidth(width));
     }
     bool backup = true;
     if (FSettings->ReadValue(backupValue, &backup, settings::KindBoolean)) {
@@ -379,6 +472,31 @@ void TForm1::showEvent(QShowEvent* event) {
   if (FFirstIdle) {
     QTimer::singleShot(0, this, &TForm1::ApplicationIdle);
   }
+  if (!placementChecked_) {
+    placementChecked_ = true;
+    placementClock_.start();
+    placementTimer_->start(0);
+  }
+}
+
+void TForm1::keepFrameOnScreen() {
+  // The window manager tells the size of the frame only once the window is
+  // up, and some time after it is shown: the placement, made before without
+  // knowing it, is checked again with the real frame until it is known.
+  const bool frameKnown = frameGeometry() != geometry();
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+    settings::KeepFrameOnScreen(this);
+  }
+  if (frameKnown || placementClock_.elapsed() >= FrameWait) {
+    placementTimer_->stop();
+  } else {
+    placementTimer_->start(FrameCheckInterval);
+  }
+}
+
+QMenu* TForm1::createPopupMenu() {
+  // The tool bar is fixed: no menu to hide it.
+  return nullptr;
 }
 
 void TForm1::ApplicationIdle() {
@@ -390,11 +508,23 @@ void TForm1::ApplicationIdle() {
   }
 }
 
-void TForm1::OpenAtStart(const QString& name) {
+void TForm1::OpenAtStart(const QString& fileName) {
   FFirstIdle = false;
-  const bool asHex =
-      QFileInfo(name).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-  QTimer::singleShot(0, this, [this, name, asHex] { OpenFile(name, asHex); });
+  // Shown and remembered with its absolute path, as a file the dialog gives.
+  const QString name = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+  QTimer::singleShot(0, this, [this, name] { openWhenShown(name, 0); });
+}
+
+void TForm1::openWhenShown(const QString& name, int waited) {
+  // The window system maps and paints a new window some time after show();
+  // a file read before that would leave a blank window on the screen for the
+  // time of the reading.
+  const bool shown = windowHandle() != nullptr && windowHandle()->isExposed();
+  if (!shown && waited < StartShowWait) {
+    QTimer::singleShot(10, this, [this, name, waited] { openWhenShown(name, waited + 10); });
+    return;
+  }
+  openFile(name, savegame::FileForm::ByContent);
 }
 
 void TForm1::SetDocumentModified(bool value) {
@@ -408,6 +538,10 @@ void TForm1::SetDocumentModified(bool value) {
 
 void TForm1::ShowModifiedState() {
   StatusPanel0->setText(FModified ? QStringLiteral("Geändert") : QString());
+  // The caption's "[*]" shows as "*" exactly while "Geändert" shows.
+  if (windowTitle().contains(QLatin1String("[*]"))) {
+    setWindowModified(FModified);
+  }
 }
 
 void TForm1::UpdateCommands() {
@@ -422,7 +556,8 @@ void TForm1::UpdateCommands() {
 void TForm1::SetFileName(const QString& name) {
   if (name != FFileName) {
     FFileName = name;
-    setWindowTitle(programTitle + QLatin1Char(' ') + name);
+    setWindowTitle(programTitle + QLatin1Char(' ') + name + QStringLiteral("[*]"));
+    setWindowModified(FModified);
   }
 }
 
@@ -430,99 +565,73 @@ void TForm1::showError(const QString& text) {
   ErrorBox(text, 0, this);
 }
 
+QString TForm1::saveFailureText(const QString& cause) {
+  const QString failed = QStringLiteral("Speichern mißlungen");
+  return cause.isEmpty() ? failed : cause + QLatin1Char('\n') + failed;
+}
+
+void TForm1::refreshNames() {
+  TreeNode* top = treeModel_->top();
+  if (top == nullptr) {
+    return;
+  }
+  for (const TreeNode* node : RefreshNames(*top, *FDocument)) {
+    treeModel_->captionChanged(node);
+  }
+  if (const TreeNode* current = TTreeModel::nodeFor(TreeView1->currentIndex())) {
+    StatusPanel1->setText(fromAnsi(NodePath(*current)));
+  }
+  propertyModel_->refreshValues();
+}
+
 Status TForm1::OpenFile(const QString& name, bool asHex) {
+  return openFile(name, asHex ? savegame::FileForm::HexText : savegame::FileForm::SavedGame);
+}
+
+Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   TProgressForm& progress = *progress_;
   progress.Reset();
-  progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal öffnen") : QStringLiteral("Öffnen"));
   progress.Filename->SetCaption(name);
-  progress.Start(asHex ? 4 : 3, this);
-  std::unique_ptr<foundation::TStream> stream;
+  const TProgressFinishGuard finishGuard(progress);
+  OpenCaptions captions(progress, this);
   QString failure;
-  // The file as it is before it is read: a change while reading counts as a
-  // change on disk.
-  const TFileStamp stamp = TFileStamp::Of(name);
-  const QByteArray hash = TDiskWatch::HashOf(name);
   try {
-    savegame::ChunkOffsets offsets{};
-    std::int32_t check = 0;
-    std::optional<std::int32_t> specialEdition;
-    if (asHex) {
-      progress.AdditionalText->setText(QStringLiteral("Konvertiere..."));
-      auto hex = std::make_unique<hexfile::THexFileStream>(&progress, toPath(name),
-                                                           hexfile::OpenMode::Read, '(', ')');
-      progress.NextArea();
-      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
-      check = savegame::LocateChunks(hex->Image(), offsets);
-      if (check != 0) {
-        specialEdition = savegame::SpecialEditionVersion(hex->Image());
-      }
-      stream = std::move(hex);
-    } else {
-      progress.AdditionalText->setText(QStringLiteral("Analysiere..."));
-      {
-        const foundation::Bytes image = foundation::readWholeFile(toPath(name));
-        check = savegame::LocateChunks(image, offsets);
-        if (check != 0) {
-          specialEdition = savegame::SpecialEditionVersion(image);
-        }
-      }
-      if (check == 0) {
-        stream = std::make_unique<hexfile::TProgressFileStream>(&progress, toPath(name),
-                                                                hexfile::OpenMode::Read);
-      }
-    }
-    if (check != 0 && specialEdition) {
-      failure = name + QStringLiteral(
-                           " ist ein Spielstand der Special Edition (Version %1); "
-                           "diese Spielstände kann Kestrion nicht bearbeiten.")
-                           .arg(*specialEdition);
-    } else if (check != 0) {
-      failure = name + QStringLiteral(" ist keine LoM-Datei.");
-    } else {
-      progress.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
-      std::unique_ptr<savegame::TLoM> document = newDocument();
-      if (document->LoadFromStream(*stream, offsets) != StatusOk) {
-        progress.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
-        document.reset();
-        failure = QStringLiteral("Öffnen mißlungen");
-      } else {
-        progress.SetAllowCancel(false);
-        progress.NextArea();
-        progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
-        QApplication::processEvents();
-        // The list goes in the same step as the tree, so no entry ever shows a
-        // freed row; then the old document goes.
-        Timer1->stop();
-        propertyModel_->clear();
-        treeModel_->setTree(nullptr);
-        StatusPanel1->clear();
-        adoptDocument(std::move(document));
-        progress.NextArea();
-        treeModel_->setTree(BuildTree(*FDocument, &progress));
-        // The game data open, with every player's first level in view and
-        // the game data's rows shown once the selection timer fires.
-        const QModelIndex top = treeModel_->index(0, 0);
-        TreeView1->expandRecursively(top, 1);
-        TreeView1->setCurrentIndex(top);
-        SetDocumentModified(false);
-        FFromHex = asHex;
-        SetFileName(name);
-        diskWatch_->Watch(name, stamp, hash);
-        StatusPanel2->clear();
-        savedOver_.clear();
-        progress.Finish();
-        stream.reset();
-        UpdateCommands();
-        return StatusOk;
-      }
-    }
+    savegame::OpenedGame opened = savegame::openSavedGame(toFilePath(name), userServices(),
+                                                          {form, &progress, &captions, true});
+    progress.SetAllowCancel(false);
+    progress.NextArea();
+    progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
+    QApplication::processEvents();
+    // The list goes in the same step as the tree, so no entry ever shows a
+    // freed row; then the old document goes.
+    replaceDocument(std::move(opened.document));
+    progress.NextArea();
+    treeModel_->setTree(BuildTree(*FDocument, &progress));
+    // The game data open, with every player's first level in view and
+    // the game data's rows shown once the selection timer fires.
+    const QModelIndex top = treeModel_->index(0, 0);
+    TreeView1->expandRecursively(top, 1);
+    TreeView1->setCurrentIndex(top);
+    SetDocumentModified(false);
+    FFromHex = opened.fromHex;
+    SetFileName(name);
+    // The file as it was read: a change while reading counts as a change on disk.
+    diskWatch_->Watch(name, opened.stamp);
+    StatusPanel2->clear();
+    savedOver_.clear();
+    progress.Finish();
+    UpdateCommands();
+    // The keyboard goes to the tree, on the selected node.
+    TreeView1->setFocus(Qt::OtherFocusReason);
+    return StatusOk;
+  } catch (const savegame::ENotASavedGame& error) {
+    failure = QString::fromUtf8(error.what());
   } catch (const foundation::Exception& error) {
     failure = errorText(error);
   } catch (const std::exception& error) {
     failure = QString::fromLocal8Bit(error.what());
   }
   progress.Finish();
-  stream.reset();
   showError(failure);
   return StatusError;
 }
@@ -555,40 +664,19 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   progress.AdditionalText->setText(QStringLiteral("Objekte speichern..."));
   progress.Filename->SetCaption(name);
   progress.Start(1, this);
-  // The document clears its Modified once every chunk is written, before the
-  // file is in place; a failure after that must not lose the mark.
-  const bool wasModified = FDocument->Modified();
+  const TProgressFinishGuard finishGuard(progress);
   Status status = StatusError;
   QString error;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->Pause();
   try {
-    if (asHex) {
-      hexfile::THexFileStream hex(&progress, toPath(name), hexfile::OpenMode::Create, '(', ')');
-      hex.setBackupCount(backups);
-      status = FDocument->SaveAsHex(hex);
-      if (status == StatusOk) {
-        hex.commit();
-      }
-    } else {
-      hexfile::TProgressFileStream file(&progress, toPath(name), hexfile::OpenMode::Create);
-      file.setBackupCount(backups);
-      status = FDocument->SaveToStream(file);
-      if (status == StatusOk) {
-        file.commit();
-      }
-    }
+    status = savegame::saveSavedGame(*FDocument, toFilePath(name), {asHex, backups, &progress});
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
   } catch (const std::exception& e) {
     status = StatusError;
     error = QString::fromLocal8Bit(e.what());
-  }
-  // An uncommitted writer has removed its temporary file: nothing of a
-  // failed save remains, and the file that stood under name is unchanged.
-  if (status != StatusOk && wasModified && !FDocument->Modified()) {
-    FDocument->SetModified(true);
   }
   if (status == StatusOk) {
     savedOver_.insert(key);
@@ -600,8 +688,6 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   }
   diskWatch_->Resume();
   if (status == StatusOk && !asHex) {
-    // Undo goes back as far as the last open or save.
-    FDocument->ClearHistory();
     SetDocumentModified(false);
     SetFileName(name);
     FFromHex = false;
@@ -609,9 +695,9 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   UpdateCommands();
   progress.Finish();
   if (!error.isEmpty()) {
-    showError(error);
+    showError(saveFailureText(error));
   } else if (status != StatusOk) {
-    ShowMessage(QStringLiteral("Speichern mißlungen"), this);
+    ShowMessage(saveFailureText({}), this);
   }
   return status;
 }
@@ -741,14 +827,14 @@ void TForm1::Beenden1Click() {
 
 void TForm1::Rueckgaengig1Click() {
   if (FDocument->Undo()) {
-    propertyModel_->refreshValues();
+    refreshNames();
   }
   UpdateCommands();
 }
 
 void TForm1::Wiederholen1Click() {
   if (FDocument->Redo()) {
-    propertyModel_->refreshValues();
+    refreshNames();
   }
   UpdateCommands();
 }
@@ -781,7 +867,9 @@ void TForm1::ListView1DblClick() {
   }
   TVIListItem* row = propertyModel_->rowAt(current.row());
   if (row != nullptr && row->Edit(*changeInt_)) {
-    propertyModel_->refreshValues();
+    // Sums and averages of other rows, and captions that show a name, may
+    // have changed with the edit.
+    refreshNames();
   }
   // The edit may have added a step to the history even when the row's own
   // value stayed.
@@ -863,10 +951,23 @@ void TForm1::Sicherungskopie1Click() {
 }
 
 void TForm1::Hilfethemen1Click() {
-  const QString help = findHelpFile(QCoreApplication::applicationDirPath());
-  if (help.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+  const QString folder =
+      environment_.programFolder
+          ? QFile::decodeName(QByteArray::fromStdString(environment_.programFolder->string()))
+          : QCoreApplication::applicationDirPath();
+  const QString help = findHelpFile(folder);
+  if (help.isEmpty()) {
     showError(QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+    return;
   }
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+    return;
+  }
+  // No browser took the page: the program shows it itself.
+  if (helpWindow_ == nullptr) {
+    helpWindow_ = new THelpWindow(this);
+  }
+  helpWindow_->ShowPage(help);
 }
 
 void TForm1::About() {
@@ -883,10 +984,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  Timer1->stop();
-  propertyModel_->clear();
-  treeModel_->setTree(nullptr);
-  adoptDocument(newDocument());
+  replaceDocument(newDocument());
   diskWatch_->Forget();
   if (FSettings != nullptr) {
     storeLayout();

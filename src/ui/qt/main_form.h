@@ -20,6 +20,7 @@
 // and the version dialog are created by the start-up block after the window
 // and handed over with SetDialogs; they must outlive the window's use of them.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -44,7 +45,8 @@ class QTreeView;
 
 namespace kestrion::savegame {
 class TLoM;
-}
+enum class FileForm;
+}  // namespace kestrion::savegame
 
 namespace kestrion::settings {
 class TApplicationReg;
@@ -55,6 +57,7 @@ namespace kestrion::ui {
 class TAboutDLG;
 class TDiskWatch;
 class TDLGChangeInt;
+class THelpWindow;
 class TProgressForm;
 class TPropertyModel;
 class TreeNode;
@@ -72,10 +75,16 @@ class TForm1 : public QMainWindow {
     settings::ProcessScan processScan;                  // default: /proc
     /// Offer the open dialog once the window is up (off in tests).
     bool offerOpenAtStart = true;
+    /// Where the help page is looked for (help_file.h); default: the
+    /// executable's folder.
+    std::optional<std::filesystem::path> programFolder;
   };
 
   /// FormCreate: the empty document, the settings (restoring the placement,
-  /// the widths and the font), the game link.
+  /// the widths and the font), the game link. Without a stored placement the
+  /// window takes about two thirds of the screen, centred. Once shown, the
+  /// whole frame is kept inside the screen (settings::KeepFrameOnScreen)
+  /// until the window manager has told its size.
   explicit TForm1(Environment environment);
   TForm1();
   ~TForm1() override;
@@ -83,22 +92,30 @@ class TForm1 : public QMainWindow {
   void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                   foundation::IVersionChooser& versions);
 
-  /// Opens name at start instead of offering the open dialog (a hex text file
-  /// when its extension is ".txt").
-  void OpenAtStart(const QString& name);
+  /// Opens fileName at start instead of offering the open dialog, under its
+  /// absolute path; its content tells whether it is a saved game or annotated
+  /// hex text.
+  void OpenAtStart(const QString& fileName);
 
   // The document's change notification and the state it drives.
   void SetDocumentModified(bool value);
+  /// "Geändert" in the status bar and the caption's modified mark.
   void ShowModifiedState();
   void UpdateCommands();
+  /// The caption "Kestrion NAME[*]": the window shows "*" after the name
+  /// exactly while the document is modified.
   void SetFileName(const QString& name);
 
-  /// Reads name into a new document and shows it; the old document stays
-  /// when anything fails (the error box says what). 0 on success.
+  /// Reads name into a new document and shows it, with the keyboard in the
+  /// tree; the old document stays when anything fails (the error box says
+  /// what). 0 on success.
   Status OpenFile(const QString& name, bool asHex);
   /// Writes the document to name, binary or as hex text, atomically. 0 on
-  /// success; "Speichern mißlungen" when the write failed or was cancelled.
+  /// success. A failed or cancelled write shows one box: its cause, when one
+  /// is known, and "Speichern mißlungen" (saveFailureText).
   Status SaveToFile(const QString& name, bool asHex);
+  /// The text of a failed save: "Speichern mißlungen" below the cause.
+  static QString saveFailureText(const QString& cause);
 
   // Commands.
   void LoadFile();
@@ -107,15 +124,22 @@ class TForm1 : public QMainWindow {
   void SaveAs();
   void SaveAsHexFile();
   void Beenden1Click();
-  /// Undo and redo of the document's edit history; the shown values follow.
+  /// Undo and redo of the document's edit history; the shown values, party
+  /// captions and "Standort" rows follow.
   void Rueckgaengig1Click();
   void Wiederholen1Click();
   void Bildschirmschrift1Click();
   void SpielalsBalkothmglich1Click();
   /// Stores the new mark of "Sicherungskopie beim Speichern".
   void Sicherungskopie1Click();
+  /// The help page in the desktop's browser, or in a window of the program's
+  /// own (THelpWindow) when no browser opens it; an error box when there is
+  /// no help page.
   void Hilfethemen1Click();
   void About();
+
+  /// No context menu on the menu and tool bar: the tool bar is fixed.
+  QMenu* createPopupMenu() override;
 
   // The tree and the property list.
   void TreeView1Change(const TreeNode* node);
@@ -196,11 +220,24 @@ class TForm1 : public QMainWindow {
 
   void createControls();
   void createMenu();
+  void placeForFirstStart();
+  /// Opens the file of the command line once the window is on the screen (or
+  /// StartShowWait has passed).
+  void openWhenShown(const QString& name, int waited);
+  void keepFrameOnScreen();
   void restoreLayout();
   void storeLayout();
   void ApplicationIdle();
+  /// What the model shows the user goes to the window's message boxes and
+  /// version dialog.
+  foundation::UserServices userServices();
   std::unique_ptr<savegame::TLoM> newDocument();
   void adoptDocument(std::unique_ptr<savegame::TLoM> document);
+  /// Detaches the property list's rows, then the tree, then the document they
+  /// show, and makes document (may be null, as at the end) the current one.
+  void replaceDocument(std::unique_ptr<savegame::TLoM> document);
+  /// OpenFile with the form named, or told by the content.
+  Status openFile(const QString& name, savegame::FileForm form);
   /// Asked before another file replaces a changed document: true to go on.
   bool confirmReplace();
   /// The save question at close or before an open: true when the caller may
@@ -213,7 +250,15 @@ class TForm1 : public QMainWindow {
   /// user does not want it overwritten.
   bool confirmOverwriteChanged(const QString& name);
   void showError(const QString& text);
+  /// After an edit, an undo or a redo: party captions, "Standort" rows, the
+  /// status path and the shown values.
+  void refreshNames();
   int scaled(int designPixels) const;
+
+  // How long after the first show the frame is checked, and how often.
+  static constexpr qint64 FrameWait = 1000;
+  static constexpr int FrameCheckInterval = 20;
+  static constexpr int StartShowWait = 1000;
 
   Environment environment_;
   std::unique_ptr<settings::TApplicationReg> FSettings;
@@ -232,6 +277,10 @@ class TForm1 : public QMainWindow {
   TDLGChangeInt* changeInt_ = nullptr;
   TProgressForm* progress_ = nullptr;
   TDiskWatch* diskWatch_ = nullptr;
+  THelpWindow* helpWindow_ = nullptr;
+  QTimer* placementTimer_ = nullptr;
+  QElapsedTimer placementClock_;
+  bool placementChecked_ = false;
   // The files saved over since the document was opened (canonical paths):
   // only the first save over each keeps a backup.
   QSet<QString> savedOver_;

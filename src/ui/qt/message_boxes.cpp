@@ -37,6 +37,19 @@ QString errorText(const foundation::Exception& error) {
   return text;
 }
 
+TArrowWhileAsking::TArrowWhileAsking() {
+  if (QApplication::overrideCursor() != nullptr) {
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    pushed_ = true;
+  }
+}
+
+TArrowWhileAsking::~TArrowWhileAsking() {
+  if (pushed_) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 QString saveChangesQuestion(const QString& fileName) {
   return withName(QStringLiteral("Möchten Sie die Änderungen in %s speichern?"),
                   fileName.isEmpty() ? QStringLiteral("der unbenannten Datei") : fileName);
@@ -55,6 +68,7 @@ bool AskOverwriteChanged(const QString& fileName, QWidget* parent) {
   box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
+  const TArrowWhileAsking arrow;
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -67,6 +81,7 @@ QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpCo
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
+  const TArrowWhileAsking arrow;
   const int answer = box.exec();
   if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
     return static_cast<QMessageBox::StandardButton>(answer);
@@ -77,11 +92,13 @@ QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpCo
 void ErrorBox(const QString& text, int /*helpContext*/, QWidget* parent) {
   QMessageBox box(QMessageBox::Critical, programTitle, text, QMessageBox::Ok,
                   parentOrActive(parent));
+  const TArrowWhileAsking arrow;
   box.exec();
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {
   QMessageBox box(QMessageBox::NoIcon, programTitle, text, QMessageBox::Ok, parentOrActive(parent));
+  const TArrowWhileAsking arrow;
   box.exec();
 }
 

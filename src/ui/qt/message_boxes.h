@@ -39,6 +39,20 @@ bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
 /// for an error in a hex text, its place as a second line "Zeile L, Spalte C".
 QString errorText(const foundation::Exception& error);
 
+/// For a box or dialog that asks the user while an operation shows the busy
+/// cursor (TProgressForm): the normal arrow while the object lives, the busy
+/// cursor again after. Nothing changes when no busy cursor shows.
+class TArrowWhileAsking {
+ public:
+  TArrowWhileAsking();
+  ~TArrowWhileAsking();
+  TArrowWhileAsking(const TArrowWhileAsking&) = delete;
+  TArrowWhileAsking& operator=(const TArrowWhileAsking&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 /// The error box: text with one OK button, titled "Kestrion".
 void ErrorBox(const QString& text, int helpContext = 0, QWidget* parent = nullptr);
 

@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ui/qt/busy_clock.h"
 #include "ui/qt/design_font.h"
@@ -62,6 +64,9 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   // smooth bar and a prompt Cancel, rarely enough that repainting the dialog
   // costs a large load next to nothing.
   hooks.processEvents = [this] {
+    if (running_ && !isVisible() && runClock_.elapsed() >= showDelay_) {
+      showNow();
+    }
     if (!eventClock_.isValid() || eventClock_.elapsed() >= EventInterval) {
       QApplication::processEvents();
       eventClock_.start();
@@ -77,29 +82,45 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
   hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
   hooks.started = [this] {
+    running_ = true;
+    runClock_.start();
     takeOwner();
-    show();
-    raise();
+    if (showDelay_ <= 0) {
+      showNow();
+    }
+    // The disabled owner and the busy cursor show at once.
     QApplication::processEvents();
   };
   hooks.finished = [this] {
+    if (!running_) {
+      hide();
+      return;
+    }
+    running_ = false;
+    QPointer<QWidget> focus = ownerFocus_;
     releaseOwner();
     hide();
     if (ownerWindow_ != nullptr) {
       ownerWindow_->activateWindow();
-      ownerWindow_->setFocus();
+      if (focus != nullptr && focus->window() == ownerWindow_->window()) {
+        focus->setFocus(Qt::OtherFocusReason);
+      } else {
+        ownerWindow_->setFocus();
+      }
     }
   };
   SetHooks(std::move(hooks));
 }
 
 TProgressForm::~TProgressForm() {
-  // The owner must not stay disabled when the dialog goes first.
+  // The owner must not stay disabled, nor the cursor busy, when the dialog
+  // goes first.
   releaseOwner();
 }
 
 void TProgressForm::Reset() {
   releaseOwner();
+  running_ = false;
   ownerWindow_ = nullptr;
   ProgressCore::Reset();
   eventClock_.invalidate();
@@ -150,9 +171,8 @@ void TProgressForm::takeOwner() {
   if (ownerWindow_ == nullptr || ownerTaken_) {
     return;
   }
-  ownerHadCursor_ = ownerWindow_->testAttribute(Qt::WA_SetCursor);
-  savedCursor_ = ownerWindow_->cursor();
-  ownerWindow_->setCursor(Qt::WaitCursor);
+  ownerFocus_ = QApplication::focusWidget();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   ownerWindow_->setEnabled(false);
   ownerTaken_ = true;
 }
@@ -162,15 +182,29 @@ void TProgressForm::releaseOwner() {
     return;
   }
   ownerTaken_ = false;
-  if (ownerWindow_ == nullptr) {
-    return;
+  QApplication::restoreOverrideCursor();
+  if (ownerWindow_ != nullptr) {
+    ownerWindow_->setEnabled(true);
   }
-  if (ownerHadCursor_) {
-    ownerWindow_->setCursor(savedCursor_);
-  } else {
-    ownerWindow_->unsetCursor();
+}
+
+void TProgressForm::showNow() {
+  show();
+  raise();
+  // The window system maps the dialog some time after show(); painting before
+  // that would reach nothing, and the dialog would stand there blank until
+  // the next processing of events. So wait for the mapping (a timer wakes the
+  // wait should nothing else come), then paint every control at once.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;
+  wake.start(10);
+  while (windowHandle() != nullptr && !windowHandle()->isExposed() &&
+         waited.elapsed() < ExposeWait) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  ownerWindow_->setEnabled(true);
+  repaint();
+  eventClock_.start();
 }
 
 }  // namespace kestrion::ui

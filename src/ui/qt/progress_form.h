@@ -3,13 +3,15 @@
 // and reused by every open, save and export. It is the progress core (nested
 // areas, bar position, Cancel) with a window: the file being processed, a
 // status line, the bar, a busy clock that moves once per report and a Cancel
-// button. While an operation runs, the window that started it is disabled and
-// shows the busy cursor; the dialog processes pending events at a report (at
-// the first of an operation, then once 40 ms have passed since it last did),
-// so only Cancel and the close box can act. The close box cancels instead of
-// closing.
+// button. From Start to Finish the window that started the operation is
+// disabled and the busy cursor shows over the whole application (an override
+// cursor: the window system shows no cursor of a disabled window). The dialog
+// itself appears only for work a user can see: at the first report once
+// ShowDelay has passed since Start, completely painted when it appears. The
+// dialog processes pending events at a report (at the first of an operation,
+// then once 40 ms have passed since it last did), so only Cancel and the
+// close box can act. The close box cancels instead of closing.
 
-#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -38,14 +40,23 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
   void Reset() override;
   /// Start without an owner window.
   void Start(std::int32_t parts) override;
-  /// Pushes an area of parts; disables owner (when given) with the busy
-  /// cursor; shows the dialog.
+  /// Pushes an area of parts; with an owner, disables it and sets the busy
+  /// cursor. The dialog shows once ShowDelay has passed (at once for 0).
   void Start(std::int32_t parts, QWidget* owner);
-  /// Restores and enables the owner and gives it the focus; hides the dialog.
+  /// Ends the operation started last: enables the owner, gives the focus back
+  /// to where it was in the owner, removes the busy cursor and hides the
+  /// dialog. A second Finish of the same operation does nothing.
   void Finish() override;
 
   /// The window disabled during the operation, or null.
   QWidget* OwnerWindow() const { return ownerWindow_; }
+  /// Between Start and Finish.
+  bool Running() const { return running_; }
+
+  /// Milliseconds from Start before the dialog shows.
+  static constexpr int DefaultShowDelay = 400;
+  int ShowDelay() const { return showDelay_; }
+  void SetShowDelay(int milliseconds) { showDelay_ = milliseconds; }
 
   TFileNameLabel* Filename = nullptr;
   QLabel* AdditionalText = nullptr;
@@ -64,14 +75,39 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
  private:
   void takeOwner();
   void releaseOwner();
+  /// Shows the dialog and paints it completely before the work goes on.
+  void showNow();
 
   // Milliseconds between two reports that process pending events.
   static constexpr qint64 EventInterval = 40;
+  // How long showNow waits for the window system to map the dialog.
+  static constexpr qint64 ExposeWait = 300;
   QElapsedTimer eventClock_;  // since events were last processed at a report
+  QElapsedTimer runClock_;    // since Start
   QPointer<QWidget> ownerWindow_;
-  QCursor savedCursor_;
-  bool ownerHadCursor_ = false;
+  QPointer<QWidget> ownerFocus_;  // the owner's focus widget at Start
   bool ownerTaken_ = false;
+  bool running_ = false;
+  int showDelay_ = DefaultShowDelay;
+};
+
+/// Finishes the progress dialog's operation when it goes out of scope, so
+/// that every way out of an open or a save (an error raised on the way, too)
+/// ends with the owner enabled and the busy cursor gone. An explicit Finish
+/// before that makes it do nothing.
+class TProgressFinishGuard {
+ public:
+  explicit TProgressFinishGuard(TProgressForm& progress) : progress_(progress) {}
+  ~TProgressFinishGuard() {
+    if (progress_.Running()) {
+      progress_.Finish();
+    }
+  }
+  TProgressFinishGuard(const TProgressFinishGuard&) = delete;
+  TProgressFinishGuard& operator=(const TProgressFinishGuard&) = delete;
+
+ private:
+  TProgressForm& progress_;
 };
 
 }  // namespace kestrion::ui

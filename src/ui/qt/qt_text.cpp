@@ -1,5 +1,7 @@
 #include "ui/qt/qt_text.h"
 
+#include <QFile>
+
 #include "foundation/cp1252.h"
 
 namespace kestrion::ui {
@@ -17,6 +19,10 @@ std::string toAnsi(const QString& text) {
 bool isAnsiRepresentable(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return foundation::isCp1252Representable(std::string_view(utf8.constData(), utf8.size()));
+}
+
+std::filesystem::path toFilePath(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
 }  // namespace kestrion::ui

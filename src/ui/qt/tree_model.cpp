@@ -27,6 +27,13 @@ QModelIndex TTreeModel::indexFor(const TreeNode* node) const {
   return createIndex(node->indexInParent(), 0, const_cast<TreeNode*>(node));
 }
 
+void TTreeModel::captionChanged(const TreeNode* node) {
+  const QModelIndex changed = indexFor(node);
+  if (changed.isValid()) {
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+  }
+}
+
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) {
     return {};

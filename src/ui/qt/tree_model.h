@@ -32,6 +32,8 @@ class TTreeModel : public QAbstractItemModel {
   static TreeNode* nodeFor(const QModelIndex& index);
   /// The index of a node of this model's tree.
   QModelIndex indexFor(const TreeNode* node) const;
+  /// Tells the views that a node's caption changed (RefreshNames).
+  void captionChanged(const TreeNode* node);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;

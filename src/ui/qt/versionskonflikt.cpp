@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt/design_font.h"
+#include "ui/qt/message_boxes.h"
 
 namespace kestrion::ui {
 
@@ -93,6 +94,7 @@ std::optional<std::int32_t> TVersionskonflikt::ChooseVersion() {
     ListBox1->setCurrentRow(0);
   }
   ListBox1->setFocus();
+  const TArrowWhileAsking arrow;
   if (exec() != QDialog::Accepted) {
     return std::nullopt;
   }

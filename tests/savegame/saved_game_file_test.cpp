@@ -1,0 +1,352 @@
+// The one open and save of the program: the rule that tells a saved game from
+// its hex text, the refusals with their exact texts, the steps an observer is
+// told, the stamp of the bytes read, and saves that leave the file and the
+// document's Modified as they were on every failure.
+
+#include "savegame/saved_game_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core_test_support.h"
+#include "fixture/games.h"
+#include "fixture/writer.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+#include "foundation/file_stream.h"
+#include "hexfile/hex_convert.h"
+#include "savegame/document.h"
+#include "savegame/fixed_chunks.h"
+#include "support/test_support.h"
+
+namespace kestrion::savegame {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace foundation::literals;
+
+foundation::Bytes gameBytes(std::int32_t version = 93) {
+  return fixture::write(fixture::varied(version)).bytes;
+}
+
+std::string hexTextOf(const foundation::Bytes& bytes) {
+  test::CoreDocument doc;
+  EXPECT_EQ(test::loadImage(doc.document, bytes), StatusOk);
+  return test::saveHex(doc.document);
+}
+
+foundation::Bytes bytesOfText(const std::string& text) {
+  return foundation::Bytes(text.begin(), text.end());
+}
+
+// A folder with the varied game as a saved game and as hex text, under the
+// names given.
+struct GameFiles {
+  GameFiles(const char* savedGame, const char* hexText) {
+    test::writeFileBytes(dir / savedGame, bytes);
+    test::writeFileText(dir / hexText, hexTextOf(bytes));
+  }
+  test::TempDir dir;
+  foundation::Bytes bytes = gameBytes();
+  test::RecordingServices services;
+};
+
+// Writes down what an open tells.
+class StepLog : public IOpenObserver {
+ public:
+  void FormKnown(bool hexText) override { steps.push_back(hexText ? "hex" : "binary"); }
+  void Step(OpenStep step) override {
+    static const char* const names[] = {"converting", "analysing", "creating", "freeing"};
+    steps.push_back(names[static_cast<int>(step)]);
+  }
+  std::vector<std::string> steps;
+};
+
+// Cancel pressed before the first report.
+class CancelledProgress : public foundation::IProgress {
+ public:
+  std::int32_t PushArea(std::int32_t /*parts*/) override { return 0; }
+  void NextArea() override {}
+  void PopArea() override {}
+  bool SetProgress(std::uint8_t /*percent*/) override { return true; }
+  bool Cancelled() const override { return true; }
+  void SetAllowCancel(bool /*allow*/) override {}
+};
+
+class FaultGuard {
+ public:
+  explicit FaultGuard(foundation::AtomicFileWriter::FaultHook hook) {
+    foundation::AtomicFileWriter::setFaultHook(std::move(hook));
+  }
+  ~FaultGuard() { foundation::AtomicFileWriter::setFaultHook(nullptr); }
+};
+
+TEST(SavedGameFile, TheContentTellsASavedGameFromHexText) {
+  const std::string text = hexTextOf(gameBytes());
+  struct Case {
+    const char* name;
+    foundation::Bytes bytes;
+    bool savedGame;
+  };
+  const Case cases[] = {
+      {"a saved game", gameBytes(), true},
+      {"its hex text", bytesOfText(text), false},
+      {"the version tag alone", bytesOfText(std::string("LS_VER_\0", 8)), true},
+      {"a NUL byte anywhere", bytesOfText(std::string("00 11\0 22", 9)), true},
+      {"text without NUL", bytesOfText("LS_VER_ 00"), false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(looksLikeSavedGame(c.bytes), c.savedGame) << c.name;
+  }
+}
+
+TEST(SavedGameFile, OpensBothFormsByContentToTheSameDocument) {
+  GameFiles files("Spiel.sav", "Spiel.hex");
+  const test::TempDir& dir = files.dir;
+  for (const char* name : {"Spiel.sav", "Spiel.hex"}) {
+    SCOPED_TRACE(name);
+    const OpenedGame opened = openSavedGame(dir / name, files.services.services(),
+                                            {FileForm::ByContent, nullptr, nullptr, true});
+    ASSERT_TRUE(opened.document);
+    EXPECT_EQ(opened.fromHex, std::string(name) == "Spiel.hex");
+    EXPECT_EQ(test::saveImage(*opened.document), files.bytes);
+    EXPECT_EQ(opened.offsets, opened.document->Offsets());
+    EXPECT_FALSE(opened.document->Modified());
+    // The stamp is that of the bytes read: the file as it is on disk.
+    const foundation::Bytes read = test::readFileBytes(dir / name);
+    EXPECT_TRUE(opened.stamp.sameSizeAndTime(foundation::FileStamp::of(dir / name)));
+    EXPECT_EQ(opened.stamp.hash, foundation::ContentHash::of(read.data(), read.size()));
+    // Unasked, the bytes are not hashed.
+    EXPECT_FALSE(openSavedGame(dir / name, files.services.services()).stamp.hash.has_value());
+  }
+}
+
+TEST(SavedGameFile, ANamedFormIsTakenAsNamed) {
+  GameFiles files("Spiel.txt", "Spiel.sav");
+  const test::TempDir& dir = files.dir;
+  test::RecordingServices& services = files.services;
+  try {
+    openSavedGame(dir / "Spiel.sav", services.services(), {FileForm::SavedGame});
+    FAIL() << "hex text opened as a saved game";
+  } catch (const ENotASavedGame& error) {
+    EXPECT_EQ(std::string(error.what()), (dir / "Spiel.sav").string() + " ist keine LoM-Datei.");
+  }
+  EXPECT_THROW(openSavedGame(dir / "Spiel.txt", services.services(), {FileForm::HexText}),
+               hexfile::EHexConvertException);
+  EXPECT_TRUE(
+      openSavedGame(dir / "Spiel.txt", services.services(), {FileForm::SavedGame}).document);
+  EXPECT_TRUE(openSavedGame(dir / "Spiel.sav", services.services(), {FileForm::HexText}).document);
+}
+
+// The name stands in the refusal as it was given, also where Windows-1252
+// has no character for it.
+TEST(SavedGameFile, RefusalsNameTheFileAsGiven) {
+  test::TempDir dir;
+  const fs::path notAGame = dir / "Spielstände ☃.sav";
+  const fs::path special = dir / "Größe.sav";
+  test::writeFileBytes(notAGame, foundation::Bytes(200000, 0));
+  test::writeFileBytes(special, fixture::specialEdition(111));
+  test::RecordingServices services;
+  try {
+    openSavedGame(notAGame, services.services());
+    FAIL() << "no refusal";
+  } catch (const ENotASavedGame& error) {
+    EXPECT_EQ(std::string(error.what()), notAGame.string() + " ist keine LoM-Datei.");
+    EXPECT_EQ(error.SpecialEditionVersion(), std::nullopt);
+  }
+  try {
+    openSavedGame(special, services.services());
+    FAIL() << "no refusal";
+  } catch (const ENotASavedGame& error) {
+    EXPECT_EQ(std::string(error.what()),
+              special.string() +
+                  " ist ein Spielstand der Special Edition (Version 111); diese Spielstände "
+                  "kann Kestrion nicht bearbeiten.");
+    EXPECT_EQ(error.SpecialEditionVersion(), 111);
+  }
+  EXPECT_THROW(openSavedGame(dir / "fehlt.sav", services.services()), foundation::EFOpenError);
+}
+
+TEST(SavedGameFile, TheObserverIsToldEachStep) {
+  GameFiles files("Spiel.sav", "Spiel.txt");
+  const test::TempDir& dir = files.dir;
+  test::RecordingServices& services = files.services;
+  struct Case {
+    const char* file;
+    FileForm form;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"Spiel.sav", FileForm::SavedGame, {"binary", "analysing", "creating"}},
+      {"Spiel.sav", FileForm::ByContent, {"binary", "analysing", "creating"}},
+      {"Spiel.txt", FileForm::HexText, {"hex", "converting", "analysing", "creating"}},
+      {"Spiel.txt", FileForm::ByContent, {"hex", "converting", "analysing", "creating"}},
+      // The form named is told before the file is read; the content's only
+      // once it is read.
+      {"fehlt.sav", FileForm::SavedGame, {"binary", "analysing"}},
+      {"fehlt.sav", FileForm::ByContent, {}},
+  };
+  for (const Case& c : cases) {
+    StepLog log;
+    try {
+      openSavedGame(dir / c.file, services.services(), {c.form, nullptr, &log});
+    } catch (const foundation::EFOpenError&) {
+    }
+    EXPECT_EQ(log.steps, c.steps) << c.file;
+  }
+}
+
+TEST(SavedGameFile, AReadThatEndsWithAStatusFailsToOpen) {
+  test::TempDir dir;
+  test::writeFileBytes(dir / "Spiel.sav", gameBytes());
+  // A version the program does not know, and a version dialog cancelled.
+  test::writeFileBytes(dir / "Neu.sav", fixture::write(fixture::minimal(94)).bytes);
+  test::RecordingServices services;
+  StepLog log;
+  CancelledProgress cancelled;
+  const std::string failed = "Öffnen mißlungen"_ansi;
+  try {
+    openSavedGame(dir / "Spiel.sav", services.services(), {FileForm::ByContent, &cancelled, &log});
+    FAIL() << "a cancelled open succeeded";
+  } catch (const foundation::Exception& error) {
+    EXPECT_EQ(error.Message(), failed);
+  }
+  EXPECT_EQ(log.steps.back(), "freeing");
+  try {
+    openSavedGame(dir / "Neu.sav", services.services());
+    FAIL() << "an unknown version was read without an answer";
+  } catch (const foundation::Exception& error) {
+    EXPECT_EQ(error.Message(), "Beim Lesen von LS_VER_ ist ein Fehler aufgetreten");
+  }
+}
+
+TEST(SavedGameFile, BytesInMemoryTakeTheSameRoad) {
+  const foundation::Bytes bytes = gameBytes(92);
+  test::RecordingServices services;
+  const OpenedGame fromText =
+      openSavedGameBytes(bytesOfText(hexTextOf(bytes)), "im Speicher", services.services());
+  EXPECT_TRUE(fromText.fromHex);
+  EXPECT_FALSE(fromText.stamp.exists);
+  EXPECT_FALSE(fromText.stamp.hash.has_value());
+  EXPECT_EQ(fromText.document->Version(), 92);
+  EXPECT_EQ(test::saveImage(*fromText.document), bytes);
+  try {
+    openSavedGameBytes(foundation::Bytes(10, 0), "im Speicher", services.services());
+    FAIL() << "no refusal";
+  } catch (const ENotASavedGame& error) {
+    EXPECT_STREQ(error.what(), "im Speicher ist keine LoM-Datei.");
+  }
+}
+
+class SavedGameSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes_ = gameBytes();
+    ASSERT_EQ(test::loadImage(doc_.document, bytes_), StatusOk);
+  }
+
+  // An edit that the history can take back: the round.
+  void edit() {
+    TEditStep step(doc_.document);
+    doc_.document.Game().SetRound(doc_.document.Game().GetRound() + 1);
+  }
+
+  test::TempDir dir_;
+  foundation::Bytes bytes_;
+  test::CoreDocument doc_;
+};
+
+TEST_F(SavedGameSave, BinaryAndHexWithAndWithoutBackups) {
+  const fs::path target = dir_ / "Spiel.sav";
+  test::writeFileText(target, "alt");
+  edit();
+  const foundation::Bytes edited = test::saveImage(doc_.document);
+  doc_.document.SetModified(true);
+
+  // A hex save is an export: Modified and the history stay.
+  const fs::path text = dir_ / "Spiel.txt";
+  ASSERT_EQ(saveSavedGame(doc_.document, text, {true, 0, nullptr}), StatusOk);
+  EXPECT_EQ(test::readFileText(text), test::saveHex(doc_.document));
+  EXPECT_TRUE(doc_.document.Modified());
+  EXPECT_TRUE(doc_.document.CanUndo());
+
+  ASSERT_EQ(saveSavedGame(doc_.document, target, {false, 5, nullptr}), StatusOk);
+  EXPECT_EQ(test::readFileBytes(target), edited);
+  EXPECT_EQ(test::readFileText(dir_ / "Spiel.sav.bak"), "alt");
+  EXPECT_FALSE(doc_.document.Modified());
+  EXPECT_FALSE(doc_.document.CanUndo()) << "the history starts at the saved file";
+
+  ASSERT_EQ(saveSavedGame(doc_.document, target, {false, 0, nullptr}), StatusOk);
+  EXPECT_EQ(test::readFileText(dir_ / "Spiel.sav.bak"), "alt");
+  EXPECT_FALSE(fs::exists(dir_ / "Spiel.sav.bak2"));
+}
+
+// A save that fails after the document has written every chunk (the commit)
+// or in the middle (a write the record classes report as a status) raises
+// the writer's error, leaves the old file, no other file and Modified as it
+// was.
+TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
+  // A game of several megabytes: the writer's buffer is written out while
+  // the record classes write.
+  fixture::SavedGame large = fixture::varied(93);
+  const std::vector<fixture::Place> places = large.places;
+  for (int copy = 0; copy < 60; ++copy) {
+    large.places.insert(large.places.end(), places.begin(), places.end());
+  }
+  test::CoreDocument big;
+  ASSERT_EQ(test::loadImage(big.document, fixture::write(large).bytes), StatusOk);
+
+  const fs::path target = dir_ / "Spiel.sav";
+  for (const bool asHex : {false, true}) {
+    for (const foundation::WriteStage stage :
+         {foundation::WriteStage::Write, foundation::WriteStage::Rename}) {
+      SCOPED_TRACE(std::string(asHex ? "hex " : "binary ") +
+                   (stage == foundation::WriteStage::Write ? "write" : "rename"));
+      test::writeFileText(target, "alt");
+      for (const bool modified : {false, true}) {
+        big.document.SetModified(modified);
+        int writes = 0;
+        const FaultGuard fault([&](foundation::WriteStage asked) {
+          // The first write goes through, the second fails: the record
+          // classes are in the middle of the document then.
+          return asked == stage && (stage != foundation::WriteStage::Write || ++writes == 2) ? EIO
+                                                                                             : 0;
+        });
+        try {
+          saveSavedGame(big.document, target, {asHex, 5, nullptr});
+          FAIL() << "the save succeeded";
+        } catch (const foundation::EWriteError& error) {
+          EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
+        }
+        if (stage == foundation::WriteStage::Write) {
+          EXPECT_EQ(writes, 2) << "the failure came after the record classes began";
+        }
+        EXPECT_EQ(big.document.Modified(), modified);
+        EXPECT_EQ(test::readFileText(target), "alt");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+      }
+    }
+  }
+}
+
+TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
+  const fs::path target = dir_ / "Spiel.sav";
+  test::writeFileText(target, "alt");
+  doc_.document.SetModified(true);
+  CancelledProgress cancelled;
+  for (const bool asHex : {false, true}) {
+    EXPECT_EQ(saveSavedGame(doc_.document, target, {asHex, 5, &cancelled}), StatusCancelled);
+    EXPECT_TRUE(doc_.document.Modified());
+    EXPECT_EQ(test::readFileText(target), "alt");
+  }
+  EXPECT_THROW(saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr}),
+               foundation::EFOpenError);
+  EXPECT_TRUE(doc_.document.Modified());
+}
+
+}  // namespace
+}  // namespace kestrion::savegame
