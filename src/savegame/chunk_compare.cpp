@@ -73,9 +73,9 @@ void tallyBlock(Tally& tally, const std::uint8_t* a, const std::uint8_t* b, std:
   tally.count += count;
 }
 
-// Takes what a document writes (sequentially, as TLoM::WriteChunks does) and
+// Takes what a document writes (sequentially, as TLoM::SaveCopyToStream does) and
 // compares it with an image as it arrives. The positions of the written
-// chunks come from WriteChunks, which stores each tag's position in offsets
+// chunks come from SaveCopyToStream, which stores each tag's position in offsets
 // before it writes the tag.
 class ComparingStream : public foundation::TStream {
  public:
@@ -178,7 +178,7 @@ ChunkImage WriteChunkImage(TLoM& document) {
     foundation::ReserveLarge(bytes, static_cast<std::size_t>(expected));
   }
   foundation::MemoryStream stream(std::move(bytes));
-  if (document.WriteChunks(stream, &image.offsets) != StatusOk) {
+  if (document.SaveCopyToStream(stream, &image.offsets) != StatusOk) {
     throw foundation::Exception("Speichern mißlungen"_ansi);
   }
   image.bytes = stream.takeBytes();
@@ -216,7 +216,7 @@ std::vector<ChunkDifference> compareWritten(TLoM& written, const ChunkImage& ima
   using namespace foundation::literals;
   ChunkOffsets offsets{};
   ComparingStream stream(image, offsets);
-  if (written.WriteChunks(stream, &offsets) != StatusOk) {
+  if (written.SaveCopyToStream(stream, &offsets) != StatusOk) {
     throw foundation::Exception("Speichern mißlungen"_ansi);
   }
   return stream.differences(writtenIsFirst);

@@ -7,7 +7,7 @@
 // sees only what the rows show; this one sees every byte, so no change is
 // missed.
 //
-// The bytes compared are what the documents write now (TLoM::WriteChunks): for
+// The bytes compared are what the documents write now (TLoM::SaveCopyToStream): for
 // a document read and not edited, exactly the file it was read from (the
 // binary image of a hex text); for an edited one, what saving would write.
 

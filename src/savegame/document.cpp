@@ -145,21 +145,26 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
 }
 
 Status TLoM::SaveToStream(foundation::TStream& stream) {
-  const Status status = WriteChunks(stream);
+  const Status status = SaveCopyToStream(stream);
   if (status == StatusOk) {
     SetModified(false);
   }
   return status;
 }
 
-Status TLoM::WriteChunks(foundation::TStream& stream, ChunkOffsets* offsets) {
+Status TLoM::SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets) {
   const auto chunks = Chunks(*this);
   Status status = StatusError;
   {
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
       if (offsets != nullptr) {
-        (*offsets)[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(stream.position());
+        std::int64_t position = 0;
+        status = hexfile::GuardedStream(stream).position(position);
+        if (status != StatusOk) {
+          break;
+        }
+        (*offsets)[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(position);
       }
       status = hexfile::GuardedStream(stream).write(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
       if (status != StatusOk) {
