@@ -135,6 +135,32 @@ TEST(CompareTreesTest, RowsMatchByNameAndNumber) {
             (std::vector<std::string>{"~ Spieldaten\tWert\t2\t3", "~ Spieldaten\tNeu\t\tn"}));
 }
 
+TEST(MarkDifferencesTest, NodesOnlyOnOneSideAndChunksMarkWhatTheEditorHas) {
+  const Sample a;
+  TreeNode b("Spieldaten");
+  addText(b, "Runde", "5");
+  TreeNode& player = b.addChild("Leben");
+  addText(player, "Name", "Anna");
+  player.addChild("Parties").addChild("Party Neu");
+  std::vector<DiffLine> lines = CompareTrees(TreeSnapshot(a.top, true), TreeSnapshot(b));
+  ASSERT_EQ(texts(lines), (std::vector<std::string>{"- Spieldaten\\Leben\\Parties\\Party Ann[1]",
+                                                    "- Spieldaten\\Leben\\Parties\\Party Ann[2]",
+                                                    "- Spieldaten\\Leben\\Parties\\Party Bob",
+                                                    "+ Spieldaten\\Leben\\Parties\\Party Neu"}));
+  EXPECT_EQ(lines[3].nodeA, a.parties);
+  ComparisonMarks marks = MarkDifferences(lines, a.top);
+  EXPECT_EQ(marks.nodes.size(), 6u);
+  EXPECT_TRUE(marks.nodeMark(&a.parties->child(2))->onlyHere);
+  EXPECT_FALSE(marks.nodeMark(a.parties)->onlyHere);
+  EXPECT_EQ(marks.nodeMark(&a.parties->child(2).child(0)), nullptr);
+  // A chunk line alone marks the top node.
+  DiffLine chunk;
+  chunk.kind = DiffKind::Chunk;
+  marks = MarkDifferences({chunk}, a.top);
+  EXPECT_EQ(marks.nodes.size(), 1u);
+  EXPECT_NE(marks.nodeMark(&a.top), nullptr);
+}
+
 TEST(DiffTextTest, ControlCharactersAreWrittenAsHexEscapes) {
   EXPECT_EQ(EscapeControls(std::string("a\tb\r\n\x01\x1F\x7F c\\x", 12)),
             "a\\x09b\\x0D\\x0A\\x01\\x1F\\x7F c\\x");
@@ -196,6 +222,17 @@ TEST(CompareGameTest, LinksIntoTheOpenTreeAndTheDocumentStaysAsItWas) {
     sawAverage = sawAverage || line.rowA == average;
   }
   EXPECT_TRUE(sawAverage);
+  // The marks: every node with a change in or below it, the other values.
+  const ComparisonMarks marks = MarkDifferences(lines, *top);
+  for (const TreeNode* node = party; node != nullptr; node = node->parent()) {
+    ASSERT_NE(marks.nodeMark(node), nullptr) << node->caption();
+    EXPECT_FALSE(marks.nodeMark(node)->onlyHere);
+  }
+  EXPECT_EQ(marks.nodeMark(&top->child(1)), nullptr);              // the other player
+  EXPECT_EQ(marks.nodeMark(&party->parent()->child(1)), nullptr);  // another party
+  ASSERT_NE(marks.otherValue(average), nullptr);
+  EXPECT_EQ(marks.otherValue(average)->text, "34");
+  EXPECT_EQ(marks.otherValue(party->rows()->Find("Standort")), nullptr);
   EXPECT_EQ(lines.back().kind, DiffKind::Chunk);
   EXPECT_TRUE(document->Modified());
   EXPECT_TRUE(document->CanUndo());

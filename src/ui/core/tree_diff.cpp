@@ -293,4 +293,39 @@ std::vector<DiffLine> CompareGame(savegame::TLoM& a, const TreeNode& top, const 
   return lines;
 }
 
+ComparisonMarks MarkDifferences(const std::vector<DiffLine>& lines, const TreeNode& top) {
+  ComparisonMarks marks;
+  const auto markUp = [&marks](const TreeNode* node) {
+    // Stops where the nodes above are marked already.
+    for (; node != nullptr; node = node->parent()) {
+      if (!marks.nodes.try_emplace(node).second) {
+        break;
+      }
+    }
+  };
+  for (const DiffLine& line : lines) {
+    switch (line.kind) {
+      case DiffKind::Changed:
+        if (line.rowA != nullptr) {
+          marks.rows[line.rowA] = {line.newText, line.inB};
+        }
+        markUp(line.nodeA);
+        break;
+      case DiffKind::OnlyInA:
+        if (line.nodeA != nullptr) {
+          marks.nodes[line.nodeA].onlyHere = true;
+          markUp(line.nodeA->parent());
+        }
+        break;
+      case DiffKind::OnlyInB:
+        markUp(line.nodeA);
+        break;
+      case DiffKind::Chunk:
+        markUp(&top);
+        break;
+    }
+  }
+  return marks;
+}
+
 }  // namespace kestrion::ui

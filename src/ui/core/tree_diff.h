@@ -139,4 +139,37 @@ GameSnapshot TakeGameSnapshot(savegame::TLoM& document, const TreeNode& top);
 /// savegame::WriteChunkImage.
 std::vector<DiffLine> CompareGame(savegame::TLoM& a, const TreeNode& top, const GameSnapshot& b);
 
+/// What the editor marks in the open game's tree for a comparison's lines
+/// (which must come from CompareGame, with links into that tree).
+struct ComparisonMarks {
+  /// A node with a difference in its own rows or below it: a Changed line of
+  /// the node or of a node below, a node only in the open game (the node and
+  /// those above it), or a node only in the other game (the nodes above it).
+  /// The top node also for Chunk lines. onlyHere: the node is only in the open
+  /// game.
+  struct NodeMark {
+    bool onlyHere = false;
+  };
+  /// The other game's value text of a row whose value differs; present is
+  /// false when the other game has no such row.
+  struct OtherValue {
+    std::string text;
+    bool present = true;
+  };
+  std::unordered_map<const TreeNode*, NodeMark> nodes;
+  std::unordered_map<const TVIListItem*, OtherValue> rows;
+
+  const NodeMark* nodeMark(const TreeNode* node) const {
+    const auto found = nodes.find(node);
+    return found != nodes.end() ? &found->second : nullptr;
+  }
+  const OtherValue* otherValue(const TVIListItem* row) const {
+    const auto found = rows.find(row);
+    return found != rows.end() ? &found->second : nullptr;
+  }
+};
+
+/// The marks of lines in the tree whose top node is top.
+ComparisonMarks MarkDifferences(const std::vector<DiffLine>& lines, const TreeNode& top);
+
 }  // namespace kestrion::ui
