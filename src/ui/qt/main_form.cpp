@@ -1268,7 +1268,11 @@ Status TForm1::CompareWithFile(const QString& name) {
     recompare();
     progress.Finish();
     if (compareWith_ != nullptr) {
-      DockUnterschiede->show();
+      if (!DockUnterschiede->isVisible()) {
+        DockUnterschiede->show();
+        // A quarter of the window's height: the tree keeps most of it.
+        resizeDocks({DockUnterschiede}, {std::max(scaled(80), height() / 4)}, Qt::Vertical);
+      }
       VergleichBeenden1->setEnabled(true);
       return StatusOk;
     }
