@@ -242,6 +242,9 @@ class FindCompareTests : public QObject {
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;
     const savegame::ChunkImage before = savegame::WriteChunkImage(form.Document());
+    // The property list gains and loses its third column on the way.
+    QAbstractItemModelTester properties(&form.PropertyModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(!form.Comparing());
     QVERIFY(!form.VergleichBeenden1->isEnabled());
     QCOMPARE(form.CompareWithFile(otherFile), StatusOk);
@@ -327,6 +330,13 @@ class FindCompareTests : public QObject {
   // The other game is read as "Öffnen..." reads a file: its content tells the
   // form, and what cannot be read is refused with the same message.
   void compareReadsAsOpenDoes() {
+    {
+      // Nothing to compare before a game is open.
+      test::Editor empty(*temp_);
+      QVERIFY(!empty.form->Vergleichen1->isEnabled());
+      QCOMPARE(empty.form->CompareWithFile(game_), StatusError);
+      QVERIFY(!empty.form->Comparing());
+    }
     FindEditor editor(*temp_, game_);
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;

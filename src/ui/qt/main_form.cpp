@@ -658,6 +658,8 @@ void TForm1::UpdateCommands() {
   Speichern1->setEnabled(haveFile && FModified && !FFromHex);
   Speichernunter1->setEnabled(haveFile);
   HexSpeichernunter1->setEnabled(haveFile);
+  // A game is compared with another only once it is open.
+  Vergleichen1->setEnabled(haveFile);
   Rueckgaengig1->setEnabled(FDocument->CanUndo());
   Wiederholen1->setEnabled(FDocument->CanRedo());
 }
@@ -1239,6 +1241,9 @@ void TForm1::Vergleichen1Click() {
 }
 
 Status TForm1::CompareWithFile(const QString& name) {
+  if (treeModel_->top() == nullptr) {
+    return StatusError;
+  }
   TProgressForm& progress = *progress_;
   progress.Reset();
   progress.Filename->SetCaption(name);

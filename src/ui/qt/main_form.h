@@ -192,7 +192,7 @@ class TForm1 : public QMainWindow {
   /// Reads name as the other game (its content tells whether it is a saved
   /// game or hex text; the messages are those of an open) and compares the
   /// open game with it. A failure leaves any comparison as it was. 0 on
-  /// success.
+  /// success; nothing happens while no game is open.
   Status CompareWithFile(const QString& name);
   /// "Vergleich beenden": removes the marks, the column "Vergleich" and the
   /// dock; the document stays as it is.
