@@ -92,7 +92,8 @@ peak_kb=$(peak_of "$cli" save --no-backup big.sav out-peak.sav)
 diff_peak_kb=$(peak_of "$cli" diff big.sav big2.sav)
 
 # The diff names exactly the round and the chunk that holds it.
-round=$("$cli" tree big.sav | awk '/^  \* Runde = / { print $4; exit }')
+# (awk reads all of the tree: leaving early would break the pipe and fail it)
+round=$("$cli" tree big.sav | awk '/^  \* Runde = / && !seen { print $4; seen = 1 }')
 test "$(sed -n 1p diff.txt)" = "$(printf '~ Spieldaten\tRunde\t%s\t7' "$round")"
 sed -n 2p diff.txt | grep -q "^# LS_GAME$(printf '\t')"
 test "$(wc -l < diff.txt)" -eq 2
