@@ -41,6 +41,8 @@ const Command& toHexCommand();
 const Command& gameCommand();
 const Command& treeCommand();
 const Command& setCommand();
+const Command& findCommand();
+const Command& diffCommand();
 
 /// All subcommands, in the order the usage text lists them.
 const std::vector<Command>& commands();

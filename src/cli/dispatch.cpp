@@ -17,7 +17,8 @@ bool isHelpOption(std::string_view arg) {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {checkCommand(), saveCommand(), toHexCommand(),
-                                             gameCommand(),  treeCommand(), setCommand()};
+                                             gameCommand(),  treeCommand(), setCommand(),
+                                             findCommand(),  diffCommand()};
   return table;
 }
 
@@ -48,7 +49,9 @@ int printHelp(std::ostream& out) {
       << "  --version         zeigt die Version und endet\n"
          "\n"
          "Exit-Status: 0 Erfolg, 1 Fehler (Grund auf der Standardfehlerausgabe),\n"
-         "2 falscher Aufruf.\n"
+         "2 falscher Aufruf. Anders find und diff, wie grep und diff: 0 gefunden bzw.\n"
+         "keine Unterschiede, 1 nichts gefunden bzw. Unterschiede, 2 falscher Aufruf\n"
+         "oder eine Datei nicht lesbar.\n"
          "Mehr in der Handbuchseite: man kestrion-cli\n";
   return ExitOk;
 }
