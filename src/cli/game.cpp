@@ -27,7 +27,10 @@ std::string saveFolderText(const settings::GameLink& game, const std::string& sa
   }
   const settings::DosPathMapping mapped = settings::resolveDosPath(game.Prefix(), saveDir);
   if (mapped.tooLong) {
-    return "(Pfad länger als " + std::to_string(settings::MaxPathBytes) + " Bytes)";
+    std::string text = "(Pfad länger als ";
+    text += std::to_string(settings::MaxPathBytes);
+    text += " Bytes)";
+    return text;
   }
   return mapped.folder ? mapped.folder->string() : saveDir + " (ohne Laufwerk)";
 }

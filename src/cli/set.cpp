@@ -104,7 +104,10 @@ std::string check(ui::TreeNode& top, Assignment& a) {
     return "Ein leerer Text ist nicht erlaubt (" + where + ")";
   }
   if (hasControlCharacter(a.valueArg)) {
-    return "\"" + printable(a.valueArg) + "\" enthält Steuerzeichen (" + where + ")";
+    std::string refusal = "\"";
+    refusal += printable(a.valueArg);
+    refusal += "\" enthält Steuerzeichen (" + where + ")";
+    return refusal;
   }
   if (!foundation::isCp1252Representable(a.valueArg)) {
     return "\"" + a.valueArg + "\" enthält Zeichen, die Windows-1252 nicht kennt (" + where + ")";
