@@ -3,7 +3,8 @@
 // summary, help and the function that runs it), called by dispatch().
 //
 // Every command prints UTF-8 with lines ending in LF. Exit codes: 0 success,
-// 1 the command failed (the reason on standard error), 2 wrong usage.
+// 1 the command failed (the reason on standard error), 2 wrong usage. Output
+// that cannot be written is a failure too (output.h).
 
 #include <iosfwd>
 #include <string>
@@ -25,13 +26,16 @@ struct Invocation {
 /// One subcommand: its word, its usage line (after "kestrion-cli "), a
 /// one-line summary, the function that runs it and the text that
 /// "kestrion-cli WORD --help" prints below the usage line (description and
-/// options, lines ending in LF). Each subcommand's file holds its own row.
+/// options, lines ending in LF), and the exit status when writing its output
+/// fails (finishOutput, output.h): ExitFailure, or ExitUsage for a command
+/// whose 1 is a result. Each subcommand's file holds its own row.
 struct Command {
   const char* word;
   const char* usage;
   const char* summary;
   int (*run)(Invocation&);
   std::string help;
+  int outputFailureExit = ExitFailure;
 };
 
 /// The rows of the subcommands, each defined in the subcommand's own file.
@@ -71,7 +75,7 @@ int printCommandHelp(std::ostream& out, const Command& command);
 /// Runs the command named by argv[1]. "--help" or "-h" in place of the
 /// command prints the tool's help, "--version" its version; "--help" or "-h"
 /// among a command's arguments (before a "--") prints that command's help
-/// instead of running it.
+/// instead of running it. Every way ends through finishOutput (output.h).
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrion::cli

@@ -84,12 +84,8 @@ int runDiff(Invocation& invocation) {
       output.clear();
     }
   }
+  // A failed write is told by the dispatcher, with exit status 2.
   invocation.out << output;
-  invocation.out.flush();
-  if (!invocation.out) {
-    invocation.err << "kestrion-cli: Die Ausgabe konnte nicht geschrieben werden.\n";
-    return ExitTrouble;
-  }
   return lines.empty() ? ExitSame : ExitDifferent;
 }
 
@@ -97,8 +93,10 @@ int runDiff(Invocation& invocation) {
 
 const Command& diffCommand() {
   static const Command command{
-      "diff", "diff [--version 92|93] A B",
-      "vergleicht zwei Spielstände und gibt die Unterschiede aus", runDiff,
+      "diff",
+      "diff [--version 92|93] A B",
+      "vergleicht zwei Spielstände und gibt die Unterschiede aus",
+      runDiff,
       std::string("Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
                   "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
                   "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
@@ -120,7 +118,8 @@ const Command& diffCommand() {
                   "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
                   "\n"
                   "Optionen:\n") +
-          VersionOption + "                    (gilt für A und B)\n" + HelpOption};
+          VersionOption + "                    (gilt für A und B)\n" + HelpOption,
+      ExitUsage};
   return command;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/version.h"
 
 namespace kestrion::cli {
@@ -63,15 +64,15 @@ int printCommandHelp(std::ostream& out, const Command& command) {
 
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc < 2) {
-    return usageError(err, "Befehl fehlt");
+    return finishOutput(out, err, usageError(err, "Befehl fehlt"), ExitFailure);
   }
   const std::string_view word = argv[1];
   if (isHelpOption(word)) {
-    return printHelp(out);
+    return finishOutput(out, err, printHelp(out), ExitFailure);
   }
   if (word == "--version") {
     out << "kestrion-cli " << kestrion::VersionText << "\n";
-    return ExitOk;
+    return finishOutput(out, err, ExitOk, ExitFailure);
   }
   for (const Command& command : commands()) {
     if (word == command.word) {
@@ -79,12 +80,13 @@ int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
       const auto end = std::find(invocation.args.begin(), invocation.args.end(), "--");
       if (std::any_of(invocation.args.begin(), end,
                       [](const std::string& arg) { return isHelpOption(arg); })) {
-        return printCommandHelp(out, command);
+        return finishOutput(out, err, printCommandHelp(out, command), command.outputFailureExit);
       }
-      return command.run(invocation);
+      return finishOutput(out, err, command.run(invocation), command.outputFailureExit);
     }
   }
-  return usageError(err, "unbekannter Befehl \"" + std::string(word) + "\"");
+  return finishOutput(out, err, usageError(err, "unbekannter Befehl \"" + std::string(word) + "\""),
+                      ExitFailure);
 }
 
 }  // namespace kestrion::cli

@@ -71,14 +71,10 @@ int runFind(Invocation& invocation) {
       }
     });
   }
+  // A failed write is told by the dispatcher, with exit status 2.
   invocation.out << output;
-  invocation.out.flush();
   foundation::LeaveToProcessExit(top);
   foundation::LeaveToProcessExit(document);
-  if (!invocation.out) {
-    invocation.err << "kestrion-cli: Die Ausgabe konnte nicht geschrieben werden.\n";
-    return ExitTrouble;
-  }
   return found ? ExitFound : ExitNothingFound;
 }
 
@@ -86,8 +82,10 @@ int runFind(Invocation& invocation) {
 
 const Command& findCommand() {
   static const Command command{
-      "find", "find [--version 92|93] [--] IN TEXT",
-      "gibt die Pfade der Knoten aus, die TEXT enthalten", runFind,
+      "find",
+      "find [--version 92|93] [--] IN TEXT",
+      "gibt die Pfade der Knoten aus, die TEXT enthalten",
+      runFind,
       std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
                   "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
                   "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
@@ -102,7 +100,8 @@ const Command& findCommand() {
                   "Optionen:\n") +
           VersionOption +
           "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n" +
-          HelpOption};
+          HelpOption,
+      ExitUsage};
   return command;
 }
 

@@ -5,33 +5,54 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "settings/game_link.h"
 #include "settings/registry.h"
+#include "settings/wine_prefix.h"
 
 namespace kestrion::cli {
 
 namespace {
 
-void printGame(settings::GameLink& game, std::ostream& out) {
-  const std::optional<settings::GameLink::GameKey> key = game.OpenGameKey();
-  out << "Schlüssel: HKEY_LOCAL_MACHINE\\" << (key ? key->path : std::string()) << "\n";
-  const std::optional<std::string> directory = game.GetDirectory();
-  out << "Directory: " << (directory ? *directory : std::string("(fehlt)")) << "\n";
-  const std::string saveDir = game.GetSaveGameDir();
+// The save-game folder line: the folder of this machine, the Windows path
+// when it has no drive here, or why it cannot be mapped.
+std::string saveFolderText(const settings::GameLink& game, const std::string& saveDir) {
   if (saveDir.empty()) {
-    out << "Spielstand-Ordner: (keiner)\n";
-  } else {
-    const std::optional<std::filesystem::path> folder = game.GetSaveGameFolder();
-    out << "Spielstand-Ordner: " << (folder ? folder->string() : saveDir + " (ohne Laufwerk)")
-        << "\n";
+    return "(keiner)";
   }
-  out << "Special: "
-      << (game.GetPlayAsBalkoth() ? "gesetzt (Spiel als Balkoth möglich)" : "nicht gesetzt")
+  const settings::DosPathMapping mapped = settings::resolveDosPath(game.Prefix(), saveDir);
+  if (mapped.tooLong) {
+    std::string text = "(Pfad länger als ";
+    text += std::to_string(settings::MaxPathBytes);
+    text += " Bytes)";
+    return text;
+  }
+  return mapped.folder ? mapped.folder->string() : saveDir + " (ohne Laufwerk)";
+}
+
+// Everything from one reading of the key.
+void printGame(const settings::GameLink& game, const settings::GameLink::GameKey& key,
+               std::ostream& out) {
+  out << "Schlüssel: HKEY_LOCAL_MACHINE\\" << key.path << "\n";
+  const std::optional<std::string> directory = key.Directory();
+  out << "Directory: " << printable(directory ? *directory : std::string("(fehlt)")) << "\n";
+  const std::string saveDir =
+      directory && !directory->empty() ? *directory + "\\SaveGame" : std::string();
+  out << "Spielstand-Ordner: " << printable(saveFolderText(game, saveDir)) << "\n";
+  out << "Special: " << (key.Special() ? "gesetzt (Spiel als Balkoth möglich)" : "nicht gesetzt")
       << "\n";
+}
+
+std::string errorText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const foundation::Exception*>(&error)) {
+    return foundation::cp1252ToUtf8(own->Message());
+  }
+  return error.what();
 }
 
 int runGame(Invocation& invocation) {
@@ -49,24 +70,31 @@ int runGame(Invocation& invocation) {
   settings::GameLink game;
   invocation.out << "Wine-Präfix: " << game.Prefix().string() << "\n";
   invocation.out << "Registrierung: " << game.RegistryFile().string() << "\n";
-  if (!game.GameInstalled()) {
+  settings::GameLink::Lookup found = game.LookUp();
+  if (found.outcome == settings::WineKeyScan::Outcome::TooLarge) {
+    invocation.err << foundation::cp1252ToUtf8(
+                          settings::gameKeyTooLargeMessage(game.RegistryFile()))
+                   << "\n";
+    return ExitFailure;
+  }
+  if (!found.key) {
     invocation.err << "Das Spiel ist in diesem Wine-Präfix nicht installiert.\n";
     return ExitFailure;
   }
-  try {
-    if (special) {
-      game.SetPlayAsBalkoth(*special);
+  if (special) {
+    try {
+      found.key = game.SwitchSpecial(*found.key, *special);
+    } catch (const std::exception& error) {
+      // The report shows what the file holds after the failure.
+      found = game.LookUp();
+      if (found.key) {
+        printGame(game, *found.key, invocation.out);
+      }
+      invocation.err << errorText(error) << "\n";
+      return ExitFailure;
     }
-  } catch (const foundation::Exception& error) {
-    printGame(game, invocation.out);
-    invocation.err << foundation::cp1252ToUtf8(error.Message()) << "\n";
-    return ExitFailure;
-  } catch (const std::exception& error) {
-    printGame(game, invocation.out);
-    invocation.err << error.what() << "\n";
-    return ExitFailure;
   }
-  printGame(game, invocation.out);
+  printGame(game, *found.key, invocation.out);
   return ExitOk;
 }
 

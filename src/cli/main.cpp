@@ -1,9 +1,17 @@
+#include <unistd.h>
+
 #include <iostream>
+#include <ostream>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/large_memory.h"
 
 int main(int argc, char** argv) {
   kestrion::foundation::PrepareHeapForLargeGames();
-  return kestrion::cli::dispatch(argc, argv, std::cout, std::cerr);
+  // Standard output through a buffer that keeps the cause of a failed write,
+  // for the report of the output's failure (cli/output.h).
+  kestrion::cli::DescriptorOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  return kestrion::cli::dispatch(argc, argv, out, std::cerr);
 }

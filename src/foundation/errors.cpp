@@ -31,4 +31,21 @@ std::string cannotWriteMessage(const std::filesystem::path& path) {
   return fileMessage(path, "geschrieben");
 }
 
+std::string outOfMemoryMessage(const std::filesystem::path& path) {
+  return "Nicht genug Arbeitsspeicher für "_ansi + utf8ToCp1252(path.string()) + ".";
+}
+
+std::string changedWhileReadingMessage(const std::filesystem::path& path) {
+  return "Die Datei "_ansi + utf8ToCp1252(path.string()) + " hat sich beim Lesen verändert."_ansi;
+}
+
+std::string tooLargeForSavedGameMessage(const std::filesystem::path& path) {
+  return utf8ToCp1252(path.string()) + " ist zu groß für einen Spielstand."_ansi;
+}
+
+std::string backupImpossibleMessage(const std::filesystem::path& backup) {
+  return "Sicherungskopie nicht möglich: Der Dateiname "_ansi + utf8ToCp1252(backup.string()) +
+         " ist zu lang.";
+}
+
 }  // namespace kestrion::foundation
