@@ -9,7 +9,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,6 +327,33 @@ class FindCompareTests : public QObject {
     QCOMPARE(savegame::WriteChunkImage(form.Document()).bytes, before.bytes);
     QCOMPARE(test::readAll(game_), test::bytesOf(test::sampleGame()));
     QCOMPARE(test::readAll(otherFile), test::bytesOf(other));
+  }
+
+  // A name typed into the file dialog opens its completion list; taking the
+  // name leaves no list standing over the window.
+  void theDialogsCompletionListGoesWithIt() {
+    FindEditor editor(*temp_, game_);
+    QVERIFY(editor.opened);
+    const QString other = temp_->filePath(QStringLiteral("other.sav"));
+    QVERIFY(test::writeAll(other, test::bytesOf(test::sampleGame())));
+    QWidget* popup = nullptr;
+    whenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name != nullptr && name->completer() != nullptr);
+      popup = name->completer()->popup();
+      name->setFocus();
+      QTest::keyClicks(name, temp_->path() + QStringLiteral("/oth"));
+      // The folder's model fills in a thread of its own.
+      QVERIFY(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+      dialog->selectFile(other);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    editor.form->Vergleichen1->trigger();
+    QVERIFY(popup != nullptr);
+    QVERIFY(editor.form->Comparing());
+    QVERIFY(!popup->isVisible());
   }
 
   // The other game is read as "Öffnen..." reads a file: its content tells the

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -126,6 +127,15 @@ QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
+  // A name typed and taken with Return leaves the name field's completion
+  // list open as a window of its own; it goes with the dialog.
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+    for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+      if (completer->popup() != nullptr) {
+        completer->popup()->hide();
+      }
+    }
+  });
   return dialog;
 }
 
