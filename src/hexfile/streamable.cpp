@@ -188,14 +188,15 @@ void TODList::ReserveFor(std::int32_t count) {
   }
 }
 
-std::uint8_t* TODList::AppendZeroRecord() {
+std::uint8_t* TODList::AppendZeroRecords(std::int32_t count) {
   const std::size_t start = records_.size();
-  records_.resize(start + static_cast<std::size_t>(itemSize_), 0);
+  records_.resize(start + static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count), 0);
   return records_.data() + start;
 }
 
-void TODList::DropLastRecord() {
-  records_.resize(records_.size() - static_cast<std::size_t>(itemSize_));
+void TODList::DropLastRecords(std::int32_t count) {
+  records_.resize(records_.size() -
+                  static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count));
 }
 
 void TODList::Clear() {
@@ -236,6 +237,22 @@ Status TStreamableODList::ReadFromStream(foundation::TStream& stream) {
   if (const Status status = ReadCount(stream, count); status != StatusOk) {
     return status;
   }
+  if (ItemSize() > 0) {
+    // One read per block instead of one per record: a large game has half a
+    // million such lists.
+    while (count > 0) {
+      const std::int32_t block = std::min(count, ReserveLimit);
+      std::uint8_t* first = AppendZeroRecords(block);
+      const Status status = GuardedStream(stream).read(
+          first, static_cast<std::size_t>(block) * static_cast<std::size_t>(ItemSize()));
+      if (status != StatusOk) {
+        DropLastRecords(block);
+        return status;
+      }
+      count -= block;
+    }
+    return StatusOk;
+  }
   ReserveFor(count);
   for (; count > 0; --count) {
     if (const Status status = ReadItem(stream); status != StatusOk) {
@@ -259,10 +276,10 @@ Status TStreamableODList::ReadItem(foundation::TStream& stream) {
   }
   // Read in place: the record is kept with zeros where the stream ended early,
   // and dropped when the stream raises.
-  std::uint8_t* record = AppendZeroRecord();
+  std::uint8_t* record = AppendZeroRecords(1);
   const Status status = GuardedStream(stream).read(record, static_cast<std::size_t>(ItemSize()));
   if (status != StatusOk) {
-    DropLastRecord();
+    DropLastRecords(1);
   }
   return status;
 }
@@ -282,6 +299,12 @@ Status TStreamableODList::WriteCount(foundation::TStream& stream) {
 Status TStreamableODList::WriteToStream(foundation::TStream& stream) {
   if (const Status status = WriteCount(stream); status != StatusOk) {
     return status;
+  }
+  if (ItemSize() > 0) {
+    return Count() == 0 ? StatusOk
+                        : GuardedStream(stream).write(RecordBytes(),
+                                                      static_cast<std::size_t>(Count()) *
+                                                          static_cast<std::size_t>(ItemSize()));
   }
   for (std::int32_t i = 0; i < Count(); ++i) {
     if (const Status status = WriteItem(stream, i); status != StatusOk) {

@@ -122,10 +122,13 @@ class TODList {
   /// unreasonable (the list still grows as elements come).
   void ReserveFor(std::int32_t count);
   static constexpr std::int32_t ReserveLimit = 4096;
-  /// Raw elements: appends a zero-filled record and returns its bytes, or
-  /// removes the last record again (after a failed read into it).
-  std::uint8_t* AppendZeroRecord();
-  void DropLastRecord();
+  /// Raw elements: appends count zero-filled records and returns the bytes of
+  /// the first, or removes the last count records again (after a failed read
+  /// into them).
+  std::uint8_t* AppendZeroRecords(std::int32_t count);
+  void DropLastRecords(std::int32_t count);
+  /// Raw elements: the records back to back, Count() * ItemSize() bytes.
+  const std::uint8_t* RecordBytes() const { return records_.data(); }
 
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
@@ -150,7 +153,9 @@ class TStreamableODList : public TODList {
   /// object list that does not override it cannot read elements.
   virtual std::unique_ptr<TStreamableObject> CreateItem();
   /// ReadCount, then the elements, appended to those already present; stops
-  /// at the first failing element (which is not added).
+  /// at the first failing element (which is not added). Raw records are read
+  /// straight into the list, up to ReserveLimit of them in one read; a read
+  /// that fails adds none of its records.
   virtual Status ReadFromStream(foundation::TStream& stream);
   /// Reads one element and appends it when its status is StatusOk; a failed
   /// element is released.
@@ -161,7 +166,7 @@ class TStreamableODList : public TODList {
   virtual Status WriteHexCount(std::int32_t indent, THexFileStream& hex);
   /// Writes Count as 4 bytes.
   virtual Status WriteCount(foundation::TStream& stream);
-  /// WriteCount, then every element.
+  /// WriteCount, then every element (raw records in one write).
   virtual Status WriteToStream(foundation::TStream& stream);
   /// WriteHexCount, then every element at indent + 1, reporting progress to
   /// the hex stream's ProgressForm before element 101 and then every 102.
