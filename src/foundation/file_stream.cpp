@@ -24,6 +24,9 @@ namespace {
 
 constexpr std::size_t ReaderBufferSize = std::size_t{64} * 1024;
 constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
+// After this many bytes written the writer asks the system to start putting
+// them on the disk, so that the sync of the commit finds little left to do.
+constexpr std::int64_t WriteBackStep = std::int64_t{8} << 20;
 constexpr int MaxLinkHops = 40;  // the kernel's own limit for a chain of links
 
 // Opens a regular file for reading. O_NONBLOCK keeps a named pipe from
@@ -349,6 +352,13 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
     count -= static_cast<std::size_t>(put);
     written_ += put;
     size_ = std::max(size_, written_);
+    unsubmitted_ += put;
+  }
+  if (unsubmitted_ >= WriteBackStep) {
+    // Only a start: errors show at the sync of the commit, which waits for
+    // every byte. Pages already on their way are left alone.
+    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsubmitted_ = 0;
   }
 }
 
