@@ -55,7 +55,7 @@ void TStreamableDataObject::SetDataSize(std::int32_t size) {
     return;
   }
   BeforeChange();
-  data_ = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
+  data_ = decltype(data_)(static_cast<std::size_t>(size));
 }
 
 Status TStreamableDataObject::ReadFromStream(foundation::TStream& stream) {

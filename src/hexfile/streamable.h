@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/byte_stream.h"
+#include "foundation/small_pool.h"
 #include "foundation/status.h"
 
 namespace kestrion::hexfile {
@@ -26,6 +27,11 @@ class THexFileStream;
 class TStreamableObject {
  public:
   virtual ~TStreamableObject() = default;
+  /// The pieces of a game come from the pool (foundation/small_pool.h).
+  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
+  static void operator delete(void* piece, std::size_t size) noexcept {
+    foundation::PoolFree(piece, size);
+  }
   /// Reads the piece from the stream at its current position.
   virtual Status ReadFromStream(foundation::TStream& stream) = 0;
   /// Writes the piece in its binary form.
@@ -73,7 +79,7 @@ class TStreamableDataObject : public TStreamableObject {
   void InitInt32At(std::int32_t offset, std::int32_t value);
 
  private:
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> data_;
 };
 
 /// An ordered list that owns its elements: objects (ItemSize 0) or raw
@@ -84,6 +90,11 @@ class TODList {
   /// Frees the elements from the last to the first.
   virtual ~TODList();
   TODList(const TODList&) = delete;
+  /// The lists of a game come from the pool (foundation/small_pool.h).
+  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
+  static void operator delete(void* piece, std::size_t size) noexcept {
+    foundation::PoolFree(piece, size);
+  }
   TODList& operator=(const TODList&) = delete;
 
   std::int32_t ItemSize() const { return itemSize_; }
@@ -139,8 +150,10 @@ class TODList {
 
  private:
   std::int32_t itemSize_;
-  std::vector<std::unique_ptr<TStreamableObject>> objects_;
-  std::vector<std::uint8_t> records_;
+  std::vector<std::unique_ptr<TStreamableObject>,
+              foundation::PoolAllocator<std::unique_ptr<TStreamableObject>>>
+      objects_;
+  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> records_;
 };
 
 /// An owning list with a binary form (count, then the elements) and a hex form
