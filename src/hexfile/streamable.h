@@ -139,7 +139,7 @@ class TODList {
   std::uint8_t* AppendZeroRecords(std::int32_t count);
   void DropLastRecords(std::int32_t count);
   /// Raw elements: the records back to back, Count() * ItemSize() bytes.
-  const std::uint8_t* RecordBytes() const { return records_.data(); }
+  const std::uint8_t* RecordBytes() const { return items_.data(); }
 
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
@@ -149,11 +149,18 @@ class TODList {
   virtual void BeforeChange() {}
 
  private:
+  /// Bytes an element takes in items_.
+  std::size_t ElementBytes() const {
+    return itemSize_ == 0 ? sizeof(TStreamableObject*) : static_cast<std::size_t>(itemSize_);
+  }
+  TStreamableObject* ObjectAt(std::size_t index) const;
+  void SetObjectAt(std::size_t index, TStreamableObject* object);
+
   std::int32_t itemSize_;
-  std::vector<std::unique_ptr<TStreamableObject>,
-              foundation::PoolAllocator<std::unique_ptr<TStreamableObject>>>
-      objects_;
-  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> records_;
+  // The elements back to back: the records of a list of raw records, or the
+  // address of every object the list owns. One buffer serves both kinds, so
+  // that the hundreds of thousands of small lists of a large game stay small.
+  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> items_;
 };
 
 /// An owning list with a binary form (count, then the elements) and a hex form
