@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeView>
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "bench_support.h"
 #include "foundation/large_memory.h"
@@ -155,26 +157,45 @@ void BM_GuiReopenToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiReopenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The node with the most work behind its rows, by kind: 0 the game data,
-// 1 the first player's "Parties" (sums over all its parties), 2 the first
-// party, 3 the last party of the last player.
-const ui::TreeNode* nodeOfKind(ui::TreeNode& top, std::int64_t kind) {
-  switch (kind) {
-    case 0:
-      return &top;
-    case 1:
-      return &top.child(0).child(1);
-    case 2:
-      return &top.child(0).child(1).child(0);
-    default: {
-      ui::TreeNode& parties = top.child(top.childCount() - 1).child(1);
-      return &parties.child(parties.childCount() - 1);
+// Nodes of one kind, spread over the whole tree: 0 the game data, 1 players,
+// 2 "Städte", 3 cities, 4 facilities, 5 "Parties" (sums over all of a
+// player's parties), 6 parties, 7 actors, 8 fighters.
+constexpr std::int64_t NodeKinds = 9;
+
+void collectKind(ui::TreeNode& node, int depth, std::int64_t kind,
+                 std::vector<const ui::TreeNode*>& out) {
+  // The depth of a kind in the tree and, for the player's two branches, which
+  // of them it lies in.
+  static constexpr int Depth[NodeKinds] = {0, 1, 2, 3, 4, 2, 3, 4, 5};
+  static constexpr int Branch[NodeKinds] = {-1, -1, 0, 0, 0, 1, 1, 1, 1};
+  if (depth == Depth[kind]) {
+    out.push_back(&node);
+    return;
+  }
+  for (std::int32_t i = 0; i < node.childCount(); ++i) {
+    if (depth == 1 && Branch[kind] >= 0 && i != Branch[kind]) {
+      continue;
     }
+    collectKind(node.child(i), depth + 1, kind, out);
   }
 }
 
+std::vector<const ui::TreeNode*> nodesOfKind(ui::TreeNode& top, std::int64_t kind) {
+  std::vector<const ui::TreeNode*> all;
+  collectKind(top, 0, kind, all);
+  // At most 64, evenly spread.
+  std::vector<const ui::TreeNode*> chosen;
+  const std::size_t step = std::max<std::size_t>(1, all.size() / 64);
+  for (std::size_t i = 0; i < all.size(); i += step) {
+    chosen.push_back(all[i]);
+  }
+  return chosen;
+}
+
 // Selecting a node until its rows are painted in the list (the selection
-// timer's delay left out: its handler is called at once).
+// timer's delay left out: its handler is called at once). Every iteration
+// takes the next node of the kind, so that most are shown for the first time;
+// max_ms is the slowest.
 void BM_GuiSelectNode(benchmark::State& state) {
   Editor editor;
   TForm1& form = *editor.form;
@@ -184,22 +205,35 @@ void BM_GuiSelectNode(benchmark::State& state) {
   }
   PaintWatch watch(form.ListView1->viewport());
   ui::TreeNode* top = form.TreeModel().top();
-  const ui::TreeNode* node = nodeOfKind(*top, state.range(0));
-  const ui::TreeNode* other = &top->child(0);
+  const std::vector<const ui::TreeNode*> nodes = nodesOfKind(*top, state.range(0));
+  const ui::TreeNode* other = &top->child(0).child(0);
+  double slowest = 0;
+  std::size_t next = 0;
   for (auto _ : state) {
     state.PauseTiming();
     form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(other));
     form.ShowListItems();
     QCoreApplication::processEvents();
+    const ui::TreeNode* node = nodes[next++ % nodes.size()];
     state.ResumeTiming();
+    const auto begin = std::chrono::steady_clock::now();
     form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
     form.ShowListItems();
     watch.reset();
     watch.waitForPaint();
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - begin;
+    slowest = std::max(slowest, spent.count());
   }
   state.counters["rows"] = form.PropertyModel().rowCount();
+  state.counters["nodes"] = static_cast<double>(nodes.size());
+  state.counters["max_ms"] = slowest;
 }
-BENCHMARK(BM_GuiSelectNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GuiSelectNode)
+    ->DenseRange(0, NodeKinds - 1)
+    ->Iterations(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Loading without and with the progress dialog (which processes pending
 // events at its reports), one after the other in every iteration so that both

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "foundation/file_stream.h"
 #include "foundation/large_memory.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
@@ -33,6 +34,18 @@ void BM_PreOpenCheck(benchmark::State& state) {
   setBytes(state, largestGame().size());
 }
 BENCHMARK(BM_PreOpenCheck)->Unit(benchmark::kMillisecond);
+
+// The first step of every open: the whole file into memory, here the hex text
+// of the largest game (its largest file).
+void BM_ReadWholeFile(benchmark::State& state) {
+  const std::filesystem::path& file = largestHexFile();
+  for (auto _ : state) {
+    const foundation::Bytes bytes = foundation::readWholeFile(file);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  setBytes(state, largestHexText().size());
+}
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFromStream(benchmark::State& state) {
   const foundation::Bytes& image = largestGame();

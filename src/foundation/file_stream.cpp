@@ -25,6 +25,11 @@ namespace {
 
 constexpr std::size_t ReaderBufferSize = std::size_t{64} * 1024;
 constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
+// The piece readWholeFile reads at a time.
+constexpr std::size_t ReadStep = std::size_t{256} * 1024;
+// After this many bytes written the writer asks the system to start putting
+// them on the disk, so that the sync of the commit finds little left to do.
+constexpr std::int64_t WriteBackStep = std::int64_t{8} << 20;
 constexpr int MaxLinkHops = 40;  // the kernel's own limit for a chain of links
 
 ReadAllocationHook& readAllocationHookSlot() {
@@ -115,18 +120,24 @@ Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp) {
   // grows meanwhile is read to its new end, one that shrinks is cut.
   stamp = FileStamp::ofDescriptor(fd.get());
   Bytes bytes;
+  std::size_t size = 0;
   if (stamp.size > 0) {
-    const auto size = static_cast<std::size_t>(stamp.size);
+    size = static_cast<std::size_t>(stamp.size);
     if (const ReadAllocationHook& hook = readAllocationHookSlot()) {
       hook(size);
     }
     ReserveLarge(bytes, size);
-    bytes.resize(size);
   }
   std::size_t done = 0;
   std::uint8_t chunk[1 << 16];
   for (;;) {
-    const bool inResult = done < bytes.size();
+    const bool inResult = done < size;
+    if (inResult && done == bytes.size()) {
+      // The result grows a step at a time (within its capacity), so that the
+      // zeros of the resize are still in the cache when the read overwrites
+      // them: one pass over the memory instead of two.
+      bytes.resize(done + std::min(ReadStep, size - done));
+    }
     std::uint8_t* target = inResult ? bytes.data() + done : chunk;
     const std::size_t room = inResult ? bytes.size() - done : sizeof chunk;
     const ssize_t got = ::read(fd.get(), target, room);
@@ -352,6 +363,13 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
     count -= static_cast<std::size_t>(put);
     written_ += put;
     size_ = std::max(size_, written_);
+    unsubmitted_ += put;
+  }
+  if (unsubmitted_ >= WriteBackStep) {
+    // Only a start: errors show at the sync of the commit, which waits for
+    // every byte. Pages already on their way are left alone.
+    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsubmitted_ = 0;
   }
 }
 

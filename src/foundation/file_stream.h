@@ -164,8 +164,9 @@ class AtomicFileWriter : public TStream {
   RemovalOnInterrupt tempRemoval_;  // tempPath_ goes on SIGINT, SIGTERM, SIGHUP
   FileDescriptor fd_;
   std::vector<std::uint8_t> buffer_;
-  std::int64_t written_ = 0;  // file offset at which the buffered bytes go
-  std::int64_t size_ = 0;     // size of the temporary file without the buffer
+  std::int64_t written_ = 0;      // file offset at which the buffered bytes go
+  std::int64_t size_ = 0;         // size of the temporary file without the buffer
+  std::int64_t unsubmitted_ = 0;  // bytes written since the last write-back start
   bool committed_ = false;
   int backupCount_ = 0;
   bool backupMade_ = false;

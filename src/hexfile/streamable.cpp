@@ -55,7 +55,7 @@ void TStreamableDataObject::SetDataSize(std::int32_t size) {
     return;
   }
   BeforeChange();
-  data_ = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
+  data_ = decltype(data_)(static_cast<std::size_t>(size));
 }
 
 Status TStreamableDataObject::ReadFromStream(foundation::TStream& stream) {
@@ -113,6 +113,16 @@ TODList::~TODList() {
   TODList::Clear();
 }
 
+TStreamableObject* TODList::ObjectAt(std::size_t index) const {
+  TStreamableObject* object = nullptr;
+  std::memcpy(&object, items_.data() + index * sizeof object, sizeof object);
+  return object;
+}
+
+void TODList::SetObjectAt(std::size_t index, TStreamableObject* object) {
+  std::memcpy(items_.data() + index * sizeof object, &object, sizeof object);
+}
+
 void TODList::SetItemSize(std::int32_t size) {
   if (Count() > 0) {
     ShowMessage(
@@ -122,22 +132,18 @@ void TODList::SetItemSize(std::int32_t size) {
   }
   BeforeChange();
   itemSize_ = size < 0 ? 0 : size;
-  objects_.clear();
-  records_.clear();
+  items_.clear();
 }
 
 std::int32_t TODList::Count() const {
-  if (itemSize_ == 0) {
-    return static_cast<std::int32_t>(objects_.size());
-  }
-  return static_cast<std::int32_t>(records_.size() / static_cast<std::size_t>(itemSize_));
+  return static_cast<std::int32_t>(items_.size() / ElementBytes());
 }
 
 TStreamableObject* TODList::Get(std::int32_t index) const {
   if (itemSize_ != 0 || index < 0 || index >= Count()) {
     indexError(index);
   }
-  return objects_[static_cast<std::size_t>(index)].get();
+  return ObjectAt(static_cast<std::size_t>(index));
 }
 
 std::int32_t TODList::Add(std::unique_ptr<TStreamableObject> item) {
@@ -145,7 +151,10 @@ std::int32_t TODList::Add(std::unique_ptr<TStreamableObject> item) {
     indexError(Count());
   }
   BeforeChange();
-  objects_.push_back(std::move(item));
+  // Room first, so that the list owns the object once it lets the pointer go.
+  const std::size_t index = items_.size() / ElementBytes();
+  items_.resize(items_.size() + ElementBytes());
+  SetObjectAt(index, item.release());
   return Count() - 1;
 }
 
@@ -153,7 +162,7 @@ const std::uint8_t* TODList::GetRecord(std::int32_t index) const {
   if (itemSize_ == 0 || index < 0 || index >= Count()) {
     indexError(index);
   }
-  return records_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
+  return items_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
 }
 
 std::uint8_t* TODList::GetRecord(std::int32_t index) {
@@ -169,9 +178,9 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
   const auto size = static_cast<std::size_t>(itemSize_);
   BeforeChange();
   if (bytes != nullptr) {
-    records_.insert(records_.end(), bytes, bytes + size);
+    items_.insert(items_.end(), bytes, bytes + size);
   } else {
-    records_.resize(records_.size() + size, 0);
+    items_.resize(items_.size() + size, 0);
   }
   return Count() - 1;
 }
@@ -181,21 +190,18 @@ void TODList::ReserveFor(std::int32_t count) {
     return;
   }
   const auto more = static_cast<std::size_t>(std::min(count, ReserveLimit));
-  if (itemSize_ == 0) {
-    objects_.reserve(objects_.size() + more);
-  } else {
-    records_.reserve(records_.size() + more * static_cast<std::size_t>(itemSize_));
-  }
+  items_.reserve(items_.size() + more * ElementBytes());
 }
 
-std::uint8_t* TODList::AppendZeroRecord() {
-  const std::size_t start = records_.size();
-  records_.resize(start + static_cast<std::size_t>(itemSize_), 0);
-  return records_.data() + start;
+std::uint8_t* TODList::AppendZeroRecords(std::int32_t count) {
+  const std::size_t start = items_.size();
+  items_.resize(start + static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count), 0);
+  return items_.data() + start;
 }
 
-void TODList::DropLastRecord() {
-  records_.resize(records_.size() - static_cast<std::size_t>(itemSize_));
+void TODList::DropLastRecords(std::int32_t count) {
+  items_.resize(items_.size() -
+                static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count));
 }
 
 void TODList::Clear() {
@@ -203,8 +209,7 @@ void TODList::Clear() {
   for (std::int32_t n = Count(); n > 0; --n) {
     Delete(Count() - 1);
   }
-  objects_.clear();
-  records_.clear();
+  items_.clear();
 }
 
 void TODList::Delete(std::int32_t index) {
@@ -212,14 +217,17 @@ void TODList::Delete(std::int32_t index) {
     indexError(index);
   }
   BeforeChange();
+  const std::size_t size = ElementBytes();
   if (itemSize_ == 0) {
-    objects_[static_cast<std::size_t>(index)].reset();
-    objects_.erase(objects_.begin() + index);
-  } else {
-    const auto size = static_cast<std::ptrdiff_t>(itemSize_);
-    const auto first = records_.begin() + static_cast<std::ptrdiff_t>(index) * size;
-    records_.erase(first, first + size);
+    // The object goes while its place is still there, empty.
+    const auto at = static_cast<std::size_t>(index);
+    TStreamableObject* object = ObjectAt(at);
+    SetObjectAt(at, nullptr);
+    delete object;
   }
+  const auto first =
+      items_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(index) * size);
+  items_.erase(first, first + static_cast<std::ptrdiff_t>(size));
 }
 
 void TODList::ShowMessage(const std::string& /*text*/) {}
@@ -235,6 +243,22 @@ Status TStreamableODList::ReadFromStream(foundation::TStream& stream) {
   std::int32_t count = 0;
   if (const Status status = ReadCount(stream, count); status != StatusOk) {
     return status;
+  }
+  if (ItemSize() > 0) {
+    // One read per block instead of one per record: a large game has half a
+    // million such lists.
+    while (count > 0) {
+      const std::int32_t block = std::min(count, ReserveLimit);
+      std::uint8_t* first = AppendZeroRecords(block);
+      const Status status = GuardedStream(stream).read(
+          first, static_cast<std::size_t>(block) * static_cast<std::size_t>(ItemSize()));
+      if (status != StatusOk) {
+        DropLastRecords(block);
+        return status;
+      }
+      count -= block;
+    }
+    return StatusOk;
   }
   ReserveFor(count);
   for (; count > 0; --count) {
@@ -259,10 +283,10 @@ Status TStreamableODList::ReadItem(foundation::TStream& stream) {
   }
   // Read in place: the record is kept with zeros where the stream ended early,
   // and dropped when the stream raises.
-  std::uint8_t* record = AppendZeroRecord();
+  std::uint8_t* record = AppendZeroRecords(1);
   const Status status = GuardedStream(stream).read(record, static_cast<std::size_t>(ItemSize()));
   if (status != StatusOk) {
-    DropLastRecord();
+    DropLastRecords(1);
   }
   return status;
 }
@@ -282,6 +306,12 @@ Status TStreamableODList::WriteCount(foundation::TStream& stream) {
 Status TStreamableODList::WriteToStream(foundation::TStream& stream) {
   if (const Status status = WriteCount(stream); status != StatusOk) {
     return status;
+  }
+  if (ItemSize() > 0) {
+    return Count() == 0 ? StatusOk
+                        : GuardedStream(stream).write(RecordBytes(),
+                                                      static_cast<std::size_t>(Count()) *
+                                                          static_cast<std::size_t>(ItemSize()));
   }
   for (std::int32_t i = 0; i < Count(); ++i) {
     if (const Status status = WriteItem(stream, i); status != StatusOk) {

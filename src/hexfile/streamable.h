@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/byte_stream.h"
+#include "foundation/small_pool.h"
 #include "foundation/status.h"
 
 namespace kestrion::hexfile {
@@ -26,6 +27,11 @@ class THexFileStream;
 class TStreamableObject {
  public:
   virtual ~TStreamableObject() = default;
+  /// The pieces of a game come from the pool (foundation/small_pool.h).
+  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
+  static void operator delete(void* piece, std::size_t size) noexcept {
+    foundation::PoolFree(piece, size);
+  }
   /// Reads the piece from the stream at its current position.
   virtual Status ReadFromStream(foundation::TStream& stream) = 0;
   /// Writes the piece in its binary form.
@@ -73,7 +79,7 @@ class TStreamableDataObject : public TStreamableObject {
   void InitInt32At(std::int32_t offset, std::int32_t value);
 
  private:
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> data_;
 };
 
 /// An ordered list that owns its elements: objects (ItemSize 0) or raw
@@ -84,6 +90,11 @@ class TODList {
   /// Frees the elements from the last to the first.
   virtual ~TODList();
   TODList(const TODList&) = delete;
+  /// The lists of a game come from the pool (foundation/small_pool.h).
+  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
+  static void operator delete(void* piece, std::size_t size) noexcept {
+    foundation::PoolFree(piece, size);
+  }
   TODList& operator=(const TODList&) = delete;
 
   std::int32_t ItemSize() const { return itemSize_; }
@@ -122,10 +133,13 @@ class TODList {
   /// unreasonable (the list still grows as elements come).
   void ReserveFor(std::int32_t count);
   static constexpr std::int32_t ReserveLimit = 4096;
-  /// Raw elements: appends a zero-filled record and returns its bytes, or
-  /// removes the last record again (after a failed read into it).
-  std::uint8_t* AppendZeroRecord();
-  void DropLastRecord();
+  /// Raw elements: appends count zero-filled records and returns the bytes of
+  /// the first, or removes the last count records again (after a failed read
+  /// into them).
+  std::uint8_t* AppendZeroRecords(std::int32_t count);
+  void DropLastRecords(std::int32_t count);
+  /// Raw elements: the records back to back, Count() * ItemSize() bytes.
+  const std::uint8_t* RecordBytes() const { return items_.data(); }
 
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
@@ -135,9 +149,18 @@ class TODList {
   virtual void BeforeChange() {}
 
  private:
+  /// Bytes an element takes in items_.
+  std::size_t ElementBytes() const {
+    return itemSize_ == 0 ? sizeof(TStreamableObject*) : static_cast<std::size_t>(itemSize_);
+  }
+  TStreamableObject* ObjectAt(std::size_t index) const;
+  void SetObjectAt(std::size_t index, TStreamableObject* object);
+
   std::int32_t itemSize_;
-  std::vector<std::unique_ptr<TStreamableObject>> objects_;
-  std::vector<std::uint8_t> records_;
+  // The elements back to back: the records of a list of raw records, or the
+  // address of every object the list owns. One buffer serves both kinds, so
+  // that the hundreds of thousands of small lists of a large game stay small.
+  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> items_;
 };
 
 /// An owning list with a binary form (count, then the elements) and a hex form
@@ -150,7 +173,9 @@ class TStreamableODList : public TODList {
   /// object list that does not override it cannot read elements.
   virtual std::unique_ptr<TStreamableObject> CreateItem();
   /// ReadCount, then the elements, appended to those already present; stops
-  /// at the first failing element (which is not added).
+  /// at the first failing element (which is not added). Raw records are read
+  /// straight into the list, up to ReserveLimit of them in one read; a read
+  /// that fails adds none of its records.
   virtual Status ReadFromStream(foundation::TStream& stream);
   /// Reads one element and appends it when its status is StatusOk; a failed
   /// element is released.
@@ -161,7 +186,7 @@ class TStreamableODList : public TODList {
   virtual Status WriteHexCount(std::int32_t indent, THexFileStream& hex);
   /// Writes Count as 4 bytes.
   virtual Status WriteCount(foundation::TStream& stream);
-  /// WriteCount, then every element.
+  /// WriteCount, then every element (raw records in one write).
   virtual Status WriteToStream(foundation::TStream& stream);
   /// WriteHexCount, then every element at indent + 1, reporting progress to
   /// the hex stream's ProgressForm before element 101 and then every 102.

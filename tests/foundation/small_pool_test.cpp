@@ -1,0 +1,58 @@
+#include "foundation/small_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace kestrion::foundation {
+namespace {
+
+// Pieces of every size up to the largest pooled one and beyond, each filled
+// with its own byte: none may overlap another, and each must be aligned.
+TEST(SmallPool, PiecesOfEverySizeAreSeparateAndAligned) {
+  struct Piece {
+    std::uint8_t* bytes;
+    std::size_t size;
+  };
+  std::vector<Piece> pieces;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t size = 1; size <= PoolLargest + 40; size += 3) {
+      auto* bytes = static_cast<std::uint8_t*>(PoolAllocate(size));
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % PoolGranule, 0U) << size;
+      std::memset(bytes, static_cast<int>(pieces.size() % 251), size);
+      pieces.push_back({bytes, size});
+    }
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto fill = static_cast<std::uint8_t>(i % 251);
+    for (std::size_t b = 0; b < pieces[i].size; ++b) {
+      ASSERT_EQ(pieces[i].bytes[b], fill) << "piece " << i << " byte " << b;
+    }
+  }
+  for (const Piece& piece : pieces) {
+    PoolFree(piece.bytes, piece.size);
+  }
+}
+
+TEST(SmallPool, ContainersOnThePoolKeepTheirContents) {
+  std::vector<std::uint8_t, PoolAllocator<std::uint8_t>> bytes;
+  std::vector<std::int64_t, PoolAllocator<std::int64_t>> numbers;
+  for (int i = 0; i < 5000; ++i) {
+    bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    numbers.push_back(std::int64_t{i} * 1000003);
+  }
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(bytes[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(i * 7));
+    ASSERT_EQ(numbers[static_cast<std::size_t>(i)], std::int64_t{i} * 1000003);
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+  numbers.clear();
+  numbers.shrink_to_fit();
+  EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
+}  // namespace kestrion::foundation
