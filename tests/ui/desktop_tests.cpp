@@ -374,8 +374,12 @@ class DesktopTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     ShowWatch watch(&editor.progress);
+    // Work that ends before the delay shows nothing. (A delay far beyond the
+    // load: a loaded machine or a sanitizer build stretches any real one.)
+    editor.progress.SetShowDelay(60000);
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     QCOMPARE(watch.shown, 0);
+    editor.progress.SetShowDelay(TProgressForm::DefaultShowDelay);
 
     // The version question holds the load beyond the delay.
     const QString odd = temp_->filePath(QStringLiteral("v94.sav"));

@@ -137,6 +137,9 @@ class FindCompareTests : public QObject {
     QVERIFY(!editor.shown(hero));
 
     QVERIFY(!form.FindBar->isVisible());
+    // Shortcuts reach the active window only.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(form.FindBar->isVisible());
     QVERIFY(form.FindBar->FindEdit->hasFocus());
