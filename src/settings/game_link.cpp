@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
+#include "foundation/language.h"
 #include "settings/reg_file.h"
 #include "settings/registry.h"
 
@@ -21,8 +22,8 @@ bool isInteger(const std::optional<WineValue>& value) {
 }  // namespace
 
 std::string wineRunningMessage(const std::filesystem::path& prefix) {
-  return "Wine läuft gerade für "_ansi + foundation::utf8ToCp1252(prefix.string()) +
-         ". Bitte beenden Sie zuerst das Spiel.";
+  return foundation::formatText("Wine läuft gerade für %1. Bitte beenden Sie zuerst das Spiel."_tr,
+                                {foundation::utf8ToCp1252(prefix.string())});
 }
 
 GameLink::GameLink(std::filesystem::path prefix, ProcessScan scan)
