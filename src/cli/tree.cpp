@@ -3,7 +3,8 @@
 // One line per node in pre-order, indented by two spaces per depth (the top
 // node "Spieldaten" has depth 0); right after a node's line, before its
 // children, one line per row: two spaces per (depth + 1), "* " for an editable
-// or "- " for a read-only row, the row's name, " = " and its text.
+// or "- " for a read-only row, the row's name, " = " and its text. Captions
+// and row names are those of the interface language.
 
 #include <memory>
 #include <ostream>
@@ -12,11 +13,14 @@
 #include "cli/commands.h"
 #include "cli/input.h"
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/tree_builder.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -29,7 +33,7 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
     for (const auto& row : *rows) {
       text += indent;
       text += row->ReadOnly() ? "- " : "* ";
-      text += foundation::cp1252ToUtf8(row->Name());
+      text += foundation::cp1252ToUtf8(row->ShownName());
       text += " = ";
       text += foundation::cp1252ToUtf8(row->GetText());
       text += '\n';
@@ -47,7 +51,7 @@ int runTree(Invocation& invocation) {
     return usageError(invocation.err, parsed.usageProblem);
   }
   if (parsed.positional.size() != 1) {
-    return usageError(invocation.err, "IN erwartet");
+    return usageError(invocation.err, "IN erwartet"_tr8);
   }
   CliServices services(invocation.err, parsed.version);
   try {
@@ -67,15 +71,13 @@ int runTree(Invocation& invocation) {
 
 }  // namespace
 
-const Command& treeCommand() {
-  static const Command command{
-      "tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus", runTree,
-      std::string("Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
-                  "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + HelpOption};
-  return command;
+Command treeCommand() {
+  return {"tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus"_tr8, runTree,
+          "Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
+          "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli
