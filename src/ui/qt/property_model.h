@@ -33,6 +33,9 @@ class TPropertyModel : public QAbstractTableModel {
   /// Writes GetText of every shown row into its value column (after an edit,
   /// sums and averages of other rows may have changed).
   void refreshValues();
+  /// Shows the column titles and the rows' names anew in the language of the
+  /// moment.
+  void retranslate();
 
   /// The row shown at a position, or null.
   TVIListItem* rowAt(int position) const;

@@ -34,6 +34,13 @@ void TTreeModel::captionChanged(const TreeNode* node) {
   }
 }
 
+void TTreeModel::captionsChanged() {
+  if (top_ != nullptr) {
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+  }
+}
+
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) {
     return {};

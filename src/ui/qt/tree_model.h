@@ -34,6 +34,10 @@ class TTreeModel : public QAbstractItemModel {
   QModelIndex indexFor(const TreeNode* node) const;
   /// Tells the views that a node's caption changed (RefreshNames).
   void captionChanged(const TreeNode* node);
+  /// Tells the views that any caption may have changed (RetranslateTree):
+  /// the nodes are the same, so the views keep their selection and their
+  /// open branches and only show the captions anew.
+  void captionsChanged();
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
