@@ -5,6 +5,11 @@
 #   hex export      kestrion-cli tohex big.sav out.txt  vs  xxd big.sav > out.txt, synced
 #   round trip      kestrion-cli save big.sav out.sav   vs  cp big.sav out.sav && sync out.sav
 #   peak memory     of the round trip (/usr/bin/time -v) vs the file's size
+#   diff            kestrion-cli diff big.sav big2.sav (big2: another round)
+#                   against its limit of 1.5 s, and its peak memory against
+#                   that of the round trip (limit 2.5x)
+#   find            kestrion-cli find big.sav TEXT of a text found nowhere
+#                   (reading, the tree and a look at every node and row)
 # Every time is the median of several runs (hyperfine). kestrion-cli comes from
 # a release build of its own in build/bench. kestrion-cli runs with --no-backup
 # (the plain tools keep no backup of the file they replace either).
@@ -44,6 +49,8 @@ cd "$work"
 
 "$fixture" largest big.sav
 "$cli" tohex big.sav big.txt
+# The second game of the comparison: the same with another round.
+"$cli" set --no-backup big.sav big2.sav Spieldaten Runde 7 >/dev/null
 xxd -p big.sav > plain.hex
 size=$(stat -c %s big.sav)
 
@@ -67,20 +74,36 @@ export_ours=$(time_command export-kestrion "'$cli' tohex --no-backup big.sav out
 export_xxd=$(time_command export-xxd "xxd big.sav > out-xxd.txt && sync out-xxd.txt")
 trip_ours=$(time_command roundtrip-kestrion "'$cli' save --no-backup big.sav out-trip.sav")
 trip_cp=$(time_command roundtrip-cp "cp big.sav out-cp.sav && sync out-cp.sav")
+# diff exits with 1 when the games differ, as they do here.
+diff_ours=$(time_command diff-kestrion "'$cli' diff big.sav big2.sav > diff.txt; test \$? -eq 1")
+find_ours=$(time_command find-kestrion "'$cli' find big.sav Nirgendwo > find.txt; test \$? -eq 1")
 
 # The round trip must give the same bytes back, the import the same game.
 cmp big.sav out-trip.sav
 cmp big.sav out-import.sav
 cmp big.txt out-export.txt
 
-peak_kb=$(/usr/bin/time -v "$cli" save --no-backup big.sav out-peak.sav 2>&1 >/dev/null |
-  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+# peak KB of a command (/usr/bin/time -v)
+peak_of() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+peak_kb=$(peak_of "$cli" save --no-backup big.sav out-peak.sav)
+diff_peak_kb=$(peak_of "$cli" diff big.sav big2.sav)
+
+# The diff names exactly the round and the chunk that holds it.
+# (awk reads all of the tree: leaving early would break the pipe and fail it)
+round=$("$cli" tree big.sav | awk '/^  \* Runde = / && !seen { print $4; seen = 1 }')
+test "$(sed -n 1p diff.txt)" = "$(printf '~ Spieldaten\tRunde\t%s\t7' "$round")"
+sed -n 2p diff.txt | grep -q "^# LS_GAME$(printf '\t')"
+test "$(wc -l < diff.txt)" -eq 2
 
 echo
 echo "Largest saved game: $size bytes; hex text $(stat -c %s big.txt) bytes;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v ii="$import_ours" -v ix="$import_xxd" -v eo="$export_ours" -v ex="$export_xxd" \
-  -v ro="$trip_ours" -v rc="$trip_cp" -v peak="$peak_kb" -v size="$size" 'BEGIN {
+  -v ro="$trip_ours" -v rc="$trip_cp" -v peak="$peak_kb" -v size="$size" \
+  -v dt="$diff_ours" -v dpeak="$diff_peak_kb" -v fo="$find_ours" 'BEGIN {
   mb = 1024 * 1024
   printf "| %-13s | %-36s | %9s | %-28s | %9s | %-16s | %-9s |\n", "task", "kestrion-cli", "median",
     "reference", "median", "ratio", "target"
@@ -96,4 +119,11 @@ awk -v ii="$import_ours" -v ix="$import_xxd" -v eo="$export_ours" -v ex="$export
   printf "| %-13s | %-36s | %6.1f MB | %-28s | %6.1f MB | %5.2fx the size  | < %.0f MB |\n",
     "peak memory", "save big.sav out.sav", peak * 1024 / mb, "file size", size / mb,
     peak * 1024 / size, limit / mb
+  printf "| %-13s | %-36s | %7.3f s | %-28s | %9s | %5.2fx the limit | %-9s |\n", "diff",
+    "diff big.sav big2.sav", dt, "limit", "1.500 s", dt / 1.5, "<= 1x"
+  printf "| %-13s | %-36s | %6.1f MB | %-28s | %6.1f MB | %5.2fx the save | %-9s |\n",
+    "diff memory", "diff big.sav big2.sav", dpeak * 1024 / mb, "peak of save big.sav", peak * 1024 / mb,
+    dpeak / peak, "<= 2.5x"
+  printf "| %-13s | %-36s | %7.3f s | %-28s | %9s | %-16s | %-9s |\n", "find",
+    "find big.sav Nirgendwo", fo, "", "", "", ""
 }'

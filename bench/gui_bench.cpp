@@ -1,12 +1,15 @@
 // The editor window on the largest saved game, on the offscreen platform:
-// opening it up to the first paint of the tree, selecting nodes, and what the
-// progress dialog costs a load.
+// opening it up to the first paint of the tree, selecting nodes, what the
+// progress dialog costs a load, finding (F3 and the filter "Nur Treffer
+// zeigen") and comparing with another game.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTreeView>
 #include <chrono>
@@ -17,7 +20,10 @@
 #include "hexfile/file_streams.h"
 #include "savegame/chunk_table.h"
 #include "ui/core/tree_node.h"
+#include "ui/core/tree_search.h"
+#include "ui/qt/difference_model.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/find_bar.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -240,6 +246,126 @@ BENCHMARK(BM_GuiLoadProgressCost)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8)
     ->UseManualTime();
+
+// F3 from the top node to a match in the last node of the tree (argument 0:
+// the whole tree is searched, the branch to the match opened and scrolled to,
+// the tree painted) or to no match at all (argument 1: "Nicht gefunden").
+void BM_GuiFindNext(benchmark::State& state) {
+  Editor editor;
+  TForm1& form = *editor.form;
+  if (form.OpenFile(gameFileName(), false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
+  ui::TreeNode* top = form.TreeModel().top();
+  ui::TreeNode* last = top;
+  while (last->childCount() > 0) {
+    last = &last->child(last->childCount() - 1);
+  }
+  // A value that no other row holds: the last node's first row set to it.
+  auto* row = dynamic_cast<ui::TVIListItemInt*>(&last->rows()->Get(0));
+  const std::int32_t unique = 54321;
+  row->SetValue(unique);
+  if (row->GetValue() != unique ||
+      ui::FindAllMatches(*top, ui::TextMatcher(std::to_string(unique))).size() != 1) {
+    state.SkipWithError("no unique value in the last node");
+    return;
+  }
+  const bool found = state.range(0) == 0;
+  form.Suchen1->trigger();
+  form.FindBar->FindEdit->setText(found ? QString::number(unique) : QStringLiteral("Nirgendwo"));
+  PaintWatch watch(form.TreeView1->viewport());
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.SelectNode(top);
+    form.TreeView1->collapseAll();
+    QCoreApplication::processEvents();
+    watch.reset();
+    state.ResumeTiming();
+    if (form.FindNode(true) != found || (found && form.CurrentNode() != last)) {
+      state.SkipWithError("unexpected result");
+      break;
+    }
+    if (found) {
+      watch.waitForPaint();
+    }
+  }
+}
+BENCHMARK(BM_GuiFindNext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Nur Treffer zeigen" on, up to the paint of the filtered tree, for a text
+// of one node (argument 0: the last party) or of many (argument 1: "Magier",
+// every magician); then off again (not timed).
+void BM_GuiFilter(benchmark::State& state) {
+  Editor editor;
+  TForm1& form = *editor.form;
+  if (form.OpenFile(gameFileName(), false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
+  ui::TreeNode* top = form.TreeModel().top();
+  ui::TreeNode& parties = top->child(top->childCount() - 1).child(1);
+  form.Suchen1->trigger();
+  form.FindBar->FindEdit->setText(
+      state.range(0) == 0 ? ui::fromAnsi(parties.child(parties.childCount() - 1).caption())
+                          : QStringLiteral("Magier"));
+  PaintWatch watch(form.TreeView1->viewport());
+  for (auto _ : state) {
+    watch.reset();
+    form.FindBar->OnlyMatches->setChecked(true);
+    watch.waitForPaint();
+    state.PauseTiming();
+    form.FindBar->OnlyMatches->setChecked(false);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GuiFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Vergleichen mit..." of the largest game with itself: reading the other
+// game, its snapshot, the comparison and the marks.
+void BM_GuiCompareWithFile(benchmark::State& state) {
+  Editor editor;
+  TForm1& form = *editor.form;
+  if (form.OpenFile(gameFileName(), false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (form.CompareWithFile(gameFileName()) != StatusOk) {
+      state.SkipWithError("CompareWithFile failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_GuiCompareWithFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The comparison following an edit: a party's hit average undone and redone,
+// each step compared again (lines, marks, the list "Unterschiede").
+void BM_GuiCompareFollowsEdit(benchmark::State& state) {
+  Editor editor;
+  TForm1& form = *editor.form;
+  if (form.OpenFile(gameFileName(), false) != StatusOk ||
+      form.CompareWithFile(gameFileName()) != StatusOk) {
+    state.SkipWithError("open or compare failed");
+    return;
+  }
+  ui::TreeNode* top = form.TreeModel().top();
+  const ui::TreeNode* party = &top->child(0).child(1).child(0);
+  form.SelectNode(party);
+  form.ShowListItems();
+  auto* average = dynamic_cast<ui::TVIListItemInt*>(party->rows()->Find("Trefferdurchschnitt"));
+  average->SetValue(average->GetValue() + 1);
+  form.UpdateCommands();
+  form.Rueckgaengig1->trigger();
+  bool undo = false;
+  for (auto _ : state) {
+    (undo ? form.Rueckgaengig1 : form.Wiederholen1)->trigger();
+    undo = !undo;
+  }
+  state.counters["lines"] = form.DifferenceModel().rowCount();
+}
+BENCHMARK(BM_GuiCompareFollowsEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kestrion::bench

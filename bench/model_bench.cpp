@@ -1,5 +1,6 @@
 // The model's hot paths on the largest saved game: the pre-open check, reading,
-// writing, the hex export and import, and building the tree.
+// writing, the hex export and import, building the tree, finding in it and
+// comparing two games.
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,12 @@
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "hexfile/progress_core.h"
+#include "savegame/chunk_compare.h"
 #include "savegame/chunk_table.h"
 #include "ui/core/tree_builder.h"
+#include "ui/core/tree_diff.h"
+#include "ui/core/tree_paths.h"
+#include "ui/core/tree_search.h"
 
 namespace kestrion::bench {
 namespace {
@@ -135,6 +140,87 @@ void BM_FreeTree(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreeTree)->Unit(benchmark::kMillisecond);
+
+// A find over every node and row: a text that no caption and no value holds,
+// so every node is looked at and every row's text made (the editor's F3 and
+// kestrion-cli find without a match).
+void BM_FindEveryNode(benchmark::State& state) {
+  const auto document = loadLargest();
+  const auto top = ui::BuildTree(*document, nullptr);
+  const ui::TextMatcher matcher("Nirgendwo");
+  std::size_t nodes = 0;
+  for (const ui::TreeNode* n = top.get(); n != nullptr; n = ui::NextInTreeOrder(*n)) {
+    ++nodes;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ui::FindNextMatch(*top, nullptr, matcher, true));
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_FindEveryNode)->Unit(benchmark::kMillisecond);
+
+// The matches of the filter "Nur Treffer zeigen" for a text found in many
+// nodes (every unit of the type "Magier").
+void BM_FindAllMatches(benchmark::State& state) {
+  const auto document = loadLargest();
+  const auto top = ui::BuildTree(*document, nullptr);
+  const ui::TextMatcher matcher("Magier");
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = ui::FindAllMatches(*top, matcher).size();
+  }
+  state.counters["matches"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindAllMatches)->Unit(benchmark::kMillisecond);
+
+// The texts of the whole tree, which every comparison takes of each side.
+void BM_TreeSnapshot(benchmark::State& state) {
+  const auto document = loadLargest();
+  const auto top = ui::BuildTree(*document, nullptr);
+  for (auto _ : state) {
+    ui::TreeSnapshot snapshot(*top, true);
+    benchmark::DoNotOptimize(snapshot.rows().data());
+  }
+}
+BENCHMARK(BM_TreeSnapshot)->Unit(benchmark::kMillisecond);
+
+// Comparing the snapshots of two equal largest games.
+void BM_CompareTrees(benchmark::State& state) {
+  const auto a = loadLargest();
+  const auto b = loadLargest();
+  const ui::TreeSnapshot snapshotA(*ui::BuildTree(*a, nullptr));
+  const ui::TreeSnapshot snapshotB(*ui::BuildTree(*b, nullptr));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ui::CompareTrees(snapshotA, snapshotB));
+  }
+}
+BENCHMARK(BM_CompareTrees)->Unit(benchmark::kMillisecond);
+
+// A document's bytes compared, as it writes them, with another game's image.
+void BM_CompareChunks(benchmark::State& state) {
+  const auto a = loadLargest();
+  const auto b = loadLargest();
+  const savegame::ChunkImage image = savegame::WriteChunkImage(*b);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(savegame::CompareChunks(*a, image));
+  }
+  setBytes(state, image.bytes.size());
+}
+BENCHMARK(BM_CompareChunks)->Unit(benchmark::kMillisecond);
+
+// The editor's comparison after an edit: the open game's snapshot, its bytes
+// against the other game's, the lines and the marks.
+void BM_CompareGameInEditor(benchmark::State& state) {
+  const auto a = loadLargest();
+  const auto top = ui::BuildTree(*a, nullptr);
+  const auto b = loadLargest();
+  const ui::GameSnapshot other = ui::TakeGameSnapshot(*b, *ui::BuildTree(*b, nullptr));
+  for (auto _ : state) {
+    const std::vector<ui::DiffLine> lines = ui::CompareGame(*a, *top, other);
+    benchmark::DoNotOptimize(ui::MarkDifferences(lines, *top));
+  }
+}
+BENCHMARK(BM_CompareGameInEditor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrion::bench

@@ -12,6 +12,9 @@
 # KESTRION_SCREENSHOT_WAIT: seconds between the start and the picture
 # (default 4). KESTRION_SCREENSHOT_SETTINGS: a settings file (Kestrion.reg)
 # the editor starts with (default: none, a first start).
+# KESTRION_SCREENSHOT_ACTIONS: a shell command run against the display after
+# the wait and before the picture (xdotool keys, say, to open the find bar);
+# DISPLAY is set, and KESTRION_SCREENSHOT_GAME names the demo game shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -62,5 +65,8 @@ DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime \
   "$build/src/app/kestrion" "$work/Demo.sav" >/dev/null 2>&1 &
 app_pid=$!
 sleep "${KESTRION_SCREENSHOT_WAIT:-4}"
+if [ -n "${KESTRION_SCREENSHOT_ACTIONS:-}" ]; then
+  DISPLAY=$display KESTRION_SCREENSHOT_GAME=$work/Demo.sav bash -c "$KESTRION_SCREENSHOT_ACTIONS"
+fi
 /usr/bin/import -display "$display" -window root "$out"
 echo "$out"

@@ -47,6 +47,8 @@ Command toHexCommand();
 Command gameCommand();
 Command treeCommand();
 Command setCommand();
+Command findCommand();
+Command diffCommand();
 
 /// All subcommands, in the order the usage text lists them.
 std::vector<Command> commands();

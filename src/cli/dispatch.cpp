@@ -71,8 +71,8 @@ std::string helpOption() {
 }
 
 std::vector<Command> commands() {
-  return {checkCommand(), saveCommand(), toHexCommand(),
-          gameCommand(),  treeCommand(), setCommand()};
+  return {checkCommand(), saveCommand(), toHexCommand(), gameCommand(),
+          treeCommand(),  setCommand(),  findCommand(),  diffCommand()};
 }
 
 int usageError(std::ostream& err, const std::string& reason) {
@@ -104,7 +104,9 @@ int printHelp(std::ostream& out) {
       << "  --version         zeigt die Version und endet\n"
          "\n"
          "Exit-Status: 0 Erfolg, 1 Fehler (Grund auf der Standardfehlerausgabe),\n"
-         "2 falscher Aufruf.\n"
+         "2 falscher Aufruf. Anders find und diff, wie grep und diff: 0 gefunden bzw.\n"
+         "keine Unterschiede, 1 nichts gefunden bzw. Unterschiede, 2 falscher Aufruf\n"
+         "oder eine Datei nicht lesbar.\n"
          "Mehr in der Handbuchseite: man kestrion-cli\n"_tr8;
   return ExitOk;
 }

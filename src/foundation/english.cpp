@@ -288,12 +288,16 @@ constexpr CatalogueEntry Entries[] = {
     {"  --version         zeigt die Version und endet\n"
      "\n"
      "Exit-Status: 0 Erfolg, 1 Fehler (Grund auf der Standardfehlerausgabe),\n"
-     "2 falscher Aufruf.\n"
+     "2 falscher Aufruf. Anders find und diff, wie grep und diff: 0 gefunden bzw.\n"
+     "keine Unterschiede, 1 nichts gefunden bzw. Unterschiede, 2 falscher Aufruf\n"
+     "oder eine Datei nicht lesbar.\n"
      "Mehr in der Handbuchseite: man kestrion-cli\n",
      "  --version         shows the version and exits\n"
      "\n"
      "Exit status: 0 success, 1 failure (the reason on standard error),\n"
-     "2 wrong usage.\n"
+     "2 wrong usage. find and diff differ, like grep and diff: 0 found or\n"
+     "no differences, 1 nothing found or differences, 2 wrong usage or a\n"
+     "file that cannot be read.\n"
      "More in the manual page: man kestrion-cli\n"},
     {"  -h, --help        zeigt diese Hilfe und endet\n",
      "  -h, --help        shows this help and exits\n"},
@@ -424,6 +428,85 @@ constexpr CatalogueEntry Entries[] = {
     {"--special verlangt on oder off", "--special requires on or off"},
     {"Das Spiel ist in diesem Wine-Präfix nicht installiert.",
      "The game is not installed in this Wine prefix."},
+    // Finding and comparing (kestrion-cli find and diff, the editor's comparison)
+    {"Stream-Positionierungsfehler", "Stream positioning error"},
+    {"Chunk %1: %2 Byte verschieden, das erste bei Offset %3",
+     "Chunk %1: %2 byte differs, the first at offset %3"},
+    {"Chunk %1: %2 Bytes verschieden, das erste bei Offset %3",
+     "Chunk %1: %2 bytes differ, the first at offset %3"},
+    {"IN und TEXT erwartet", "IN and TEXT expected"},
+    {"A und B erwartet", "A and B expected"},
+    {"Die Ausgabe konnte nicht geschrieben werden.", "The output could not be written."},
+    {"gibt die Pfade der Knoten aus, die TEXT enthalten",
+     "prints the paths of the nodes that contain TEXT"},
+    {"Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
+     "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
+     "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
+     "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
+     "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
+     "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
+     "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
+     "\n"
+     "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
+     "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
+     "\n"
+     "Optionen:\n",
+     "Reads IN (a saved game or its hex text) and prints the path of every node\n"
+     "whose caption or a value of one of its rows contains TEXT, ignoring case\n"
+     "like the editor's find; one line per node, in the order of the tree. The\n"
+     "path has the form set expects: the captions from \"Game data\" on (in the\n"
+     "interface language), separated by \"\\\", \"Caption[n]\" for the n-th of\n"
+     "siblings with the same caption. Control characters stand as \\xNN.\n"
+     "\n"
+     "Exit status: 0 something found, 1 nothing found, 2 wrong usage or IN\n"
+     "not readable (the error is then printed last).\n"
+     "\n"
+     "Options:\n"},
+    {"  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n",
+     "  --                ends the options (for a TEXT that begins with -)\n"},
+    {"vergleicht zwei Spielstände und gibt die Unterschiede aus",
+     "compares two saved games and prints the differences"},
+    {"Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
+     "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
+     "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
+     "Knotens als dieselbe Zeile. Je Unterschied eine Zeile, Felder durch einen\n"
+     "Tabulator getrennt:\n"
+     "  ~ PFAD  ZEILE  ALT  NEU   ein Wert ist anders (ALT oder NEU leer, wenn\n"
+     "                           die Zeile nur auf einer Seite steht)\n"
+     "  - PFAD                    ein Knoten nur in A\n"
+     "  + PFAD                    ein Knoten nur in B (nur der oberste eines\n"
+     "                           fehlenden Zweigs)\n"
+     "  # TAG  ANZAHL  OFFSET     die Bytes eines Chunks sind anders: ANZAHL\n"
+     "                           verschiedene Bytes, OFFSET des ersten in A\n"
+     "Reihenfolge: ~ und - in der Reihenfolge des Baums von A, dann + in der\n"
+     "von B, dann die Chunks in der Reihenfolge der Datei. Steuerzeichen stehen\n"
+     "als \\xNN da. Ein Hex-Text und der Spielstand, aus dem er stammt, sind\n"
+     "gleich.\n"
+     "\n"
+     "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
+     "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
+     "\n"
+     "Optionen:\n",
+     "Reads A and B (saved games or their hex text) and compares them through\n"
+     "their trees: nodes with the same path (as find and set use it) count as\n"
+     "the same node, rows with the same name within their node as the same\n"
+     "row. One line per difference, fields separated by a tab:\n"
+     "  ~ PATH  ROW  OLD  NEW     a value differs (OLD or NEW empty when the\n"
+     "                           row stands on one side only)\n"
+     "  - PATH                    a node only in A\n"
+     "  + PATH                    a node only in B (only the topmost of a\n"
+     "                           missing branch)\n"
+     "  # TAG  COUNT  OFFSET      the bytes of a chunk differ: COUNT differing\n"
+     "                           bytes, OFFSET of the first in A\n"
+     "Order: ~ and - in the order of A's tree, then + in that of B, then the\n"
+     "chunks in the order of the file. Control characters stand as \\xNN. A hex\n"
+     "text and the saved game it comes from are equal.\n"
+     "\n"
+     "Exit status: 0 no differences, 1 differences, 2 wrong usage or a file\n"
+     "not readable (the error is then printed last).\n"
+     "\n"
+     "Options:\n"},
+    {"                    (gilt für A und B)\n", "                    (applies to A and B)\n"},
 };
 // clang-format on
 

@@ -150,11 +150,27 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
 }
 
 Status TLoM::SaveToStream(foundation::TStream& stream) {
+  const Status status = SaveCopyToStream(stream);
+  if (status == StatusOk) {
+    SetModified(false);
+  }
+  return status;
+}
+
+Status TLoM::SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets) {
   const auto chunks = Chunks(*this);
   Status status = StatusError;
   {
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
+      if (offsets != nullptr) {
+        std::int64_t position = 0;
+        status = hexfile::GuardedStream(stream).position(position);
+        if (status != StatusOk) {
+          break;
+        }
+        (*offsets)[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(position);
+      }
       status = hexfile::GuardedStream(stream).write(ChunkTable[k].Tag, sizeof ChunkTable[k].Tag);
       if (status != StatusOk) {
         break;
@@ -168,9 +184,6 @@ Status TLoM::SaveToStream(foundation::TStream& stream) {
         break;
       }
     }
-  }
-  if (status == StatusOk) {
-    SetModified(false);
   }
   return status;
 }

@@ -55,6 +55,11 @@ class TLoM {
   /// Writes the whole saved game; returns a status. On success Modified is
   /// false and the current step counts as the saved state.
   Status SaveToStream(foundation::TStream& stream);
+  /// Writes the whole saved game as SaveToStream does, but leaves Modified and
+  /// the history alone: for a copy of the bytes the document stands for (a
+  /// comparison), not a save. With offsets, the stream positions of the eight
+  /// tags are stored there as they are written.
+  Status SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets = nullptr);
   /// Writes the whole saved game as annotated hex text; Modified is unchanged.
   Status SaveAsHex(hexfile::THexFileStream& hex);
   /// Reads 8 bytes and raises unless they are the tag of chunk k (0-based).

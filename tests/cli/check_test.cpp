@@ -25,7 +25,9 @@ const char* const Usage =
     "  kestrion-cli game [--special on|off]\n"
     "  kestrion-cli tree [--version 92|93] IN\n"
     "  kestrion-cli set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE "
-    "...]\n";
+    "...]\n"
+    "  kestrion-cli find [--version 92|93] [--] IN TEXT\n"
+    "  kestrion-cli diff [--version 92|93] A B\n";
 
 TEST(CliCheck, PrintsTheEightOffsetsOfASavedGame) {
   test::TempDir dir;

@@ -34,13 +34,17 @@ TEST(CliHelp, ToolHelpListsEveryCommand) {
               "möglich\"\n"
               "  tree    gibt den Baum des Spielstands IN aus\n"
               "  set     setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand\n"
+              "  find    gibt die Pfade der Knoten aus, die TEXT enthalten\n"
+              "  diff    vergleicht zwei Spielstände und gibt die Unterschiede aus\n"
               "\n"
               "Optionen:\n"
               "  -h, --help        zeigt diese Hilfe und endet\n"
               "  --version         zeigt die Version und endet\n"
               "\n"
               "Exit-Status: 0 Erfolg, 1 Fehler (Grund auf der Standardfehlerausgabe),\n"
-              "2 falscher Aufruf.\n"
+              "2 falscher Aufruf. Anders find und diff, wie grep und diff: 0 gefunden bzw.\n"
+              "keine Unterschiede, 1 nichts gefunden bzw. Unterschiede, 2 falscher Aufruf\n"
+              "oder eine Datei nicht lesbar.\n"
               "Mehr in der Handbuchseite: man kestrion-cli\n")
         << option;
   }
@@ -74,6 +78,8 @@ TEST(CliHelp, EveryCommandHelpsInsteadOfRunning) {
       {{"tree", "--version", "93", "--help"}, "tree [--version 92|93] IN"},
       {{"set", "in.sav", "out.sav", "A", "B", "--help"},
        "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]"},
+      {{"find", "in.sav", "Held", "--help"}, "find [--version 92|93] [--] IN TEXT"},
+      {{"diff", "-h", "a.sav", "b.sav"}, "diff [--version 92|93] A B"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -86,6 +92,24 @@ TEST(CliHelp, EveryCommandHelpsInsteadOfRunning) {
               std::string::npos)
         << result.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.sav")) << c.usageLine;
+  }
+}
+
+// find and diff end as grep and diff do; their help says so.
+TEST(CliHelp, FindAndDiffGiveTheirOwnExitCodes) {
+  test::TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"find",
+       "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
+       "IN nicht lesbar (der Fehler steht dann zuletzt).\n"},
+      {"diff",
+       "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
+       "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"},
+  };
+  for (const auto& [command, exitCodes] : cases) {
+    const test::CliResult result = test::runKestrionCli(dir.path(), {command, "--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find(exitCodes), std::string::npos) << result.out;
   }
 }
 

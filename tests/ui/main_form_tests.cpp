@@ -838,7 +838,9 @@ class MainFormTests : public QObject {
     QCOMPARE(texts(form.Datei1),
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern"),
                           QStringLiteral("Speichern &unter..."), QStringLiteral("He&xadezimal"),
-                          QStringLiteral("-"), QStringLiteral("Beenden")}));
+                          QStringLiteral("-"), QStringLiteral("&Vergleichen mit..."),
+                          QStringLiteral("Vergleich &beenden"), QStringLiteral("-"),
+                          QStringLiteral("Beenden")}));
     QCOMPARE(texts(form.Hexadezimal1),
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern unter...")}));
     QCOMPARE(form.Extras1->title(), QStringLiteral("E&xtras"));

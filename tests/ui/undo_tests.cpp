@@ -84,7 +84,11 @@ class UndoTests : public QObject {
     }
     QCOMPARE(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
                                  QStringLiteral("E&xtras"), QStringLiteral("&Hilfe")}));
-    QCOMPARE(form.Bearbeiten1->actions(), (QList<QAction*>{form.Rueckgaengig1, form.Wiederholen1}));
+    const QList<QAction*> edit = form.Bearbeiten1->actions();
+    QCOMPARE(edit.size(), 6);
+    QCOMPARE(edit.mid(0, 2), (QList<QAction*>{form.Rueckgaengig1, form.Wiederholen1}));
+    QVERIFY(edit[2]->isSeparator());
+    QCOMPARE(edit.mid(3), (QList<QAction*>{form.Suchen1, form.Weitersuchen1, form.Rueckwaerts1}));
     QCOMPARE(form.Rueckgaengig1->text(), QStringLiteral("&Rückgängig"));
     QCOMPARE(form.Wiederholen1->text(), QStringLiteral("&Wiederholen"));
     QCOMPARE(form.Rueckgaengig1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));

@@ -275,5 +275,26 @@ TEST(Translation, TheTreeMadeAnewInAnotherLanguageKeepsItsNodes) {
   EXPECT_EQ(back, german);
 }
 
+// The windows' texts: Qt's translation source holds every text of the Qt
+// layers (lupdate keeps it so); none may wait for its translation or be left
+// over from a text the program no longer has.
+TEST(Translation, TheWindowsTranslationSourceIsFinished) {
+  const std::string ts =
+      readText(std::filesystem::path(KESTRION_SOURCE_DIR) / "ui" / "qt" / "kestrion_en.ts");
+  ASSERT_FALSE(ts.empty());
+  std::size_t messages = 0;
+  for (std::size_t at = ts.find("<message>"); at != std::string::npos;
+       at = ts.find("<message>", at + 1)) {
+    ++messages;
+    const std::size_t end = ts.find("</message>", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string message = ts.substr(at, end - at);
+    EXPECT_EQ(message.find("<translation type="), std::string::npos) << message;
+    EXPECT_EQ(message.find("<translation></translation>"), std::string::npos) << message;
+    EXPECT_NE(message.find("<translation>"), std::string::npos) << message;
+  }
+  EXPECT_GT(messages, 50U);
+}
+
 }  // namespace
 }  // namespace kestrion::test

@@ -114,6 +114,25 @@ wishes are welcome.</translation>
     </message>
 </context>
 <context>
+    <name>kestrion::ui::TFindBar</name>
+    <message>
+        <source>&amp;Suchen:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>Nur &amp;Treffer zeigen</source>
+        <translation>Show only &amp;matches</translation>
+    </message>
+    <message>
+        <source>Zeigt im Baum nur die Knoten, die den Text enthalten, mit ihren Eltern</source>
+        <translation>Shows only the nodes of the tree that contain the text, with their parents</translation>
+    </message>
+    <message>
+        <source>Suchleiste schließen (Esc)</source>
+        <translation>Close the find bar (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::TForm1</name>
     <message>
         <source>alle Dateien (*.*) (*)</source>
@@ -279,6 +298,50 @@ wishes are welcome.</translation>
         <source>&quot;Kestrion.htm&quot; konnte nicht geöffnet werden</source>
         <translation>&quot;kestrion_en.htm&quot; could not be opened</translation>
     </message>
+    <message>
+        <source>&amp;Vergleichen mit...</source>
+        <translation>&amp;Compare with...</translation>
+    </message>
+    <message>
+        <source>Vergleich &amp;beenden</source>
+        <translation>&amp;End comparison</translation>
+    </message>
+    <message>
+        <source>Unterschiede</source>
+        <translation>Differences</translation>
+    </message>
+    <message>
+        <source>&amp;Suchen...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>Weitersu&amp;chen</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>Rüc&amp;kwärts</source>
+        <translation>Find &amp;Previous</translation>
+    </message>
+    <message>
+        <source>Nicht gefunden</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>Vergleichen mit</source>
+        <translation>Compare with</translation>
+    </message>
+    <message>
+        <source>Vergleichen...</source>
+        <translation>Comparing...</translation>
+    </message>
+    <message>
+        <source>Kein Unterschied zu %1</source>
+        <translation>No difference from %1</translation>
+    </message>
+    <message>
+        <source>%1 Unterschiede zu %2</source>
+        <translation>%1 differences from %2</translation>
+    </message>
 </context>
 <context>
     <name>kestrion::ui::THelpWindow</name>
@@ -307,6 +370,14 @@ wishes are welcome.</translation>
     <message>
         <source>Wert</source>
         <translation>Value</translation>
+    </message>
+    <message>
+        <source>(fehlt)</source>
+        <translation>(missing)</translation>
+    </message>
+    <message>
+        <source>Vergleich</source>
+        <translation>Comparison</translation>
     </message>
 </context>
 <context>

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -14,11 +16,13 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "foundation/cp1252.h"
@@ -36,14 +41,19 @@
 #include "savegame/saved_game_file.h"
 #include "settings/qt/application_reg.h"
 #include "settings/reg_file.h"
+#include "ui/core/diff_text.h"
 #include "ui/core/tree_builder.h"
+#include "ui/core/tree_diff.h"
 #include "ui/core/tree_node.h"
+#include "ui/core/tree_search.h"
 #include "ui/qt/about_dlg.h"
 #include "ui/qt/application_info.h"
 #include "ui/qt/design_font.h"
+#include "ui/qt/difference_model.h"
 #include "ui/qt/disk_watch.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
+#include "ui/qt/find_bar.h"
 #include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
 #include "ui/qt/help_window.h"
@@ -51,6 +61,7 @@
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/tree_filter_model.h"
 #include "ui/qt/tree_model.h"
 #include "ui/qt/web_address.h"
 
@@ -82,6 +93,18 @@ void retranslateFilters(QFileDialog* dialog, const QStringList& filters) {
     dialog->selectNameFilter(filters[chosen]);
   }
 }
+// The other game of a comparison may be either; its content tells.
+QStringList compareFilters() {
+  return {TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)"),
+          TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
+}
+
+// The filter expands the ancestors of this many matches at most; a text found
+// all over a large game shows the filtered tree closed below its top.
+constexpr std::size_t MaxExpandedMatches = 2000;
+
+// How long a note of the find or the comparison stays in the status bar.
+constexpr int NoteTimeout = 8000;
 
 // Widths read from the settings are bounded before any use: the file may hold
 // any 32-bit value.
@@ -128,11 +151,18 @@ QIcon fontIcon() {
 // its text at each step.
 class OpenCaptions : public savegame::IOpenObserver {
  public:
-  OpenCaptions(TProgressForm& progress, QWidget* owner) : progress_(progress), owner_(owner) {}
+  /// title: the dialog's caption whatever the form; empty: "Öffnen" or
+  /// "Hexadezimal öffnen".
+  OpenCaptions(TProgressForm& progress, QWidget* owner, QString title = {})
+      : progress_(progress), owner_(owner), title_(std::move(title)) {}
 
   void FormKnown(bool hexText) override {
     hexText_ = hexText;
-    progress_.setWindowTitle(hexText ? TForm1::tr("Hexadezimal öffnen") : TForm1::tr("Öffnen"));
+    if (!title_.isEmpty()) {
+      progress_.setWindowTitle(title_);
+    } else {
+      progress_.setWindowTitle(hexText ? TForm1::tr("Hexadezimal öffnen") : TForm1::tr("Öffnen"));
+    }
     progress_.Start(hexText ? 4 : 3, owner_);
   }
 
@@ -159,8 +189,20 @@ class OpenCaptions : public savegame::IOpenObserver {
  private:
   TProgressForm& progress_;
   QWidget* owner_;
+  QString title_;
   bool hexText_ = false;
 };
+
+// The text of an open's error, as the error box shows it.
+QString openFailureText(const std::exception& error) {
+  if (dynamic_cast<const savegame::ENotASavedGame*>(&error) != nullptr) {
+    return QString::fromUtf8(error.what());
+  }
+  if (const auto* modelError = dynamic_cast<const foundation::Exception*>(&error)) {
+    return errorText(*modelError);
+  }
+  return QString::fromLocal8Bit(error.what());
+}
 
 }  // namespace
 
@@ -264,8 +306,16 @@ void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
 }
 
 void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
-  // The list's entries point into the tree's rows, the rows into the
-  // document: they go in that order, before the document they show.
+  // The comparison's marks and the filter's matches point into the tree:
+  // they go first. The list's entries point into the tree's rows, the rows
+  // into the document: they go in that order, before the document they show.
+  endComparison();
+  if (TreeView1->model() != treeModel_) {
+    const QSignalBlocker quiet(FindBar->OnlyMatches);
+    FindBar->OnlyMatches->setChecked(false);
+    showTreeModel(treeModel_);
+  }
+  filterModel_->setMatches({});
   Timer1->stop();
   propertyModel_->clear();
   treeModel_->setTree(nullptr);
@@ -297,13 +347,8 @@ void TForm1::createControls() {
   // A caption cut off at the edge shows in full as a tool tip.
   TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
   treeModel_ = new TTreeModel(this);
-  TreeView1->setModel(treeModel_);
-  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (const TreeNode* node = TTreeModel::nodeFor(current)) {
-              TreeView1Change(node);
-            }
-          });
+  filterModel_ = new TTreeFilterModel(*treeModel_, this);
+  showTreeModel(treeModel_);
 
   ListView1 = new QTreeView;
   ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -335,7 +380,54 @@ void TForm1::createControls() {
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({scaled(253), scaled(572 - 253 - 4)});
-  setCentralWidget(Splitter1);
+
+  // The find bar stands above the tree and the list, hidden until asked for.
+  // Their texts come from retranslateUi.
+  Suchen1 = new QAction(this);
+  Weitersuchen1 = new QAction(this);
+  Rueckwaerts1 = new QAction(this);
+  FindBar = new TFindBar(*Weitersuchen1, *Rueckwaerts1);
+  connect(FindBar, &TFindBar::filterChanged, this, &TForm1::ApplyFilter);
+  connect(FindBar, &TFindBar::closed, this, [this] {
+    FindBar->OnlyMatches->setChecked(false);
+    TreeView1->setFocus(Qt::OtherFocusReason);
+  });
+  auto* central = new QWidget;
+  auto* centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(0, 0, 0, 0);
+  centralLayout->setSpacing(0);
+  centralLayout->addWidget(FindBar);
+  centralLayout->addWidget(Splitter1, 1);
+  setCentralWidget(central);
+
+  // The list "Unterschiede" of a comparison, below the tree; it goes with
+  // "Vergleich beenden", not with a close box.
+  DockUnterschiede = new QDockWidget(this);
+  DockUnterschiede->setObjectName(QStringLiteral("DockUnterschiede"));
+  DockUnterschiede->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  DockUnterschiede->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+  auto* dockContents = new QWidget;
+  auto* dockLayout = new QVBoxLayout(dockContents);
+  dockLayout->setContentsMargins(2, 2, 2, 2);
+  dockLayout->setSpacing(2);
+  CompareLabel = new QLabel;
+  CompareLabel->setObjectName(QStringLiteral("CompareLabel"));
+  CompareLabel->setTextFormat(Qt::PlainText);
+  ListUnterschiede = new QListView;
+  ListUnterschiede->setObjectName(QStringLiteral("ListUnterschiede"));
+  ListUnterschiede->setUniformItemSizes(true);
+  ListUnterschiede->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListUnterschiede->setFont(listFont);
+  ListUnterschiede->setItemDelegate(new TFullTextDelegate(ListUnterschiede));
+  differenceModel_ = new TDifferenceModel(this);
+  ListUnterschiede->setModel(differenceModel_);
+  connect(ListUnterschiede, &QListView::activated, this,
+          [this](const QModelIndex& index) { ActivateDifference(index.row()); });
+  dockLayout->addWidget(CompareLabel);
+  dockLayout->addWidget(ListUnterschiede, 1);
+  DockUnterschiede->setWidget(dockContents);
+  addDockWidget(Qt::BottomDockWidgetArea, DockUnterschiede);
+  DockUnterschiede->hide();
 
   StatusPanel0 = new QLabel;
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
@@ -370,6 +462,7 @@ void TForm1::createControls() {
   OpenDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptOpen);
   SaveDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptSave);
   OpenHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptOpen);
+  CompareDialog = fileDialog(this, compareFilters(), QFileDialog::AcceptOpen);
   SaveHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptSave);
   SaveHexDialog->setDefaultSuffix(QStringLiteral("txt"));
 
@@ -393,6 +486,10 @@ void TForm1::createMenu() {
   HexOeffnen1 = Hexadezimal1->addAction(QString(), this, &TForm1::LoadHexFile);
   HexSpeichernunter1 = Hexadezimal1->addAction(QString(), this, &TForm1::SaveAsHexFile);
   Datei1->addSeparator();
+  Vergleichen1 = Datei1->addAction(QString(), this, &TForm1::Vergleichen1Click);
+  VergleichBeenden1 = Datei1->addAction(QString(), this, &TForm1::VergleichBeenden1Click);
+  VergleichBeenden1->setEnabled(false);
+  Datei1->addSeparator();
   Beenden1 = Datei1->addAction(QString(), this, &TForm1::Beenden1Click);
   Beenden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -401,6 +498,16 @@ void TForm1::createMenu() {
   Rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   Wiederholen1 = Bearbeiten1->addAction(QString(), this, &TForm1::Wiederholen1Click);
   Wiederholen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  Bearbeiten1->addSeparator();
+  Bearbeiten1->addAction(Suchen1);
+  Suchen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(Suchen1, &QAction::triggered, this, &TForm1::Suchen1Click);
+  Bearbeiten1->addAction(Weitersuchen1);
+  Weitersuchen1->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(Weitersuchen1, &QAction::triggered, this, &TForm1::Weitersuchen1Click);
+  Bearbeiten1->addAction(Rueckwaerts1);
+  Rueckwaerts1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(Rueckwaerts1, &QAction::triggered, this, &TForm1::Rueckwaerts1Click);
 
   Extras1 = menuBar()->addMenu(QString());
   Bildschirmschrift1 = Extras1->addAction(QString(), this, &TForm1::Bildschirmschrift1Click);
@@ -458,10 +565,16 @@ void TForm1::retranslateUi() {
   Hexadezimal1->setTitle(tr("He&xadezimal"));
   HexOeffnen1->setText(tr("Ö&ffnen..."));
   HexSpeichernunter1->setText(tr("&Speichern unter..."));
+  Vergleichen1->setText(tr("&Vergleichen mit..."));
+  VergleichBeenden1->setText(tr("Vergleich &beenden"));
   Beenden1->setText(tr("Beenden"));
+  DockUnterschiede->setWindowTitle(tr("Unterschiede"));
   Bearbeiten1->setTitle(tr("&Bearbeiten"));
   Rueckgaengig1->setText(tr("&Rückgängig"));
   Wiederholen1->setText(tr("&Wiederholen"));
+  Suchen1->setText(tr("&Suchen..."));
+  Weitersuchen1->setText(tr("Weitersu&chen"));
+  Rueckwaerts1->setText(tr("Rüc&kwärts"));
   Extras1->setTitle(tr("E&xtras"));
   Bildschirmschrift1->setText(tr("Schrift..."));
   Sprache1->setTitle(tr("Sprache"));
@@ -487,6 +600,7 @@ void TForm1::retranslateUi() {
   retranslateFilters(SaveDialog1, saveGameFilters());
   retranslateFilters(OpenHexDialog, hexFilters());
   retranslateFilters(SaveHexDialog, hexFilters());
+  retranslateFilters(CompareDialog, compareFilters());
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -665,6 +779,8 @@ void TForm1::UpdateCommands() {
   Speichern1->setEnabled(haveFile && FModified && !FFromHex);
   Speichernunter1->setEnabled(haveFile);
   HexSpeichernunter1->setEnabled(haveFile);
+  // A game is compared with another only once it is open.
+  Vergleichen1->setEnabled(haveFile);
   Rueckgaengig1->setEnabled(FDocument->CanUndo());
   Wiederholen1->setEnabled(FDocument->CanRedo());
 }
@@ -694,10 +810,11 @@ void TForm1::refreshNames() {
   for (const TreeNode* node : RefreshNames(*top, *FDocument)) {
     treeModel_->captionChanged(node);
   }
-  if (const TreeNode* current = TTreeModel::nodeFor(TreeView1->currentIndex())) {
+  if (const TreeNode* current = CurrentNode()) {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
   propertyModel_->refreshValues();
+  recompare();
 }
 
 Status TForm1::OpenFile(const QString& name, bool asHex) {
@@ -741,12 +858,8 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
     // The keyboard goes to the tree, on the selected node.
     TreeView1->setFocus(Qt::OtherFocusReason);
     return StatusOk;
-  } catch (const savegame::ENotASavedGame& error) {
-    failure = QString::fromUtf8(error.what());
-  } catch (const foundation::Exception& error) {
-    failure = errorText(error);
   } catch (const std::exception& error) {
-    failure = QString::fromLocal8Bit(error.what());
+    failure = openFailureText(error);
   }
   progress.Finish();
   showError(failure);
@@ -973,7 +1086,7 @@ void TForm1::TreeView1Change(const TreeNode* node) {
 
 void TForm1::ShowListItems() {
   Timer1->stop();
-  const TreeNode* node = TTreeModel::nodeFor(TreeView1->currentIndex());
+  const TreeNode* node = CurrentNode();
   propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
 }
 
@@ -1111,6 +1224,282 @@ void TForm1::closeEvent(QCloseEvent* event) {
     FSettings.reset();
   }
   event->accept();
+}
+
+void TForm1::showTreeModel(QAbstractItemModel* model) {
+  QItemSelectionModel* old = TreeView1->selectionModel();
+  TreeView1->setModel(model);
+  // The view made a selection model of its own for the new model.
+  delete old;
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (const TreeNode* node = nodeAtView(current)) {
+              TreeView1Change(node);
+            }
+          });
+}
+
+TreeNode* TForm1::nodeAtView(const QModelIndex& index) const {
+  if (index.model() == filterModel_) {
+    return filterModel_->nodeFor(index);
+  }
+  return TTreeModel::nodeFor(index);
+}
+
+QModelIndex TForm1::viewIndexFor(const TreeNode* node) const {
+  if (TreeView1->model() == filterModel_) {
+    return filterModel_->indexFor(node);
+  }
+  return treeModel_->indexFor(node);
+}
+
+TreeNode* TForm1::CurrentNode() const {
+  return nodeAtView(TreeView1->currentIndex());
+}
+
+void TForm1::SelectNode(const TreeNode* node) {
+  if (node == nullptr) {
+    return;
+  }
+  QModelIndex index = viewIndexFor(node);
+  if (!index.isValid() && TreeView1->model() == filterModel_) {
+    FindBar->OnlyMatches->setChecked(false);
+    index = viewIndexFor(node);
+  }
+  if (!index.isValid()) {
+    return;
+  }
+  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
+    TreeView1->expand(parent);
+  }
+  TreeView1->setCurrentIndex(index);
+  TreeView1->scrollTo(index);
+}
+
+void TForm1::Suchen1Click() {
+  FindBar->open();
+}
+
+void TForm1::Weitersuchen1Click() {
+  FindNode(true);
+}
+
+void TForm1::Rueckwaerts1Click() {
+  FindNode(false);
+}
+
+bool TForm1::FindNode(bool forward) {
+  const QString text = FindBar->text();
+  if (text.isEmpty()) {
+    FindBar->open();
+    return false;
+  }
+  if (!FindBar->isVisible()) {
+    FindBar->show();
+  }
+  TreeNode* top = treeModel_->top();
+  // A text Windows-1252 cannot hold is in no saved game.
+  const TextMatcher matcher(isAnsiRepresentable(text) ? toAnsi(text) : std::string());
+  TreeNode* found = top != nullptr ? FindNextMatch(*top, CurrentNode(), matcher, forward) : nullptr;
+  if (found == nullptr) {
+    statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
+    return false;
+  }
+  statusBar()->clearMessage();
+  SelectNode(found);
+  return true;
+}
+
+void TForm1::ApplyFilter() {
+  TreeNode* current = CurrentNode();
+  TreeNode* top = treeModel_->top();
+  const QString text = FindBar->text();
+  if (FindBar->OnlyMatches->isChecked() && top != nullptr) {
+    const TextMatcher matcher(isAnsiRepresentable(text) ? toAnsi(text) : std::string());
+    const std::vector<const TreeNode*> matches = FindAllMatches(*top, matcher);
+    filterModel_->setMatches({matches.begin(), matches.end()});
+    if (TreeView1->model() != filterModel_) {
+      showTreeModel(filterModel_);
+    }
+    if (matches.empty()) {
+      statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
+      return;
+    }
+    statusBar()->clearMessage();
+    // Every match in view, as long as they are not too many.
+    if (matches.size() <= MaxExpandedMatches) {
+      for (const TreeNode* match : matches) {
+        for (QModelIndex parent = filterModel_->indexFor(match).parent();
+             parent.isValid() && !TreeView1->isExpanded(parent); parent = parent.parent()) {
+          TreeView1->expand(parent);
+        }
+      }
+    } else {
+      TreeView1->expand(filterModel_->index(0, 0));
+    }
+    // The selected node stays selected when it is a match itself; otherwise
+    // the first match is selected.
+    const TreeNode* select = filterModel_->accepts(current) ? current : matches.front();
+    SelectNode(select);
+    return;
+  }
+  if (TreeView1->model() != treeModel_) {
+    showTreeModel(treeModel_);
+    filterModel_->setMatches({});
+    if (top != nullptr) {
+      TreeView1->expandRecursively(treeModel_->index(0, 0), 1);
+    }
+    SelectNode(current);
+  }
+}
+
+void TForm1::Vergleichen1Click() {
+  if (!FFileName.isEmpty()) {
+    CompareDialog->setDirectory(QFileInfo(FFileName).absolutePath());
+  }
+  CompareDialog->setWindowTitle(tr("Vergleichen mit"));
+  if (CompareDialog->exec() != QDialog::Accepted || CompareDialog->selectedFiles().isEmpty()) {
+    return;
+  }
+  CompareWithFile(CompareDialog->selectedFiles().constFirst());
+}
+
+Status TForm1::CompareWithFile(const QString& name) {
+  if (treeModel_->top() == nullptr) {
+    return StatusError;
+  }
+  TProgressForm& progress = *progress_;
+  progress.Reset();
+  progress.Filename->SetCaption(name);
+  const TProgressFinishGuard finishGuard(progress);
+  OpenCaptions captions(progress, this, tr("Vergleichen mit"));
+  QString failure;
+  try {
+    // The same open as "Öffnen...": the same checks, messages and questions.
+    // Only the other game's texts and bytes are kept; its document and tree
+    // go right away, so it can never be edited or saved.
+    savegame::OpenedGame opened =
+        savegame::openSavedGame(toFilePath(name), userServices(),
+                                {savegame::FileForm::ByContent, &progress, &captions, false});
+    progress.SetAllowCancel(false);
+    progress.NextArea();
+    progress.AdditionalText->setText(tr("Vergleichen..."));
+    QApplication::processEvents();
+    std::unique_ptr<GameSnapshot> snapshot;
+    {
+      const std::unique_ptr<TreeNode> otherTree = BuildTree(*opened.document, nullptr);
+      snapshot = std::make_unique<GameSnapshot>(TakeGameSnapshot(*opened.document, *otherTree));
+    }
+    opened.document.reset();
+    endComparison();
+    compareWith_ = std::move(snapshot);
+    compareName_ = name;
+    recompare();
+    progress.Finish();
+    if (compareWith_ != nullptr) {
+      if (!DockUnterschiede->isVisible()) {
+        DockUnterschiede->show();
+        // A quarter of the window's height: the tree keeps most of it.
+        resizeDocks({DockUnterschiede}, {std::max(scaled(80), height() / 4)}, Qt::Vertical);
+      }
+      VergleichBeenden1->setEnabled(true);
+      return StatusOk;
+    }
+    return StatusError;
+  } catch (const std::exception& error) {
+    failure = openFailureText(error);
+  }
+  progress.Finish();
+  showError(failure);
+  return StatusError;
+}
+
+void TForm1::recompare() {
+  TreeNode* top = treeModel_->top();
+  if (compareWith_ == nullptr || top == nullptr) {
+    return;
+  }
+  std::vector<DiffLine> lines;
+  try {
+    lines = CompareGame(*FDocument, *top, *compareWith_);
+  } catch (const std::exception& error) {
+    const QString failure = openFailureText(error);
+    endComparison();
+    showError(failure);
+    return;
+  }
+  auto marks = std::make_unique<ComparisonMarks>(MarkDifferences(lines, *top));
+  const std::unique_ptr<ComparisonMarks> old = std::move(marks_);
+  marks_ = std::move(marks);
+  treeModel_->setMarks(marks_.get());
+  propertyModel_->setComparison(marks_.get());
+  // The nodes whose marks came, went or changed are drawn again.
+  for (const auto& [node, mark] : marks_->nodes) {
+    const ComparisonMarks::NodeMark* before = old != nullptr ? old->nodeMark(node) : nullptr;
+    if (before == nullptr || before->onlyHere != mark.onlyHere) {
+      treeModel_->nodeChanged(node);
+    }
+  }
+  if (old != nullptr) {
+    for (const auto& [node, mark] : old->nodes) {
+      if (marks_->nodeMark(node) == nullptr) {
+        treeModel_->nodeChanged(node);
+      }
+    }
+  }
+  const auto count = static_cast<qsizetype>(lines.size());
+  differenceModel_->setLines(std::move(lines));
+  CompareLabel->setText(count == 0 ? tr("Kein Unterschied zu %1").arg(compareName_)
+                                   : tr("%1 Unterschiede zu %2").arg(count).arg(compareName_));
+}
+
+void TForm1::endComparison() {
+  if (compareWith_ == nullptr && marks_ == nullptr) {
+    return;
+  }
+  differenceModel_->setLines({});
+  treeModel_->setMarks(nullptr);
+  propertyModel_->setComparison(nullptr);
+  if (marks_ != nullptr) {
+    for (const auto& [node, mark] : marks_->nodes) {
+      treeModel_->nodeChanged(node);
+    }
+  }
+  marks_.reset();
+  compareWith_.reset();
+  compareName_.clear();
+  CompareLabel->clear();
+  DockUnterschiede->hide();
+  VergleichBeenden1->setEnabled(false);
+}
+
+void TForm1::VergleichBeenden1Click() {
+  endComparison();
+}
+
+void TForm1::ActivateDifference(int position) {
+  const DiffLine* line = differenceModel_->lineAt(position);
+  if (line == nullptr) {
+    return;
+  }
+  if (line->kind == DiffKind::Chunk) {
+    SelectNode(treeModel_->top());
+    statusBar()->showMessage(fromAnsi(ChunkNoteText(*line)), NoteTimeout);
+    return;
+  }
+  SelectNode(line->nodeA);
+  if (line->rowA == nullptr || CurrentNode() != line->nodeA) {
+    return;
+  }
+  // The row at once, not after the selection timer.
+  ShowListItems();
+  for (int i = 0; i < propertyModel_->rowCount(); ++i) {
+    if (propertyModel_->rowAt(i) == line->rowA) {
+      ListView1->setCurrentIndex(propertyModel_->index(i, 0));
+      ListView1->scrollTo(propertyModel_->index(i, 0));
+      break;
+    }
+  }
 }
 
 }  // namespace kestrion::ui

@@ -3,7 +3,8 @@
 // whole run and shows it as a tree (left, TreeView1) and, for the selected
 // node, a property list (right, ListView1, columns "Eigenschaft" and "Wert").
 // It carries every command: open a saved game or an annotated hex text file,
-// save in either form, undo and redo edits, choose the screen font, switch the game's Balkoth
+// save in either form, undo and redo edits, find text in the tree, compare the
+// game with another one, choose the screen font, switch the game's Balkoth
 // option, help and the about box. It keeps the save commands, the caption and
 // the status bar in step with the document, asks whether to save changes when
 // it closes and stores its layout in the per-user settings.
@@ -21,6 +22,19 @@
 // document, its edit history, the selection or the open branches. The choice
 // is stored with the settings (Language = "de" / "en") and wins over the
 // environment's locale at the next start.
+//
+// Finding: the find bar above the tree (TFindBar) searches every caption and
+// row value of the whole tree (ui/core/tree_search.h) and selects the next
+// match in tree order; "Nur Treffer zeigen" shows the tree through a filter
+// (TTreeFilterModel), and the view's indexes are turned into nodes through
+// whichever model it shows (CurrentNode, viewIndexFor).
+//
+// Comparing: "Vergleichen mit..." reads another game through the same open as
+// "Öffnen..." (read-only, never saved), keeps only its tree's texts and its
+// bytes (ui::GameSnapshot) and compares the open game with it after every
+// edit, undo and redo (ui::CompareGame): the tree and the property list mark
+// what differs, the dock "Unterschiede" lists the lines kestrion-cli diff
+// prints. "Vergleich beenden", or opening another file, ends it.
 //
 // Ownership: the window owns the document, the tree (through its tree model),
 // the settings object and the game link. The edit dialog, the progress dialog
@@ -41,13 +55,17 @@
 #include "settings/game_link.h"
 #include "ui/qt/qt_user_services.h"
 
+class QAbstractItemModel;
 class QAction;
+class QDockWidget;
 class QFileDialog;
 class QLabel;
+class QListView;
 class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class QModelIndex;
 class QToolButton;
 class QTreeView;
 
@@ -63,13 +81,18 @@ class TApplicationReg;
 namespace kestrion::ui {
 
 class TAboutDLG;
+class TDifferenceModel;
 class TDiskWatch;
 class TDLGChangeInt;
+class TFindBar;
 class THelpWindow;
 class TProgressForm;
 class TPropertyModel;
 class TreeNode;
+class TTreeFilterModel;
 class TTreeModel;
+struct ComparisonMarks;
+struct GameSnapshot;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -157,6 +180,48 @@ class TForm1 : public QMainWindow {
   /// No context menu on the menu and tool bar: the tool bar is fixed.
   QMenu* createPopupMenu() override;
 
+  // Finding.
+  /// "Suchen...": opens the find bar.
+  void Suchen1Click();
+  /// "Weitersuchen" (F3) and "Rückwärts" (Shift+F3): FindNode; the find bar
+  /// opens when it holds no text yet.
+  void Weitersuchen1Click();
+  void Rueckwaerts1Click();
+  /// Selects the next node (backward: the previous one) in tree order after
+  /// the selected one whose caption or row value contains the find bar's
+  /// text, going on from the other end; "Nicht gefunden" in the status bar
+  /// when no node does. True when a node was selected.
+  bool FindNode(bool forward);
+  /// "Nur Treffer zeigen" on or off, or its text changed: the tree shows the
+  /// matching nodes and their ancestors, or all of it again; the selected
+  /// node stays selected where it is shown.
+  void ApplyFilter();
+  /// The node of the tree's current index, whichever model the tree shows.
+  TreeNode* CurrentNode() const;
+  /// Selects node in the tree, expands its ancestors and scrolls it into
+  /// view; a filter that hides it is switched off.
+  void SelectNode(const TreeNode* node);
+
+  // Comparing.
+  /// "Vergleichen mit...": asks for the other game and compares with it.
+  void Vergleichen1Click();
+  /// Reads name as the other game (its content tells whether it is a saved
+  /// game or hex text; the messages are those of an open) and compares the
+  /// open game with it. A failure leaves any comparison as it was. 0 on
+  /// success; nothing happens while no game is open.
+  Status CompareWithFile(const QString& name);
+  /// "Vergleich beenden": removes the marks, the column "Vergleich" and the
+  /// dock; the document stays as it is.
+  void VergleichBeenden1Click();
+  bool Comparing() const { return compareWith_ != nullptr; }
+  /// The marks of the comparison; null while there is none.
+  const ComparisonMarks* Marks() const { return marks_.get(); }
+  TDifferenceModel& DifferenceModel() const { return *differenceModel_; }
+  /// Activating a line of "Unterschiede": selects its node (for a row, also
+  /// the row); a chunk line selects "Spieldaten" and names the chunk in the
+  /// status bar.
+  void ActivateDifference(int position);
+
   // The tree and the property list.
   void TreeView1Change(const TreeNode* node);
   void ShowListItems();
@@ -194,7 +259,12 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanel1 = nullptr;  // path of the selected node
   QLabel* StatusPanel2 = nullptr;  // "Datei auf der Festplatte verändert"
   QTimer* Timer1 = nullptr;
+  TFindBar* FindBar = nullptr;
+  QDockWidget* DockUnterschiede = nullptr;  // "Unterschiede"
+  QLabel* CompareLabel = nullptr;           // which file, how many differences
+  QListView* ListUnterschiede = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* CompareDialog = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenHexDialog = nullptr;
   QFileDialog* SaveHexDialog = nullptr;
@@ -208,10 +278,15 @@ class TForm1 : public QMainWindow {
   QMenu* Hexadezimal1 = nullptr;
   QAction* HexOeffnen1 = nullptr;
   QAction* HexSpeichernunter1 = nullptr;
+  QAction* Vergleichen1 = nullptr;       // "Vergleichen mit..."
+  QAction* VergleichBeenden1 = nullptr;  // "Vergleich beenden"
   QAction* Beenden1 = nullptr;
   QMenu* Bearbeiten1 = nullptr;
   QAction* Rueckgaengig1 = nullptr;
   QAction* Wiederholen1 = nullptr;
+  QAction* Suchen1 = nullptr;
+  QAction* Weitersuchen1 = nullptr;
+  QAction* Rueckwaerts1 = nullptr;
   QMenu* Extras1 = nullptr;
   QAction* Bildschirmschrift1 = nullptr;
   QMenu* Sprache1 = nullptr;
@@ -277,8 +352,20 @@ class TForm1 : public QMainWindow {
   bool confirmOverwriteChanged(const QString& name);
   void showError(const QString& text);
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
-  /// status path and the shown values.
+  /// status path, the shown values and the comparison.
   void refreshNames();
+  /// The tree shows model (the tree model or the filter); the selection
+  /// model goes with it.
+  void showTreeModel(QAbstractItemModel* model);
+  /// The node of an index of the model the tree shows.
+  TreeNode* nodeAtView(const QModelIndex& index) const;
+  /// The index of node in the model the tree shows (invalid when the filter
+  /// hides it).
+  QModelIndex viewIndexFor(const TreeNode* node) const;
+  /// Compares the open game with the other one again and renews the marks.
+  void recompare();
+  /// Ends the comparison; before the tree the marks point into goes.
+  void endComparison();
   int scaled(int designPixels) const;
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
@@ -308,6 +395,13 @@ class TForm1 : public QMainWindow {
   TProgressForm* progress_ = nullptr;
   TDiskWatch* diskWatch_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
+  TTreeFilterModel* filterModel_ = nullptr;
+  TDifferenceModel* differenceModel_ = nullptr;
+  // The other game of the comparison, its name, and the marks of the last
+  // comparison with it.
+  std::unique_ptr<GameSnapshot> compareWith_;
+  QString compareName_;
+  std::unique_ptr<ComparisonMarks> marks_;
   QTimer* placementTimer_ = nullptr;
   QElapsedTimer placementClock_;
   bool placementChecked_ = false;

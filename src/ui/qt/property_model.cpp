@@ -1,5 +1,6 @@
 #include "ui/qt/property_model.h"
 
+#include "ui/qt/difference_style.h"
 #include "ui/qt/qt_text.h"
 
 namespace kestrion::ui {
@@ -72,7 +73,7 @@ void TPropertyModel::refreshValues() {
 }
 
 void TPropertyModel::retranslate() {
-  emit headerDataChanged(Qt::Horizontal, 0, 1);
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
   if (entries_.empty()) {
     return;
   }
@@ -82,6 +83,34 @@ void TPropertyModel::retranslate() {
     entry->setValue(fromAnsi(entry->row().GetText()));
   }
   emit dataChanged(index(0, 0), index(static_cast<int>(entries_.size()) - 1, 1), {Qt::DisplayRole});
+}
+
+void TPropertyModel::setComparison(const ComparisonMarks* marks) {
+  if ((marks == nullptr) != (marks_ == nullptr)) {
+    // The third column comes or goes.
+    beginResetModel();
+    marks_ = marks;
+    endResetModel();
+    return;
+  }
+  marks_ = marks;
+  marksChanged();
+}
+
+void TPropertyModel::marksChanged() {
+  if (!entries_.empty()) {
+    emit dataChanged(index(0, 0), index(static_cast<int>(entries_.size()) - 1, columnCount() - 1));
+  }
+}
+
+QString TPropertyModel::otherValueText(int position) const {
+  const TVIListItem* row = rowAt(position);
+  const ComparisonMarks::OtherValue* other =
+      row != nullptr && marks_ != nullptr ? marks_->otherValue(row) : nullptr;
+  if (other == nullptr) {
+    return {};
+  }
+  return other->present ? fromAnsi(other->text) : tr("(fehlt)");
 }
 
 TVIListItem* TPropertyModel::rowAt(int position) const {
@@ -103,7 +132,10 @@ int TPropertyModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TPropertyModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 2;
+  if (parent.isValid()) {
+    return 0;
+  }
+  return marks_ != nullptr ? 3 : 2;
 }
 
 QVariant TPropertyModel::data(const QModelIndex& index, int role) const {
@@ -112,7 +144,18 @@ QVariant TPropertyModel::data(const QModelIndex& index, int role) const {
   }
   const Entry& entry = *entries_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
-    return index.column() == 0 ? entry.captionText() : entry.value();
+    switch (index.column()) {
+      case 0:
+        return entry.captionText();
+      case 1:
+        return entry.value();
+      default:
+        return otherValueText(index.row());
+    }
+  }
+  if ((role == Qt::FontRole || role == Qt::ForegroundRole) && marks_ != nullptr &&
+      marks_->otherValue(&entry.row()) != nullptr) {
+    return role == Qt::FontRole ? QVariant(differenceFont()) : QVariant(differenceBrush());
   }
   if (role == Qt::DecorationRole && index.column() == 0) {
     return images_.icon(entry.row().ReadOnly() ? ImagePlain : ImageEditable);
@@ -129,6 +172,9 @@ QVariant TPropertyModel::headerData(int section, Qt::Orientation orientation, in
   }
   if (section == 1) {
     return tr("Wert");
+  }
+  if (section == 2) {
+    return tr("Vergleich");
   }
   return {};
 }

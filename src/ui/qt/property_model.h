@@ -1,7 +1,10 @@
 #pragma once
 // TPropertyModel: the property list (ListView1) of the selected tree node, as
 // a two-column Qt item model: "Eigenschaft" (the row's name, with the picture
-// of an editable or read-only row) and "Wert" (the row's value text).
+// of an editable or read-only row) and "Wert" (the row's value text). While
+// the editor compares the open game with another, a third column "Vergleich"
+// holds the other game's value of each row whose value differs, and such rows
+// are drawn bold and coloured.
 //
 // Each shown row gets a list entry that the row knows as its ListItem; an
 // edit writes the new value text into its entry. The model does not own the
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/tree_diff.h"
 #include "ui/core/vi_list.h"
 #include "ui/qt/image_list.h"
 
@@ -37,10 +41,18 @@ class TPropertyModel : public QAbstractTableModel {
   /// moment.
   void retranslate();
 
+  /// The marks of a comparison (null: none, and no third column). Not owned;
+  /// set to null before the marks go.
+  void setComparison(const ComparisonMarks* marks);
+  /// Tells the views that the marks changed.
+  void marksChanged();
+
   /// The row shown at a position, or null.
   TVIListItem* rowAt(int position) const;
   /// The value text of a position as shown.
   QString valueText(int position) const;
+  /// The text of the column "Vergleich" at a position.
+  QString otherValueText(int position) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,6 +63,7 @@ class TPropertyModel : public QAbstractTableModel {
  private:
   class Entry;
   std::vector<std::unique_ptr<Entry>> entries_;
+  const ComparisonMarks* marks_ = nullptr;
   TImageList images_;
 };
 

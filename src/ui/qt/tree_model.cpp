@@ -1,5 +1,6 @@
 #include "ui/qt/tree_model.h"
 
+#include "ui/qt/difference_style.h"
 #include "ui/qt/qt_text.h"
 
 namespace kestrion::ui {
@@ -38,6 +39,13 @@ void TTreeModel::captionsChanged() {
   if (top_ != nullptr) {
     emit layoutAboutToBeChanged();
     emit layoutChanged();
+  }
+}
+
+void TTreeModel::nodeChanged(const TreeNode* node) {
+  const QModelIndex changed = indexFor(node);
+  if (changed.isValid()) {
+    emit dataChanged(changed, changed, {Qt::FontRole, Qt::ForegroundRole});
   }
 }
 
@@ -93,6 +101,16 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
       return fromAnsi(node->caption());
     case Qt::DecorationRole:
       return images_.treeIcon(node->imageIndex(), node->selectedIndex());
+    case Qt::FontRole:
+      if (const ComparisonMarks::NodeMark* mark = marks_ ? marks_->nodeMark(node) : nullptr) {
+        return differenceFont(mark->onlyHere);
+      }
+      return {};
+    case Qt::ForegroundRole:
+      if (marks_ != nullptr && marks_->nodeMark(node) != nullptr) {
+        return differenceBrush();
+      }
+      return {};
     default:
       return {};
   }

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <memory>
 
+#include "ui/core/tree_diff.h"
 #include "ui/core/tree_node.h"
 #include "ui/qt/image_list.h"
 
@@ -39,6 +40,14 @@ class TTreeModel : public QAbstractItemModel {
   /// open branches and only show the captions anew.
   void captionsChanged();
 
+  /// The marks of a comparison (null: none): a marked node is drawn bold and
+  /// coloured (italic too when it is only in the open game). Not owned; set
+  /// to null before the marks go.
+  void setMarks(const ComparisonMarks* marks) { marks_ = marks; }
+  const ComparisonMarks* marks() const { return marks_; }
+  /// Tells the views that a node's marks changed.
+  void nodeChanged(const TreeNode* node);
+
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -48,6 +57,7 @@ class TTreeModel : public QAbstractItemModel {
 
  private:
   std::unique_ptr<TreeNode> top_;
+  const ComparisonMarks* marks_ = nullptr;
   TImageList images_;
 };
 
