@@ -1,6 +1,7 @@
 // The Wine system.reg reader and writer. The input's first line names the
 // key and value to edit ("path|name"); the rest is the file. Whatever is read
-// must write back unchanged; an edited DWORD must read back.
+// must write back unchanged; an edited DWORD must read back, and a deleted
+// value must be gone (every value of its name).
 
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!file.deleteValue(path, name)) {
       FuzzFail("a DWORD that was set could not be deleted");
+    }
+    if (file.findValue(path, name)) {
+      FuzzFail("a deleted value is still in the key");
     }
     WineRegistryFile::parse(file.text());
   }

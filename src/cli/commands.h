@@ -3,7 +3,8 @@
 // summary, help and the function that runs it), called by dispatch().
 //
 // Every command prints UTF-8 with lines ending in LF. Exit codes: 0 success,
-// 1 the command failed (the reason on standard error), 2 wrong usage.
+// 1 the command failed (the reason on standard error), 2 wrong usage. Output
+// that cannot be written is a failure too (output.h).
 //
 // The tool speaks the interface language (foundation/language.h) that the
 // environment's locale asks for, or that "--lang de|en" among the arguments
@@ -30,14 +31,17 @@ struct Invocation {
 /// One subcommand: its word, its usage line (after "kestrion-cli "), a
 /// one-line summary, the function that runs it and the text that
 /// "kestrion-cli WORD --help" prints below the usage line (description and
-/// options, lines ending in LF). Each subcommand's file holds its own row,
-/// made in the interface language of the moment.
+/// options, lines ending in LF), and the exit status when writing its output
+/// fails (finishOutput, output.h): ExitFailure, or ExitUsage for a command
+/// whose 1 is a result. Each subcommand's file holds its own row, made in the
+/// interface language of the moment.
 struct Command {
   const char* word;
   const char* usage;
   std::string summary;
   int (*run)(Invocation&);
   std::string help;
+  int outputFailureExit = ExitFailure;
 };
 
 /// The rows of the subcommands, each defined in the subcommand's own file.
@@ -74,7 +78,7 @@ int printCommandHelp(std::ostream& out, const Command& command);
 /// instead of running it. "--lang de|en" (or "--lang=de|en") among the
 /// arguments before a "--" sets the interface language first and is taken out
 /// of them; without it the language is the one the caller set (main: the
-/// environment's).
+/// environment's). Every way ends through finishOutput (output.h).
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrion::cli

@@ -87,22 +87,18 @@ int runDiff(Invocation& invocation) {
       output.clear();
     }
   }
+  // A failed write is told by the dispatcher, with exit status 2.
   invocation.out << output;
-  invocation.out.flush();
-  if (!invocation.out) {
-    invocation.err << "kestrion-cli: "
-                   << "Die Ausgabe konnte nicht geschrieben werden."_tr8
-                   << "\n";
-    return ExitTrouble;
-  }
   return lines.empty() ? ExitSame : ExitDifferent;
 }
 
 }  // namespace
 
 Command diffCommand() {
-  return {"diff", "diff [--version 92|93] A B",
-          "vergleicht zwei Spielstände und gibt die Unterschiede aus"_tr8, runDiff,
+  return {"diff",
+          "diff [--version 92|93] A B",
+          "vergleicht zwei Spielstände und gibt die Unterschiede aus"_tr8,
+          runDiff,
           "Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
           "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
           "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
@@ -124,7 +120,8 @@ Command diffCommand() {
           "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() + "                    (gilt für A und B)\n"_tr8 + helpOption()};
+              versionOption() + "                    (gilt für A und B)\n"_tr8 + helpOption(),
+          ExitUsage};
 }
 
 }  // namespace kestrion::cli

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/language.h"
 #include "foundation/version.h"
 
@@ -121,18 +122,18 @@ int printCommandHelp(std::ostream& out, const Command& command) {
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (const std::string problem = takeLanguageOption(args); !problem.empty()) {
-    return usageError(err, problem);
+    return finishOutput(out, err, usageError(err, problem), ExitFailure);
   }
   if (args.empty()) {
-    return usageError(err, "Befehl fehlt"_tr8);
+    return finishOutput(out, err, usageError(err, "Befehl fehlt"_tr8), ExitFailure);
   }
   const std::string word = args.front();
   if (isHelpOption(word)) {
-    return printHelp(out);
+    return finishOutput(out, err, printHelp(out), ExitFailure);
   }
   if (word == "--version") {
     out << "kestrion-cli " << kestrion::VersionText << "\n";
-    return ExitOk;
+    return finishOutput(out, err, ExitOk, ExitFailure);
   }
   for (const Command& command : commands()) {
     if (word == command.word) {
@@ -140,12 +141,14 @@ int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
       const auto end = std::find(invocation.args.begin(), invocation.args.end(), "--");
       if (std::any_of(invocation.args.begin(), end,
                       [](const std::string& arg) { return isHelpOption(arg); })) {
-        return printCommandHelp(out, command);
+        return finishOutput(out, err, printCommandHelp(out, command), command.outputFailureExit);
       }
-      return command.run(invocation);
+      return finishOutput(out, err, command.run(invocation), command.outputFailureExit);
     }
   }
-  return usageError(err, foundation::formatText("unbekannter Befehl \"%1\""_tr8, {word}));
+  return finishOutput(
+      out, err, usageError(err, foundation::formatText("unbekannter Befehl \"%1\""_tr8, {word})),
+      ExitFailure);
 }
 
 }  // namespace kestrion::cli

@@ -74,24 +74,20 @@ int runFind(Invocation& invocation) {
       }
     });
   }
+  // A failed write is told by the dispatcher, with exit status 2.
   invocation.out << output;
-  invocation.out.flush();
   foundation::LeaveToProcessExit(top);
   foundation::LeaveToProcessExit(document);
-  if (!invocation.out) {
-    invocation.err << "kestrion-cli: "
-                   << "Die Ausgabe konnte nicht geschrieben werden."_tr8
-                   << "\n";
-    return ExitTrouble;
-  }
   return found ? ExitFound : ExitNothingFound;
 }
 
 }  // namespace
 
 Command findCommand() {
-  return {"find", "find [--version 92|93] [--] IN TEXT",
-          "gibt die Pfade der Knoten aus, die TEXT enthalten"_tr8, runFind,
+  return {"find",
+          "find [--version 92|93] [--] IN TEXT",
+          "gibt die Pfade der Knoten aus, die TEXT enthalten"_tr8,
+          runFind,
           "Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
           "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
           "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
@@ -106,7 +102,8 @@ Command findCommand() {
           "Optionen:\n"_tr8 +
               versionOption() +
               "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n"_tr8 +
-              helpOption()};
+              helpOption(),
+          ExitUsage};
 }
 
 }  // namespace kestrion::cli

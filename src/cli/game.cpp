@@ -5,13 +5,16 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/language.h"
 #include "settings/game_link.h"
 #include "settings/registry.h"
+#include "settings/wine_prefix.h"
 
 namespace kestrion::cli {
 
@@ -19,28 +22,41 @@ using namespace foundation::literals;
 
 namespace {
 
-void printGame(settings::GameLink& game, std::ostream& out) {
-  const std::optional<settings::GameLink::GameKey> key = game.OpenGameKey();
-  out << "Schlüssel:"_tr8
-      << " HKEY_LOCAL_MACHINE\\" << (key ? key->path : std::string()) << "\n";
-  const std::optional<std::string> directory = game.GetDirectory();
-  out << "Directory: " << (directory ? *directory : "(fehlt)"_tr8) << "\n";
-  const std::string saveDir = game.GetSaveGameDir();
+// The save-game folder line: the folder of this machine, the Windows path
+// when it has no drive here, or why it cannot be mapped.
+std::string saveFolderText(const settings::GameLink& game, const std::string& saveDir) {
   if (saveDir.empty()) {
-    out << "Spielstand-Ordner:"_tr8
-        << " "
-        << "(keiner)"_tr8
-        << "\n";
-  } else {
-    const std::optional<std::filesystem::path> folder = game.GetSaveGameFolder();
-    out << "Spielstand-Ordner:"_tr8
-        << " "
-        << (folder ? folder->string() : foundation::formatText("%1 (ohne Laufwerk)"_tr8, {saveDir}))
-        << "\n";
+    return "(keiner)"_tr8;
   }
+  const settings::DosPathMapping mapped = settings::resolveDosPath(game.Prefix(), saveDir);
+  if (mapped.tooLong) {
+    return foundation::formatText("(Pfad länger als %1 Bytes)"_tr8,
+                                  {std::to_string(settings::MaxPathBytes)});
+  }
+  return mapped.folder ? mapped.folder->string()
+                       : foundation::formatText("%1 (ohne Laufwerk)"_tr8, {saveDir});
+}
+
+// Everything from one reading of the key.
+void printGame(const settings::GameLink& game, const settings::GameLink::GameKey& key,
+               std::ostream& out) {
+  out << "Schlüssel:"_tr8
+      << " HKEY_LOCAL_MACHINE\\" << key.path << "\n";
+  const std::optional<std::string> directory = key.Directory();
+  out << "Directory: " << printable(directory ? *directory : "(fehlt)"_tr8) << "\n";
+  const std::string saveDir =
+      directory && !directory->empty() ? *directory + "\\SaveGame" : std::string();
+  out << "Spielstand-Ordner:"_tr8
+      << " " << printable(saveFolderText(game, saveDir)) << "\n";
   out << "Special: "
-      << (game.GetPlayAsBalkoth() ? "gesetzt (Spiel als Balkoth möglich)"_tr8 : "nicht gesetzt"_tr8)
-      << "\n";
+      << (key.Special() ? "gesetzt (Spiel als Balkoth möglich)"_tr8 : "nicht gesetzt"_tr8) << "\n";
+}
+
+std::string errorText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const foundation::Exception*>(&error)) {
+    return foundation::cp1252ToUtf8(own->Message());
+  }
+  return error.what();
 }
 
 int runGame(Invocation& invocation) {
@@ -61,25 +77,32 @@ int runGame(Invocation& invocation) {
                  << " " << game.Prefix().string() << "\n";
   invocation.out << "Registrierung:"_tr8
                  << " " << game.RegistryFile().string() << "\n";
-  if (!game.GameInstalled()) {
+  settings::GameLink::Lookup found = game.LookUp();
+  if (found.outcome == settings::WineKeyScan::Outcome::TooLarge) {
+    invocation.err << foundation::cp1252ToUtf8(
+                          settings::gameKeyTooLargeMessage(game.RegistryFile()))
+                   << "\n";
+    return ExitFailure;
+  }
+  if (!found.key) {
     invocation.err << "Das Spiel ist in diesem Wine-Präfix nicht installiert."_tr8
                    << "\n";
     return ExitFailure;
   }
-  try {
-    if (special) {
-      game.SetPlayAsBalkoth(*special);
+  if (special) {
+    try {
+      found.key = game.SwitchSpecial(*found.key, *special);
+    } catch (const std::exception& error) {
+      // The report shows what the file holds after the failure.
+      found = game.LookUp();
+      if (found.key) {
+        printGame(game, *found.key, invocation.out);
+      }
+      invocation.err << errorText(error) << "\n";
+      return ExitFailure;
     }
-  } catch (const foundation::Exception& error) {
-    printGame(game, invocation.out);
-    invocation.err << foundation::cp1252ToUtf8(error.Message()) << "\n";
-    return ExitFailure;
-  } catch (const std::exception& error) {
-    printGame(game, invocation.out);
-    invocation.err << error.what() << "\n";
-    return ExitFailure;
   }
-  printGame(game, invocation.out);
+  printGame(game, *found.key, invocation.out);
   return ExitOk;
 }
 

@@ -1,10 +1,12 @@
 #include "cli/input.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "foundation/cp1252.h"
+#include "foundation/errors.h"
 #include "foundation/file_stream.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
@@ -25,7 +27,11 @@ std::unique_ptr<savegame::TLoM> loadDocument(const std::string& name,
   return savegame::openSavedGame(name, services).document;
 }
 
-void printError(std::ostream& err, const std::exception& error) {
+void printError(std::ostream& err, const std::exception& error, const std::string& file) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+    err << foundation::cp1252ToUtf8(foundation::outOfMemoryMessage(file)) << "\n";
+    return;
+  }
   if (dynamic_cast<const savegame::ENotASavedGame*>(&error) != nullptr) {
     err << error.what() << "\n";
     return;
@@ -76,8 +82,10 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
 
 int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
                   std::ostream& err) {
+  // A backup that cannot be kept is told on err; the save goes on.
+  CliServices notices(err, std::nullopt);
   const savegame::SaveOptions options{
-      asHex, backup ? foundation::AtomicFileWriter::DefaultBackups : 0, nullptr};
+      asHex, backup ? foundation::AtomicFileWriter::DefaultBackups : 0, nullptr, &notices};
   try {
     if (savegame::saveSavedGame(document, outName, options) == StatusOk) {
       return ExitOk;

@@ -66,7 +66,9 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
 /// Prints an error's text to err as one UTF-8 line (model texts are
 /// Windows-1252, savegame::ENotASavedGame texts UTF-8 already). For a hex
 /// text's conversion error the line "Stelle: Zeile L, Spalte C" comes first.
-void printError(std::ostream& err, const std::exception& error);
+/// Memory that ran out (std::bad_alloc) is told as "Nicht genug
+/// Arbeitsspeicher für FILE.".
+void printError(std::ostream& err, const std::exception& error, const std::string& file = {});
 
 /// The arguments of a subcommand with --version N and --no-backup taken out.
 struct ParsedArgs {

@@ -1,6 +1,10 @@
+#include <unistd.h>
+
 #include <iostream>
+#include <ostream>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
 
@@ -9,5 +13,9 @@ int main(int argc, char** argv) {
   // The tool follows the locale alone; the editor's stored choice is the
   // editor's. --lang overrides it (dispatch).
   kestrion::foundation::setInterfaceLanguage(kestrion::foundation::languageFromEnvironment());
-  return kestrion::cli::dispatch(argc, argv, std::cout, std::cerr);
+  // Standard output through a buffer that keeps the cause of a failed write,
+  // for the report of the output's failure (cli/output.h).
+  kestrion::cli::DescriptorOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  return kestrion::cli::dispatch(argc, argv, out, std::cerr);
 }

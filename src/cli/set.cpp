@@ -10,7 +10,8 @@
 // text for a text row. Every assignment is checked before any is applied: an
 // unknown node or row, a read-only row, an integer that is no number or lies
 // outside the row's bounds (when they differ), or a text that is empty, too
-// long or not representable in Windows-1252 refuses the whole command (exit 1,
+// long, holds a control character (0x00 to 0x1F, 0x7F) or is not
+// representable in Windows-1252 refuses the whole command (exit 1,
 // OUT not written). Unlike the edit dialog, which clamps, a value outside the
 // bounds is refused. A value equal to the row's current value calls no setter.
 //
@@ -26,6 +27,7 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
+#include "cli/output.h"
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
@@ -138,6 +140,10 @@ std::string check(const Trees& trees, Assignment& a) {
   if (a.valueArg.empty()) {
     return foundation::formatText("Ein leerer Text ist nicht erlaubt (%1)"_tr8, {where});
   }
+  if (hasControlCharacter(a.valueArg)) {
+    return foundation::formatText("\"%1\" enthält Steuerzeichen (%2)"_tr8,
+                                  {printable(a.valueArg), where});
+  }
   if (!foundation::isCp1252Representable(a.valueArg)) {
     return foundation::formatText("\"%1\" enthält Zeichen, die Windows-1252 nicht kennt (%2)"_tr8,
                                   {a.valueArg, where});
@@ -213,7 +219,7 @@ int runSet(Invocation& invocation) {
       germanTop = ui::BuildTree(*document, nullptr);
     }
   } catch (const std::exception& error) {
-    printError(invocation.err, error);
+    printError(invocation.err, error, args[0]);
     return ExitFailure;
   }
 
@@ -226,7 +232,7 @@ int runSet(Invocation& invocation) {
     const std::string refusal =
         check({germanTop != nullptr ? germanTop.get() : top.get(), top.get()}, a);
     if (!refusal.empty()) {
-      invocation.err << "kestrion-cli: " << refusal << "\n";
+      invocation.err << "kestrion-cli: " << printable(refusal) << "\n";
       return ExitFailure;
     }
     assignments.push_back(std::move(a));
@@ -236,7 +242,8 @@ int runSet(Invocation& invocation) {
     const std::string before = foundation::cp1252ToUtf8(a.row->GetText());
     apply(a);
     const std::string after = foundation::cp1252ToUtf8(a.row->GetText());
-    invocation.out << a.nodeArg << " / " << a.rowArg << ": " << before << " -> " << after << "\n";
+    invocation.out << printable(a.nodeArg) << " / " << printable(a.rowArg) << ": "
+                   << printable(before) << " -> " << printable(after) << "\n";
   }
   invocation.out.flush();
   const int result = writeDocument(*document, args[1], false, !parsed.noBackup, invocation.err);

@@ -4,7 +4,8 @@
 // node "Spieldaten" has depth 0); right after a node's line, before its
 // children, one line per row: two spaces per (depth + 1), "* " for an editable
 // or "- " for a read-only row, the row's name, " = " and its text. Captions
-// and row names are those of the interface language.
+// and row names are those of the interface language. A control character in
+// a caption, name or text is shown as \xNN, so that every row stays one line.
 
 #include <memory>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
+#include "cli/output.h"
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
@@ -26,16 +28,16 @@ namespace {
 
 void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
   std::string text(2 * depth, ' ');
-  text += foundation::cp1252ToUtf8(node.caption());
+  text += printable(foundation::cp1252ToUtf8(node.caption()));
   text += '\n';
   if (const ui::TVIList* rows = node.rows()) {
     const std::string indent(2 * (depth + 1), ' ');
     for (const auto& row : *rows) {
       text += indent;
       text += row->ReadOnly() ? "- " : "* ";
-      text += foundation::cp1252ToUtf8(row->ShownName());
+      text += printable(foundation::cp1252ToUtf8(row->ShownName()));
       text += " = ";
-      text += foundation::cp1252ToUtf8(row->GetText());
+      text += printable(foundation::cp1252ToUtf8(row->GetText()));
       text += '\n';
     }
   }
@@ -62,11 +64,10 @@ int runTree(Invocation& invocation) {
     foundation::LeaveToProcessExit(top);
     foundation::LeaveToProcessExit(document);
   } catch (const std::exception& error) {
-    printError(invocation.err, error);
+    printError(invocation.err, error, parsed.positional[0]);
     return ExitFailure;
   }
-  invocation.out.flush();
-  return invocation.out ? ExitOk : ExitFailure;
+  return ExitOk;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/backup_rotation.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,23 @@ namespace {
 bool anythingAt(const std::filesystem::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+// False when the file system cannot hold a file of that name at all.
+bool nameCanExist(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENAMETOOLONG;
+}
+
+// How many of the first count backup names of base can exist: the names grow
+// with their number, so those that can form an unbroken start.
+int possibleCount(const std::filesystem::path& base, int count) {
+  for (int n = 1; n <= count; ++n) {
+    if (!nameCanExist(backupName(base, n))) {
+      return n - 1;
+    }
+  }
+  return count;
 }
 
 // Writes all count bytes; false on an output error.
@@ -83,6 +101,13 @@ std::filesystem::path backupName(const std::filesystem::path& target, int n) {
 
 bool BackupRotation::make(const std::filesystem::path& base, const std::filesystem::path& original,
                           int count, mode_t mode) {
+  if (const int possible = possibleCount(base, count); possible < count) {
+    skipped_ = backupName(base, possible + 1);
+    count = possible;
+  }
+  if (count == 0) {
+    return true;
+  }
   const std::filesystem::path oldest = backupName(base, count);
   if (anythingAt(oldest)) {
     // The oldest backup is parked under a name of its own rather than
@@ -105,6 +130,7 @@ bool BackupRotation::make(const std::filesystem::path& base, const std::filesyst
     return false;
   }
   created_ = first;
+  made_ = true;
   return true;
 }
 
@@ -118,6 +144,8 @@ void BackupRotation::undo() {
   }
   moves_.clear();
   parked_.clear();
+  parkedFd_.reset();
+  made_ = false;
 }
 
 void BackupRotation::finish() {
@@ -126,6 +154,7 @@ void BackupRotation::finish() {
   }
   moves_.clear();
   parked_.clear();
+  parkedFd_.reset();
   created_.clear();
 }
 
@@ -154,10 +183,18 @@ bool BackupRotation::park(const std::filesystem::path& path) {
   if (!place.fd) {
     return false;
   }
-  place.fd.close();
+  // A parked backup is kept on an interrupt: it is no leftover.
+  place.removal.release();
+  place.fd.reset();
   if (!move(path, place.path)) {
     ::unlink(place.path.c_str());
     return false;
+  }
+  // Locked under its parked name, so that no other save takes it for a
+  // leftover temporary file.
+  parkedFd_.reset(::open(place.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (parkedFd_) {
+    ::flock(parkedFd_.get(), LOCK_EX | LOCK_NB);
   }
   parked_ = place.path;
   return true;

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/file_descriptor.h"
+
 namespace kestrion::foundation {
 
 /// The name of the n-th backup (1-based) of target: TARGET.bak for 1,
@@ -38,9 +40,16 @@ class BackupRotation {
 
   /// Makes the backups of original (the file to be replaced, with its links
   /// resolved) under the names of base, count of them, a copy getting mode.
-  /// False, with every step undone, when one fails (errno tells why).
+  /// False, with every step undone, when one fails (errno tells why). Names
+  /// that cannot exist in the folder (longer than its file system allows) are
+  /// no failure: the rotation keeps only the backups before the first of them
+  /// (none when TARGET.bak is too long), and skipped() names it.
   bool make(const std::filesystem::path& base, const std::filesystem::path& original, int count,
             mode_t mode);
+  /// The first backup name that could not be used; empty when none.
+  const std::filesystem::path& skipped() const { return skipped_; }
+  /// True when make() kept the old file as a backup.
+  bool made() const { return made_; }
   /// Reverses every step in the opposite order: the new first backup goes,
   /// the others move back, the oldest comes back from where it was parked.
   void undo();
@@ -58,6 +67,11 @@ class BackupRotation {
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves_;  // from, to
   std::filesystem::path parked_;   // the oldest backup under its temporary name
   std::filesystem::path created_;  // the new first backup
+  std::filesystem::path skipped_;
+  bool made_ = false;
+  // The parked oldest backup stays open and locked, so that no other save
+  // takes it for a leftover temporary file while it is parked.
+  FileDescriptor parkedFd_;
 };
 
 }  // namespace kestrion::foundation

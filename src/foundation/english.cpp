@@ -436,7 +436,6 @@ constexpr CatalogueEntry Entries[] = {
      "Chunk %1: %2 bytes differ, the first at offset %3"},
     {"IN und TEXT erwartet", "IN and TEXT expected"},
     {"A und B erwartet", "A and B expected"},
-    {"Die Ausgabe konnte nicht geschrieben werden.", "The output could not be written."},
     {"gibt die Pfade der Knoten aus, die TEXT enthalten",
      "prints the paths of the nodes that contain TEXT"},
     {"Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
@@ -507,6 +506,28 @@ constexpr CatalogueEntry Entries[] = {
      "\n"
      "Options:\n"},
     {"                    (gilt für A und B)\n", "                    (applies to A and B)\n"},
+    // Hostile files, memory, backups and output failures
+    {"Nicht genug Arbeitsspeicher für %1.", "Not enough memory for %1."},
+    {"Die Datei %1 hat sich beim Lesen verändert.", "The file %1 changed while it was read."},
+    {"%1 ist zu groß für einen Spielstand.", "%1 is too large for a saved game."},
+    {"Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang.",
+     "No backup possible: the file name %1 is too long."},
+    {"Der Wert \"Special\" in %1 ist nach dem Schreiben nicht gesetzt.",
+     "The value \"Special\" in %1 is not set after writing."},
+    {"Der Wert \"Special\" in %1 ist nach dem Schreiben immer noch gesetzt.",
+     "The value \"Special\" in %1 is still set after writing."},
+    {"Der Schlüssel des Spiels in %1 ist zu groß, um gelesen zu werden.",
+     "The game's key in %1 is too large to be read."},
+    {"(Pfad länger als %1 Bytes)", "(path longer than %1 bytes)"},
+    {"Schreibfehler", "Write error"},
+    {"Kein Platz mehr auf dem Gerät", "No space left on the device"},
+    {"Die Standardausgabe ist nicht geöffnet", "Standard output is not open"},
+    {"Ein-/Ausgabefehler", "Input/output error"},
+    {"Der Empfänger hat die Ausgabe geschlossen", "The receiver closed the output"},
+    {"Die Datei ist zu groß", "The file is too large"},
+    {"Das Kontingent ist erschöpft", "The quota is exhausted"},
+    {"Ausgabe fehlgeschlagen: %1", "Output failed: %1"},
+    {"\"%1\" enthält Steuerzeichen (%2)", "\"%1\" contains control characters (%2)"},
 };
 // clang-format on
 

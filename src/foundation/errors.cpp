@@ -31,4 +31,20 @@ std::string cannotWriteMessage(const std::filesystem::path& path) {
   return fileMessage("Die Datei %1 kann nicht geschrieben werden."_tr, path);
 }
 
+std::string outOfMemoryMessage(const std::filesystem::path& path) {
+  return fileMessage("Nicht genug Arbeitsspeicher für %1."_tr, path);
+}
+
+std::string changedWhileReadingMessage(const std::filesystem::path& path) {
+  return fileMessage("Die Datei %1 hat sich beim Lesen verändert."_tr, path);
+}
+
+std::string tooLargeForSavedGameMessage(const std::filesystem::path& path) {
+  return fileMessage("%1 ist zu groß für einen Spielstand."_tr, path);
+}
+
+std::string backupImpossibleMessage(const std::filesystem::path& backup) {
+  return fileMessage("Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang."_tr, backup);
+}
+
 }  // namespace kestrion::foundation

@@ -52,6 +52,13 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+/// The program ran out of memory on a file: "Nicht genug Arbeitsspeicher für
+/// FILE." (outOfMemoryMessage).
+class EOutOfMemory : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 /// Replaces the first "%d" of pattern with value in decimal (the way the
 /// list messages carry their index or size).
 std::string formatMessage(std::string_view pattern, std::int64_t value);
@@ -60,5 +67,13 @@ std::string formatMessage(std::string_view pattern, std::int64_t value);
 std::string cannotOpenMessage(const std::filesystem::path& path);
 std::string cannotReadMessage(const std::filesystem::path& path);
 std::string cannotWriteMessage(const std::filesystem::path& path);
+/// "Nicht genug Arbeitsspeicher für FILE."
+std::string outOfMemoryMessage(const std::filesystem::path& path);
+/// "Die Datei FILE hat sich beim Lesen verändert."
+std::string changedWhileReadingMessage(const std::filesystem::path& path);
+/// "FILE ist zu groß für einen Spielstand."
+std::string tooLargeForSavedGameMessage(const std::filesystem::path& path);
+/// "Sicherungskopie nicht möglich: Der Dateiname BACKUP ist zu lang."
+std::string backupImpossibleMessage(const std::filesystem::path& backup);
 
 }  // namespace kestrion::foundation

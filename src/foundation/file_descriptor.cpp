@@ -1,6 +1,8 @@
 #include "foundation/file_descriptor.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,21 @@ namespace {
 // Longest part of the target's name kept in the temporary name, so that the
 // prefix and suffix still fit into a file name of 255 bytes.
 constexpr std::size_t TempNameStemLimit = 200;
+// A file removed as a leftover between its creation and its lock is made
+// anew; more than a few such losses in a row mean something else is wrong.
+constexpr int TempFileAttempts = 8;
+
+// Locks the new file; false when it was removed as a leftover before the
+// lock was had (it has no name any more).
+bool lockNewFile(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      return true;  // no locks on this file system: nothing takes it for a leftover either
+    }
+  }
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
 
 }  // namespace
 
@@ -50,13 +67,26 @@ TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path) {
   }
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
-  TemporaryFile file;
-  file.fd.reset(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (file.fd) {
-    file.path = std::move(pattern);
+  const std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
+  // An interrupt between the creation and the record would leave the file.
+  const InterruptsBlocked blocked;
+  for (int attempt = 0; attempt < TempFileAttempts; ++attempt) {
+    std::string name = pattern;
+    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd) {
+      return {};
+    }
+    if (!lockNewFile(fd.get())) {
+      continue;
+    }
+    TemporaryFile file;
+    file.removal = RemovalOnInterrupt(name);
+    file.fd = std::move(fd);
+    file.path = std::move(name);
+    return file;
   }
-  return file;
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace kestrion::foundation

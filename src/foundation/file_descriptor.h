@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/temporary_files.h"
+
 namespace kestrion::foundation {
 
 class FileDescriptor {
@@ -44,10 +46,14 @@ class FileDescriptor {
 /// A new, empty file of a unique hidden name beside path, in path's folder:
 /// ".NAME.kestrion-XXXXXX", NAME the file name of path cut to 200 bytes so
 /// that the whole name fits into 255 bytes. Opened for reading and writing,
-/// mode 0600, closed on exec.
+/// mode 0600, closed on exec, and locked (flock, exclusive) for as long as fd
+/// stays open, so that no other save takes it for a leftover
+/// (temporary_files.h). It is removed when the process is interrupted for as
+/// long as removal is held; whoever renames or removes the file releases it.
 struct TemporaryFile {
   FileDescriptor fd;  // not valid when the file could not be made (errno tells why)
   std::filesystem::path path;
+  RemovalOnInterrupt removal;
 };
 TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path);
 

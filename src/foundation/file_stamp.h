@@ -34,6 +34,8 @@ struct FileStamp {
   bool exists = false;
   std::int64_t size = 0;
   std::int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
+  std::uint64_t device = 0;     // the file's identity: its file system
+  std::uint64_t inode = 0;      // and its number there
   /// ContentHash of the file's bytes; nothing when they were not hashed (or
   /// could not be read).
   std::optional<std::uint64_t> hash;
@@ -47,6 +49,11 @@ struct FileStamp {
   /// Size and time agree (the hashes are not looked at).
   bool sameSizeAndTime(const FileStamp& other) const {
     return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs;
+  }
+  /// Size and time agree, and the name still stands for the same file (not
+  /// one put in its place).
+  bool sameFileUnchanged(const FileStamp& other) const {
+    return sameSizeAndTime(other) && device == other.device && inode == other.inode;
   }
 };
 

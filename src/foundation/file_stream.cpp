@@ -17,6 +17,7 @@
 
 #include "foundation/backup_rotation.h"
 #include "foundation/large_memory.h"
+#include "foundation/temporary_files.h"
 
 namespace kestrion::foundation {
 
@@ -25,25 +26,6 @@ namespace {
 constexpr std::size_t ReaderBufferSize = std::size_t{64} * 1024;
 constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
 constexpr int MaxLinkHops = 40;  // the kernel's own limit for a chain of links
-
-// Opens a regular file for reading. O_NONBLOCK keeps a named pipe from
-// blocking the open; folders, devices and pipes are refused, since none of
-// them is a saved game and some would never end.
-FileDescriptor openRegularFile(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) {
-    throw EFOpenError(cannotOpenMessage(path));
-  }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw EFOpenError(cannotOpenMessage(path));
-  }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) {
-    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  }
-  return fd;
-}
 
 ReadAllocationHook& readAllocationHookSlot() {
   static ReadAllocationHook hook;
@@ -98,6 +80,25 @@ mode_t currentUmask() {
 }
 
 }  // namespace
+
+// O_NONBLOCK keeps a named pipe from blocking the open; folders, devices and
+// pipes are refused, since none of them is a file the program reads and some
+// would never end.
+FileDescriptor openRegularFile(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) {
+    throw EFOpenError(cannotOpenMessage(path));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw EFOpenError(cannotOpenMessage(path));
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) {
+    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return fd;
+}
 
 void setReadAllocationHook(ReadAllocationHook hook) {
   readAllocationHookSlot() = std::move(hook);
@@ -298,6 +299,8 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
   }
   fd_ = std::move(temporary.fd);
   tempPath_ = std::move(temporary.path);
+  tempRemoval_ = std::move(temporary.removal);
+  removeStaleTemporaryFiles(tempPath_.parent_path());
   buffer_.reserve(WriterBufferSize);
 }
 
@@ -465,7 +468,9 @@ void AtomicFileWriter::commit() {
     fail();
   }
   backups.finish();
-  backupMade_ = backingUp;
+  backupMade_ = backingUp && backups.made();
+  backupSkipped_ = backups.skipped();
+  tempRemoval_.release();
   tempPath_.clear();
   buffer_.clear();
   committed_ = true;
@@ -484,6 +489,7 @@ void AtomicFileWriter::discard() {
   fd_.reset();
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
+    tempRemoval_.release();
     tempPath_.clear();
   }
   buffer_.clear();

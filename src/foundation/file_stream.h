@@ -15,6 +15,12 @@
 
 namespace kestrion::foundation {
 
+/// Opens a regular file for reading. The open itself never blocks (a named
+/// pipe, which would wait for a writer, is opened without waiting); folders,
+/// devices, pipes and sockets are refused with EFOpenError ("Die Datei FILE
+/// kann nicht geöffnet werden.").
+FileDescriptor openRegularFile(const std::filesystem::path& path);
+
 /// Reads a whole file into memory. Raises EFOpenError when the file cannot be
 /// opened (also when it is a folder or any other thing than a regular file)
 /// and EReadError when it cannot be read to its end. The memory for the bytes
@@ -72,7 +78,11 @@ enum class WriteStage { Create, Write, Sync, Backup, Rename };
 /// stays a link), which commit() flushes, syncs and renames over the target.
 /// The permissions of a replaced file are kept; a new file gets 0666 less the
 /// umask. Until commit() succeeds the target is untouched; destroying the
-/// writer without commit, or a failed commit, removes the temporary file.
+/// writer without commit, or a failed commit, removes the temporary file, and
+/// so does an interrupt of the process (SIGINT, SIGTERM, SIGHUP; see
+/// temporary_files.h). Before it writes, the writer removes the leftovers of
+/// saves into the same folder that were killed (temporary files that no
+/// running process holds).
 ///
 /// Writes go through a buffer of 1 MiB. A failed write, sync or rename removes the
 /// temporary file and raises EWriteError ("Die Datei FILE kann nicht
@@ -89,6 +99,9 @@ enum class WriteStage { Create, Write, Sync, Backup, Rename };
 /// (a copy where the file system has no links), so the target stays the old,
 /// complete file until the rename replaces it. When a backup step or the
 /// rename fails, every backup is put back as it was and no other file remains.
+/// A backup name that cannot exist in the folder (a name too long for it)
+/// does not stop the save: that step and the later ones are skipped, the
+/// backups that can exist are kept (backupSkipped tells).
 class AtomicFileWriter : public TStream {
  public:
   /// Creates the temporary file; raises EFOpenError naming the target when the
@@ -119,6 +132,10 @@ class AtomicFileWriter : public TStream {
   int backupCount() const { return backupCount_; }
   /// True once a commit has replaced an existing file and kept its backup.
   bool backupMade() const { return backupMade_; }
+  /// After a commit that kept backups: the first backup name of the rotation
+  /// that cannot exist in the folder (too long a name), whose step and every
+  /// later one were skipped; empty when every name could be used.
+  const std::filesystem::path& backupSkipped() const { return backupSkipped_; }
   static constexpr int MaxBackups = 99;
   /// The number of backups the editor and the command-line tool keep.
   static constexpr int DefaultBackups = 5;
@@ -144,6 +161,7 @@ class AtomicFileWriter : public TStream {
   std::filesystem::path target_;     // as given
   std::filesystem::path finalPath_;  // the file that is replaced (link resolved)
   std::filesystem::path tempPath_;
+  RemovalOnInterrupt tempRemoval_;  // tempPath_ goes on SIGINT, SIGTERM, SIGHUP
   FileDescriptor fd_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t written_ = 0;  // file offset at which the buffered bytes go
@@ -151,6 +169,7 @@ class AtomicFileWriter : public TStream {
   bool committed_ = false;
   int backupCount_ = 0;
   bool backupMade_ = false;
+  std::filesystem::path backupSkipped_;
 };
 
 }  // namespace kestrion::foundation

@@ -94,6 +94,13 @@ void TProgressFileStream::setBackupCount(int count) {
   }
 }
 
+std::filesystem::path TProgressFileStream::backupSkipped() const {
+  if (const auto* writer = dynamic_cast<const foundation::AtomicFileWriter*>(inner_.get())) {
+    return writer->backupSkipped();
+  }
+  return {};
+}
+
 foundation::IProgress* ProgressOf(foundation::TStream& stream) {
   if (auto* progressStream = dynamic_cast<TProgressFileStream*>(&stream)) {
     return progressStream->ProgressForm();

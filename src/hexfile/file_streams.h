@@ -54,6 +54,9 @@ class TProgressFileStream : public foundation::TStream {
   /// (foundation::AtomicFileWriter::setBackupCount). Does nothing for other
   /// streams.
   void setBackupCount(int count);
+  /// Create mode, after commit(): the first backup name that could not be
+  /// used (foundation::AtomicFileWriter::backupSkipped); empty otherwise.
+  std::filesystem::path backupSkipped() const;
 
  protected:
   explicit TProgressFileStream(foundation::IProgress* progress) : progress_(progress) {}

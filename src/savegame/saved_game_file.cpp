@@ -1,6 +1,9 @@
 #include "savegame/saved_game_file.h"
 
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -18,6 +21,69 @@ namespace {
 
 constexpr char OpenDelimiter = '(';
 constexpr char CloseDelimiter = ')';
+
+// The chunk offsets of a saved game are signed 32-bit numbers: no saved game
+// is larger than they reach.
+constexpr std::int64_t MaxSavedGameSize = std::numeric_limits<std::int32_t>::max();
+// How much of a large file is looked at to tell a saved game from hex text.
+constexpr std::size_t FormProbeSize = std::size_t{64} * 1024;
+
+std::function<void(const std::filesystem::path&)>& afterReadHookSlot() {
+  static std::function<void(const std::filesystem::path&)> hook;
+  return hook;
+}
+
+// The first bytes of a file, at most count.
+foundation::Bytes readHead(const std::filesystem::path& file, std::size_t count) {
+  foundation::FileReader reader(file);
+  foundation::Bytes head(count);
+  head.resize(reader.read(head.data(), head.size()));
+  return head;
+}
+
+// A saved game larger than the format allows is refused from its size, before
+// anything is read: as named, or when its first bytes say it is one (hex text
+// may be larger than the image it stands for).
+void refuseOversizedSavedGame(const std::filesystem::path& file, FileForm form) {
+  const foundation::FileStamp now = foundation::FileStamp::of(file);
+  if (!now.exists || now.size <= MaxSavedGameSize || form == FileForm::HexText) {
+    return;
+  }
+  if (form == FileForm::ByContent && !looksLikeSavedGame(readHead(file, FormProbeSize))) {
+    return;
+  }
+  throw foundation::EReadError(foundation::tooLargeForSavedGameMessage(file));
+}
+
+// Reads the whole file. One that changed while it was read (another size or
+// time afterwards, or another file under its name) is read once more; if it
+// changed again, it is refused rather than taken as a mix of two versions.
+foundation::Bytes readUnchangedFile(const std::filesystem::path& file,
+                                    foundation::FileStamp& stamp) {
+  for (int attempt = 1;; ++attempt) {
+    foundation::Bytes bytes = foundation::readWholeFile(file, stamp);
+    if (const auto& hook = afterReadHookSlot()) {
+      hook(file);
+    }
+    if (foundation::FileStamp::of(file).sameFileUnchanged(stamp)) {
+      return bytes;
+    }
+    if (attempt == 2) {
+      throw foundation::EReadError(foundation::changedWhileReadingMessage(file));
+    }
+  }
+}
+
+// Runs work; memory running out on the way becomes the program's own error,
+// naming the file.
+template <class Work>
+auto reportingMemory(const std::filesystem::path& file, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    throw foundation::EOutOfMemory(foundation::outOfMemoryMessage(file));
+  }
+}
 
 // UTF-8 like the name it carries (see ENotASavedGame).
 std::string refusalText(std::string_view name, std::optional<std::int32_t> specialEdition) {
@@ -83,6 +149,36 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
   return opened;
 }
 
+// Steps 1 and 2 of an open.
+GameImage readImage(const std::filesystem::path& file, const OpenOptions& options) {
+  const bool formNamed = options.form != FileForm::ByContent;
+  if (formNamed) {
+    tellForm(options, options.form == FileForm::HexText);
+  }
+  refuseOversizedSavedGame(file, options.form);
+  foundation::FileStamp stamp;
+  foundation::Bytes bytes = readUnchangedFile(file, stamp);
+  if (options.hashContent) {
+    stamp.hash = foundation::ContentHash::of(bytes.data(), bytes.size());
+  }
+  const bool hexText = isHexText(options.form, bytes);
+  if (!formNamed) {
+    tellForm(options, hexText);
+  }
+  GameImage decoded = decodeKnown(std::move(bytes), hexText, options);
+  decoded.stamp = stamp;
+  return decoded;
+}
+
+// A backup name that could not exist cost the save nothing but that backup;
+// the user hears of it.
+void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOptions& options) {
+  const std::filesystem::path skipped = stream.backupSkipped();
+  if (!skipped.empty() && options.messages != nullptr) {
+    options.messages->ShowMessage(foundation::backupImpossibleMessage(skipped));
+  }
+}
+
 }  // namespace
 
 bool looksLikeSavedGame(const foundation::Bytes& bytes) {
@@ -107,23 +203,12 @@ ChunkOffsets checkSavedGame(const foundation::Bytes& image, std::string_view nam
   return offsets;
 }
 
+void setAfterReadHook(std::function<void(const std::filesystem::path&)> hook) {
+  afterReadHookSlot() = std::move(hook);
+}
+
 GameImage readGameImage(const std::filesystem::path& file, const OpenOptions& options) {
-  const bool formNamed = options.form != FileForm::ByContent;
-  if (formNamed) {
-    tellForm(options, options.form == FileForm::HexText);
-  }
-  foundation::FileStamp stamp;
-  foundation::Bytes bytes = foundation::readWholeFile(file, stamp);
-  if (options.hashContent) {
-    stamp.hash = foundation::ContentHash::of(bytes.data(), bytes.size());
-  }
-  const bool hexText = isHexText(options.form, bytes);
-  if (!formNamed) {
-    tellForm(options, hexText);
-  }
-  GameImage decoded = decodeKnown(std::move(bytes), hexText, options);
-  decoded.stamp = stamp;
-  return decoded;
+  return reportingMemory(file, [&] { return readImage(file, options); });
 }
 
 GameImage decodeGameImage(foundation::Bytes bytes, const OpenOptions& options) {
@@ -142,12 +227,15 @@ Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffs
 
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options) {
-  return openImage(readGameImage(file, options), file.native(), services, options);
+  return reportingMemory(
+      file, [&] { return openImage(readImage(file, options), file.native(), services, options); });
 }
 
 OpenedGame openSavedGameBytes(foundation::Bytes bytes, std::string_view name,
                               foundation::UserServices services, const OpenOptions& options) {
-  return openImage(decodeGameImage(std::move(bytes), options), name, services, options);
+  return reportingMemory(std::filesystem::path(name), [&] {
+    return openImage(decodeGameImage(std::move(bytes), options), name, services, options);
+  });
 }
 
 Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
@@ -178,9 +266,13 @@ Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
     }
     if (status == StatusOk) {
       stream->commit();
+      tellSkippedBackup(*stream, options);
     } else if (status != StatusCancelled && stream->keptError()) {
       std::rethrow_exception(stream->keptError());
     }
+  } catch (const std::bad_alloc&) {
+    restoreModified();
+    throw foundation::EOutOfMemory(foundation::outOfMemoryMessage(file));
   } catch (...) {
     restoreModified();
     throw;

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -127,7 +128,20 @@ struct GameImage {
 /// stream errors of the read (EFOpenError, EReadError) and
 /// hexfile::EHexConvertException for malformed hex text or a cancelled
 /// conversion.
+///
+/// A file that is a saved game (as named, or as its first bytes tell) and
+/// larger than the format's 2 GiB is refused from its size before it is read
+/// (EReadError "FILE ist zu groß für einen Spielstand."). A file whose size,
+/// time or identity differ after the read from before it is read once more;
+/// if it changed again, EReadError "Die Datei FILE hat sich beim Lesen
+/// verändert.". Memory running out raises foundation::EOutOfMemory ("Nicht
+/// genug Arbeitsspeicher für FILE."), as it does for the whole open.
 GameImage readGameImage(const std::filesystem::path& file, const OpenOptions& options = {});
+
+/// Seam for tests: called after each whole read of a file by readGameImage,
+/// before the file is looked at again for changes (the place where a file
+/// changes under the reader). Pass nullptr to remove it.
+void setAfterReadHook(std::function<void(const std::filesystem::path&)> hook);
 /// Step 2 on bytes already in memory.
 GameImage decodeGameImage(foundation::Bytes bytes, const OpenOptions& options = {});
 
@@ -146,7 +160,8 @@ struct OpenedGame {
 };
 
 /// The whole open of a file, bound to services. Raises the errors of
-/// readGameImage, ENotASavedGame (NAME the file as given), the document's
+/// readGameImage (foundation::EOutOfMemory also for memory that runs out
+/// while the document is built), ENotASavedGame (NAME the file as given), the document's
 /// errors (a misplaced chunk tag, a chunk that cannot be read), and
 /// "Öffnen mißlungen" when the document returned a status (a record it refused,
 /// or Cancel). Nothing of a failed open remains.
@@ -164,6 +179,10 @@ struct SaveOptions {
   int backups = 0;
   /// Given the document's progress, asked for Cancel (not owned; may be null).
   foundation::IProgress* progress = nullptr;
+  /// Told when a backup name cannot exist beside the file ("Sicherungskopie
+  /// nicht möglich: ..."; the save goes on without that backup). Not owned;
+  /// may be null.
+  foundation::IMessageBox* messages = nullptr;
 };
 
 /// Writes document to file, atomically. Returns StatusOk, StatusCancelled, or
@@ -174,6 +193,7 @@ struct SaveOptions {
 /// of a binary save the document is no longer modified and its edit history
 /// starts at the saved file; a hex save leaves both as they were. On failure
 /// nothing of the save remains and Modified is as it was before the call.
+/// Memory that runs out raises foundation::EOutOfMemory naming file.
 Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const SaveOptions& options);
 
 }  // namespace kestrion::savegame

@@ -12,9 +12,6 @@ using namespace foundation::literals;
 
 namespace {
 
-// A machine registry is a few megabytes; a file beyond this is not one.
-constexpr std::size_t MaxRegistrySize = 256u * 1024 * 1024;
-
 bool isInteger(const std::optional<WineValue>& value) {
   return value && value->isDWord();
 }
@@ -26,26 +23,45 @@ std::string wineRunningMessage(const std::filesystem::path& prefix) {
                                 {foundation::utf8ToCp1252(prefix.string())});
 }
 
+std::string specialNotSwitchedMessage(const std::filesystem::path& file, bool enable) {
+  return foundation::formatText(
+      enable ? "Der Wert \"Special\" in %1 ist nach dem Schreiben nicht gesetzt."_tr
+             : "Der Wert \"Special\" in %1 ist nach dem Schreiben immer noch gesetzt."_tr,
+      {foundation::utf8ToCp1252(file.string())});
+}
+
+std::string gameKeyTooLargeMessage(const std::filesystem::path& file) {
+  return foundation::formatText(
+      "Der Schlüssel des Spiels in %1 ist zu groß, um gelesen zu werden."_tr,
+      {foundation::utf8ToCp1252(file.string())});
+}
+
 GameLink::GameLink(std::filesystem::path prefix, ProcessScan scan)
     : prefix_(std::move(prefix)), scan_(std::move(scan)) {}
 
-std::optional<GameLink::GameKey> GameLink::OpenGameKey() const {
-  bool truncated = false;
-  const std::optional<std::string> text =
-      readFilePrefix(RegistryFile(), MaxRegistrySize, truncated);
-  // A file read only in part must never be written back.
-  if (!text || truncated) {
+std::optional<std::string> GameLink::GameKey::Directory() const {
+  const std::optional<WineValue> value = lines.lines.findValue(path, "Directory");
+  if (!value || !value->isString()) {
     return std::nullopt;
   }
-  GameKey key{WineRegistryFile::parse(*text), {}};
-  if (key.file.is64Bit() && key.file.hasKey(Wow64GameKeyPath)) {
-    key.path = Wow64GameKeyPath;
-  } else if (key.file.hasKey(GameKeyPath)) {
-    key.path = GameKeyPath;
-  } else {
-    return std::nullopt;
+  return value->text;
+}
+
+bool GameLink::GameKey::Special() const {
+  return isInteger(lines.lines.findValue(path, "Special"));
+}
+
+GameLink::Lookup GameLink::LookUp() const {
+  const WineKeyScan scan = scanWineRegistry(RegistryFile(), {Wow64GameKeyPath, GameKeyPath});
+  Lookup found;
+  found.outcome = scan.outcome;
+  // In a 64-bit prefix the 32-bit game finds its key under Wow6432Node.
+  const std::size_t which = scan.win64 && scan.keys[0] ? 0 : 1;
+  if (scan.outcome == WineKeyScan::Outcome::Read && scan.keys[which]) {
+    found.key = GameKey{*scan.keys[which], std::string(which == 0 ? Wow64GameKeyPath : GameKeyPath),
+                        scan.stamp};
   }
-  return key;
+  return found;
 }
 
 bool GameLink::GameInstalled() {
@@ -57,14 +73,7 @@ bool GameLink::GameInstalled() {
 
 std::optional<std::string> GameLink::GetDirectory() const {
   const std::optional<GameKey> key = OpenGameKey();
-  if (!key) {
-    return std::nullopt;
-  }
-  const std::optional<WineValue> value = key->file.findValue(key->path, "Directory");
-  if (!value || !value->isString()) {
-    return std::nullopt;
-  }
-  return value->text;
+  return key ? key->Directory() : std::nullopt;
 }
 
 std::string GameLink::GetSaveGameDir() {
@@ -90,29 +99,38 @@ bool GameLink::GetPlayAsBalkoth() {
     return false;
   }
   const std::optional<GameKey> key = OpenGameKey();
-  return key && isInteger(key->file.findValue(key->path, "Special"));
+  return key && key->Special();
 }
 
 void GameLink::SetPlayAsBalkoth(bool enable) {
   if (!GameInstalled()) {
     return;
   }
-  std::optional<GameKey> key = OpenGameKey();
-  if (!key || isInteger(key->file.findValue(key->path, "Special")) == enable) {
-    return;
+  if (const std::optional<GameKey> key = OpenGameKey()) {
+    SwitchSpecial(*key, enable);
+  }
+}
+
+GameLink::GameKey GameLink::SwitchSpecial(GameKey key, bool enable) {
+  if (key.Special() == enable) {
+    return key;
   }
   if (wineServerRunning(prefix_, scan_)) {
     throw ERegistryException(wineRunningMessage(prefix_));
   }
+  WineRegistryFile& lines = key.lines.lines;
   if (enable) {
-    key->file.setDWord(key->path, "Special", 0);
+    lines.setDWord(key.path, "Special", 0);
   } else {
-    key->file.deleteValue(key->path, "Special");
+    lines.deleteValue(key.path, "Special");
   }
-  const std::string text = key->file.text();
-  foundation::AtomicFileWriter writer(RegistryFile());
-  writer.writeBuffer(text.data(), text.size());
-  writer.commit();
+  rewriteWineKey(RegistryFile(), key.lines, key.stamp);
+  // What counts is what the file holds now.
+  std::optional<GameKey> after = OpenGameKey();
+  if (!after || after->Special() != enable) {
+    throw ERegistryException(specialNotSwitchedMessage(RegistryFile(), enable));
+  }
+  return std::move(*after);
 }
 
 }  // namespace kestrion::settings

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/wine_key_scan.h"
 #include "settings/wine_registry.h"
 
 namespace kestrion::settings {
@@ -35,14 +36,28 @@ class GameLink {
   explicit GameLink(std::filesystem::path prefix = defaultWinePrefix(),
                     ProcessScan scan = scanProcesses);
 
-  /// The game's key as found: the whole file, and the key's path in it.
+  /// The game's key as found: its own lines of the file (wine_key_scan.h),
+  /// its path, and the file as it was read.
   struct GameKey {
-    WineRegistryFile file;
+    WineKeyLines lines;
     std::string path;
+    foundation::FileStamp stamp;
+    /// "Directory" as stored (UTF-8), or nothing when missing or no string.
+    std::optional<std::string> Directory() const;
+    /// "Special" exists as an integer.
+    bool Special() const;
   };
-  /// Reads system.reg and finds the game's key; nothing when the file cannot
-  /// be read or holds no such key. Never raises.
-  std::optional<GameKey> OpenGameKey() const;
+  /// What one pass over system.reg found.
+  struct Lookup {
+    WineKeyScan::Outcome outcome = WineKeyScan::Outcome::Unreadable;
+    std::optional<GameKey> key;
+  };
+  /// Reads system.reg once (wine_key_scan.h) and finds the game's key. Never
+  /// raises.
+  Lookup LookUp() const;
+  /// The key of LookUp; nothing when the file cannot be read, is too large
+  /// or holds no such key.
+  std::optional<GameKey> OpenGameKey() const { return LookUp().key; }
 
   /// Whether the key opens; asked once, then kept.
   bool GameInstalled();
@@ -58,13 +73,22 @@ class GameLink {
 
   /// True when the game is installed and "Special" exists as an integer.
   bool GetPlayAsBalkoth();
-  /// Switches the option: writes "Special" = 0 (enable) or deletes it. Does
-  /// nothing when enable already holds or the game is not installed. The file
-  /// is replaced atomically and changes only in the lines of "Special".
+  /// Switches the option: writes "Special" = 0 (enable) or deletes every
+  /// value of that name in the key. Does nothing when enable already holds or
+  /// the game is not installed. The file is replaced atomically and changes
+  /// only in the lines of "Special"; then it is read back.
   /// Raises ERegistryException ("Wine läuft gerade für PFAD. Bitte beenden Sie
   /// zuerst das Spiel.", Windows-1252) while a wineserver serves the prefix,
-  /// and foundation::EStreamError when the file cannot be written.
+  /// or when the state read back is not the one asked for
+  /// (specialNotSwitchedMessage), and foundation::EStreamError when the file
+  /// cannot be written or changed while it was copied.
   void SetPlayAsBalkoth(bool enable);
+
+  /// SetPlayAsBalkoth on a key already read (by LookUp): nothing when key
+  /// holds the state already, else the key's lines are switched and the file
+  /// written, provided it did not change since key was read. Returns the key
+  /// as read back. Raises as SetPlayAsBalkoth.
+  GameKey SwitchSpecial(GameKey key, bool enable);
 
   const std::filesystem::path& Prefix() const { return prefix_; }
   std::filesystem::path RegistryFile() const { return systemRegPath(prefix_); }
@@ -78,5 +102,10 @@ class GameLink {
 
 /// The message of the refusal to write while Wine runs for prefix.
 std::string wineRunningMessage(const std::filesystem::path& prefix);
+/// "Der Wert "Special" in FILE ist nach dem Schreiben nicht gesetzt." (or
+/// "... immer noch gesetzt.") for a switch to enable that did not hold.
+std::string specialNotSwitchedMessage(const std::filesystem::path& file, bool enable);
+/// "Der Schlüssel des Spiels in FILE ist zu groß, um gelesen zu werden."
+std::string gameKeyTooLargeMessage(const std::filesystem::path& file);
 
 }  // namespace kestrion::settings

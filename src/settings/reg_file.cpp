@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
+#include "foundation/errors.h"
 #include "foundation/file_stream.h"
 
 namespace kestrion::settings {
@@ -283,23 +283,23 @@ RegFile RegFile::load(const std::filesystem::path& path) {
 std::optional<std::string> readFilePrefix(const std::filesystem::path& path, std::size_t limit,
                                           bool& truncated) {
   truncated = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
   std::string text;
-  char chunk[65536];
-  while (text.size() < limit) {
-    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - text.size())));
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (!in) {
-      break;
+  try {
+    // Regular files only, and the open never waits: a named pipe under the
+    // name would block the start of the program for ever.
+    foundation::FileReader in(path);
+    char chunk[65536];
+    while (text.size() < limit) {
+      const std::size_t got = in.read(chunk, std::min(sizeof chunk, limit - text.size()));
+      if (got == 0) {
+        return text;
+      }
+      text.append(chunk, got);
     }
-  }
-  if (in.bad()) {
+    truncated = in.read(chunk, 1) != 0;
+  } catch (const foundation::EStreamError&) {
     return std::nullopt;
   }
-  truncated = text.size() >= limit && in.peek() != std::char_traits<char>::eof();
   return text;
 }
 

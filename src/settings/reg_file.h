@@ -86,7 +86,7 @@ class RegFile {
   /// The most of a file that is read (a settings file is a few hundred bytes).
   static constexpr std::size_t MaxFileSize = 4u * 1024 * 1024;
   /// Reads the file (its first MaxFileSize bytes); a missing or unreadable
-  /// file gives an empty store.
+  /// file, or one that is no regular file, gives an empty store.
   static RegFile load(const std::filesystem::path& path);
   /// Writes the file atomically, creating its folder when missing. Raises
   /// foundation::EStreamError (EFOpenError or EWriteError) on failure; the file
@@ -105,8 +105,9 @@ class RegFile {
   std::vector<RegKey> keys_;
 };
 
-/// Reads at most limit bytes of a file. Nothing when it cannot be opened or
-/// read; truncated tells whether more was there.
+/// Reads at most limit bytes of a regular file. Nothing when it cannot be
+/// opened or read, or is no regular file (a folder, a device, a named pipe:
+/// the open never waits); truncated tells whether more was there.
 std::optional<std::string> readFilePrefix(const std::filesystem::path& path, std::size_t limit,
                                           bool& truncated);
 

@@ -224,6 +224,18 @@ std::string normalKeyPath(std::string_view path) {
 
 }  // namespace
 
+std::optional<std::string> wineKeyLinePath(std::string_view line) {
+  if (line.empty() || line.front() != '[') {
+    return std::nullopt;
+  }
+  std::size_t pos = 1;
+  std::optional<std::string> path = decodeEscaped(line, pos, ']');
+  if (!path) {
+    return std::nullopt;
+  }
+  return normalKeyPath(*path);
+}
+
 WineRegistryFile WineRegistryFile::parse(std::string_view text) {
   WineRegistryFile file;
   std::size_t pos = 0;
@@ -253,12 +265,11 @@ void WineRegistryFile::index() {
   while (i < lines_.size()) {
     const std::string_view line = withoutEnding(lines_[i]);
     if (!line.empty() && line.front() == '[') {
-      std::size_t pos = 1;
-      std::optional<std::string> path = decodeEscaped(line, pos, ']');
+      std::optional<std::string> path = wineKeyLinePath(line);
       current = nullptr;
       if (path) {
         KeyLines key;
-        key.path = normalKeyPath(*path);
+        key.path = std::move(*path);
         key.header = i;
         key.insertAt = i + 1;
         keys_.push_back(std::move(key));
@@ -383,8 +394,12 @@ bool WineRegistryFile::setDWord(std::string_view path, std::string_view name, st
     line += digits;
     line += ending;
     const std::size_t first = entry->first;
+    const std::size_t end = entry->end;
+    // A hand-edited key may hold the name more than once; the value set is
+    // the only one left.
+    eraseValueLines(*key, name, entry);
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
     lines_[first] = std::move(line);
   } else {
     std::string line = "\"";
@@ -413,14 +428,24 @@ bool WineRegistryFile::deleteValue(std::string_view path, std::string_view name)
   if (key == nullptr) {
     return false;
   }
-  const ValueLines* entry = findValueLines(*key, name);
-  if (entry == nullptr) {
+  if (findValueLines(*key, name) == nullptr) {
     return false;
   }
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->first),
-               lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
+  eraseValueLines(*key, name, nullptr);
   index();
   return true;
+}
+
+void WineRegistryFile::eraseValueLines(const KeyLines& key, std::string_view name,
+                                       const ValueLines* keep) {
+  // From the last to the first, so that the line numbers of those still to
+  // go stay valid.
+  for (auto entry = key.values.rbegin(); entry != key.values.rend(); ++entry) {
+    if (&*entry != keep && equalNoCase(entry->value.name, name)) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->first),
+                   lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
+    }
+  }
 }
 
 }  // namespace kestrion::settings

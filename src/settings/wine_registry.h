@@ -58,6 +58,11 @@ struct WineValue {
   }
 };
 
+/// The path of the key a key line names ("[Software\\\\Wine] 1700000000":
+/// "Software\\Wine", without leading or trailing backslashes); nothing when
+/// the line is no key line.
+std::optional<std::string> wineKeyLinePath(std::string_view line);
+
 /// The text of a Wine registry file as lines, with an index of its keys and
 /// values. Copyable value type.
 class WineRegistryFile {
@@ -74,11 +79,13 @@ class WineRegistryFile {
   bool hasKey(std::string_view path) const;
   std::optional<WineValue> findValue(std::string_view path, std::string_view name) const;
 
-  /// Sets a DWORD value: the lines of a value of that name (of any type) are
-  /// replaced by one line in their place, else a line is added after the key's
-  /// last value. False when the key is missing.
+  /// Sets a DWORD value: the lines of the first value of that name (of any
+  /// type) are replaced by one line in their place, and any later value of
+  /// the same name in the key is removed; without one, a line is added after
+  /// the key's last value. False when the key is missing.
   bool setDWord(std::string_view path, std::string_view name, std::uint32_t value);
-  /// Removes the lines of the value; false when the key or value is missing.
+  /// Removes the lines of every value of that name in the key (a hand-edited
+  /// file may hold one name twice); false when the key or value is missing.
   bool deleteValue(std::string_view path, std::string_view name);
 
  private:
@@ -98,6 +105,9 @@ class WineRegistryFile {
   void index();
   const KeyLines* findKey(std::string_view path) const;
   const ValueLines* findValueLines(const KeyLines& key, std::string_view name) const;
+  // Removes the lines of every value of key named name except keep; the
+  // index is stale afterwards.
+  void eraseValueLines(const KeyLines& key, std::string_view name, const ValueLines* keep);
 
   std::vector<std::string> lines_;  // each with its line ending, if any
   std::vector<KeyLines> keys_;

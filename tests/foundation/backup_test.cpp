@@ -208,5 +208,50 @@ TEST(AtomicFileWriterBackup, AFailedFirstSaveLeavesNoBackup) {
   EXPECT_EQ(contentsOf(dir.path()), (std::map<std::string, std::string>{{"spiel.sav", "current"}}));
 }
 
+// A file name of 252 to 255 bytes leaves no room for ".bak"; one of 251
+// bytes for ".bak" but not for ".bak2". Neither stops a save: the backups
+// that can exist are kept, and the writer names the first that cannot.
+TEST(AtomicFileWriterBackup, BackupNamesThatCannotExistAreSkipped) {
+  struct Case {
+    std::size_t nameLength;
+    std::set<std::string> suffixesAfterThreeSaves;  // beside the file itself
+    const char* skipped;
+  };
+  const Case cases[] = {
+      {255, {}, ".bak"},
+      {252, {}, ".bak"},
+      {251, {".bak"}, ".bak2"},
+      {250, {".bak", ".bak2", ".bak3"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameLength);
+    test::TempDir dir;
+    const fs::path target = dir / std::string(c.nameLength, 'n');
+    for (int round = 1; round <= 4; ++round) {
+      AtomicFileWriter writer(target);
+      writer.setBackupCount(AtomicFileWriter::DefaultBackups);
+      const std::string text = "save " + std::to_string(round);
+      writer.writeBuffer(text.data(), text.size());
+      ASSERT_NO_THROW(writer.commit());
+      EXPECT_EQ(test::readFileText(target), text);
+      if (round > 1) {
+        EXPECT_EQ(writer.backupSkipped(),
+                  *c.skipped ? fs::path(target.native() + c.skipped) : fs::path());
+        EXPECT_EQ(writer.backupMade(), !c.suffixesAfterThreeSaves.empty());
+      }
+    }
+    std::set<std::string> suffixes;
+    for (const auto& [name, content] : contentsOf(dir.path())) {
+      suffixes.insert(name.substr(c.nameLength));
+    }
+    std::set<std::string> expected = c.suffixesAfterThreeSaves;
+    expected.insert("");
+    EXPECT_EQ(suffixes, expected);
+    if (!c.suffixesAfterThreeSaves.empty()) {
+      EXPECT_EQ(test::readFileText(target.native() + ".bak"), "save 3");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrion::foundation

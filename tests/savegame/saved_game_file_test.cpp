@@ -5,9 +5,13 @@
 
 #include "savegame/saved_game_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -346,6 +350,154 @@ TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
   EXPECT_THROW(saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr}),
                foundation::EFOpenError);
   EXPECT_TRUE(doc_.document.Modified());
+}
+
+}  // namespace
+}  // namespace kestrion::savegame
+
+namespace kestrion::savegame {
+namespace {
+
+class AfterReadGuard {
+ public:
+  explicit AfterReadGuard(std::function<void(const fs::path&)> hook) {
+    setAfterReadHook(std::move(hook));
+  }
+  ~AfterReadGuard() { setAfterReadHook(nullptr); }
+};
+
+// Rewrites a file in place, as another program saving it would: another
+// size and another time.
+void rewriteInPlace(const fs::path& file, const foundation::Bytes& bytes, int second) {
+  test::writeFileBytes(file, bytes);
+  const timespec times[2] = {{second, 0}, {second, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+std::string openError(const fs::path& file, test::RecordingServices& services,
+                      const OpenOptions& options = {}) {
+  try {
+    openSavedGame(file, services.services(), options);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "(opened)";
+}
+
+// A file rewritten while it is read: the read that saw the change is not
+// taken; the file is read once more, and if it changed again, the open
+// fails rather than take a mix of two versions.
+TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
+  GameFiles files("live.sav", "live.txt");
+  const fs::path live = files.dir / "live.sav";
+  const foundation::Bytes other = fixture::write(fixture::minimal()).bytes;
+
+  int reads = 0;
+  {
+    // Changed during the first read only: the second read is the open's.
+    const AfterReadGuard guard([&](const fs::path& file) {
+      if (++reads == 1) {
+        rewriteInPlace(file, other, 1000);
+      }
+    });
+    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(test::saveImage(*opened.document), other);
+    EXPECT_EQ(opened.stamp.size, static_cast<std::int64_t>(other.size()));
+  }
+  {
+    reads = 0;
+    const AfterReadGuard guard([&](const fs::path& file) {
+      ++reads;
+      rewriteInPlace(file, reads % 2 == 1 ? files.bytes : other, 2000 + reads);
+    });
+    EXPECT_EQ(openError(live, files.services),
+              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
+    EXPECT_EQ(reads, 2);
+  }
+  // Another file put in place under the name (a save by rename) counts too.
+  reads = 0;
+  {
+    const AfterReadGuard guard([&](const fs::path& file) {
+      ++reads;
+      const fs::path fresh = file.parent_path() / "fresh";
+      test::writeFileBytes(fresh, test::readFileBytes(file));
+      fs::rename(fresh, file);
+    });
+    EXPECT_EQ(openError(live, files.services),
+              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
+  }
+  // Unchanged, it is read once.
+  reads = 0;
+  const AfterReadGuard counting([&](const fs::path&) { ++reads; });
+  EXPECT_EQ(openError(live, files.services), "(opened)");
+  EXPECT_EQ(reads, 1);
+}
+
+// Memory that runs out is told in the program's words, naming the file,
+// whatever the form; nothing of the open remains.
+TEST(SavedGameFileLimits, AnAllocationThatFailsIsToldInGerman) {
+  GameFiles files("Spiel.sav", "Spiel.txt");
+  foundation::setReadAllocationHook([](std::size_t) { throw std::bad_alloc(); });
+  for (const char* name : {"Spiel.sav", "Spiel.txt"}) {
+    const fs::path file = files.dir / name;
+    EXPECT_EQ(openError(file, files.services),
+              "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
+    try {
+      readGameImage(file);
+      ADD_FAILURE() << "read";
+    } catch (const foundation::EOutOfMemory& error) {
+      EXPECT_EQ(error.Message(), "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
+    }
+  }
+  foundation::setReadAllocationHook(nullptr);
+  EXPECT_EQ(openError(files.dir / "Spiel.sav", files.services), "(opened)");
+}
+
+// A saved game beyond the format's 2 GiB is refused from its size: a sparse
+// file of 3 GiB takes no disk space and must not be read.
+TEST(SavedGameFileLimits, ASavedGameOverTwoGibibytesIsRefusedBeforeItIsRead) {
+  test::TempDir dir;
+  const fs::path big = dir / "big.sav";
+  test::writeFileBytes(big, gameBytes());
+  fs::resize_file(big, std::uintmax_t{3} << 30);
+  const fs::path zeros = dir / "zeros.sav";
+  test::writeFileText(zeros, "");
+  fs::resize_file(zeros, (std::uintmax_t{2} << 30) + 1);
+  std::size_t allocations = 0;
+  foundation::setReadAllocationHook([&](std::size_t) { ++allocations; });
+  test::RecordingServices services;
+  for (const fs::path& file : {big, zeros}) {
+    for (const FileForm form : {FileForm::ByContent, FileForm::SavedGame}) {
+      EXPECT_EQ(openError(file, services, {form}),
+                file.string() + " ist zu gro\xDF f\xFCr einen Spielstand.");
+    }
+  }
+  foundation::setReadAllocationHook(nullptr);
+  EXPECT_EQ(allocations, 0u);
+
+  // Exactly the largest size the offsets reach is still read (and refused
+  // for what it holds).
+  fs::resize_file(zeros, (std::uintmax_t{2} << 30) - 1);
+  foundation::setReadAllocationHook([](std::size_t) { throw std::bad_alloc(); });
+  EXPECT_EQ(openError(zeros, services),
+            "Nicht genug Arbeitsspeicher f\xFCr " + zeros.string() + ".");
+  foundation::setReadAllocationHook(nullptr);
+}
+
+TEST_F(SavedGameSave, ABackupNameThatCannotExistIsToldAndTheSaveGoesOn) {
+  const fs::path target = dir_ / std::string(253, 's');
+  test::writeFileText(target, "alt");
+  test::RecordingServices told;
+  ASSERT_EQ(saveSavedGame(doc_.document, target, {false, 5, nullptr, &told}), StatusOk);
+  EXPECT_EQ(test::readFileBytes(target), bytes_);
+  ASSERT_EQ(told.messages.size(), 1u);
+  EXPECT_EQ(told.messages[0], "Sicherungskopie nicht m\xF6glich: Der Dateiname " + target.string() +
+                                  ".bak ist zu lang.");
+  // Without backups asked for, nothing is told.
+  told.messages.clear();
+  ASSERT_EQ(saveSavedGame(doc_.document, target, {false, 0, nullptr, &told}), StatusOk);
+  EXPECT_TRUE(told.messages.empty());
 }
 
 }  // namespace

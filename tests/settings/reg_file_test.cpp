@@ -195,9 +195,10 @@ TEST(ReadFilePrefix, StopsAtTheLimitAndSaysSo) {
   EXPECT_EQ(readFilePrefix(dir / "f", 100, truncated), "0123456789");
   EXPECT_FALSE(truncated);
   EXPECT_FALSE(readFilePrefix(dir / "missing", 100, truncated));
-  // A device without end is read up to the limit only.
-  EXPECT_EQ(readFilePrefix("/dev/zero", 100000, truncated)->size(), 100000u);
-  EXPECT_TRUE(truncated);
+  // A device is no settings file: it is not read at all (one without end
+  // would cost the limit, a pipe would block the reader for ever).
+  EXPECT_FALSE(readFilePrefix("/dev/zero", 100000, truncated));
+  EXPECT_FALSE(readFilePrefix(dir.path(), 100, truncated));
 }
 
 }  // namespace

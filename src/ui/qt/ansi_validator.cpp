@@ -6,7 +6,7 @@ namespace kestrion::ui {
 
 QValidator::State AnsiValidator::validate(QString& input, int& /*pos*/) const {
   for (const QChar c : input) {
-    if (c.unicode() == 0 || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
       return Invalid;
     }
   }

@@ -106,6 +106,16 @@ constexpr std::size_t MaxExpandedMatches = 2000;
 // How long a note of the find or the comparison stays in the status bar.
 constexpr int NoteTimeout = 8000;
 
+// Keeps what a save has to tell, to be shown once its progress has gone.
+class SaveNotices : public foundation::IMessageBox {
+ public:
+  void ShowMessage(const std::string& text) override { texts_.push_back(fromAnsi(text)); }
+  const QStringList& texts() const { return texts_; }
+
+ private:
+  QStringList texts_;
+};
+
 // Widths read from the settings are bounded before any use: the file may hold
 // any 32-bit value.
 constexpr std::int32_t MinStoredWidth = 8;
@@ -835,11 +845,14 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
     progress.NextArea();
     progress.AdditionalText->setText(tr("Visuelle Einträge erstellen..."));
     QApplication::processEvents();
+    progress.NextArea();
+    // The new tree is built while the old document still stands, so that
+    // memory running out on the way leaves it as it was.
+    std::unique_ptr<TreeNode> tree = BuildTree(*opened.document, &progress);
     // The list goes in the same step as the tree, so no entry ever shows a
     // freed row; then the old document goes.
     replaceDocument(std::move(opened.document));
-    progress.NextArea();
-    treeModel_->setTree(BuildTree(*FDocument, &progress));
+    treeModel_->setTree(std::move(tree));
     // The game data open, with every player's first level in view and
     // the game data's rows shown once the selection timer fires.
     const QModelIndex top = treeModel_->index(0, 0);
@@ -858,6 +871,8 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
     // The keyboard goes to the tree, on the selected node.
     TreeView1->setFocus(Qt::OtherFocusReason);
     return StatusOk;
+  } catch (const std::bad_alloc&) {
+    failure = fromAnsi(foundation::outOfMemoryMessage(toFilePath(name)));
   } catch (const std::exception& error) {
     failure = openFailureText(error);
   }
@@ -896,10 +911,12 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   const TProgressFinishGuard finishGuard(progress);
   Status status = StatusError;
   QString error;
+  SaveNotices notices;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->Pause();
   try {
-    status = savegame::saveSavedGame(*FDocument, toFilePath(name), {asHex, backups, &progress});
+    status = savegame::saveSavedGame(*FDocument, toFilePath(name),
+                                     {asHex, backups, &progress, &notices});
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
@@ -924,6 +941,9 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   }
   UpdateCommands();
   progress.Finish();
+  for (const QString& notice : notices.texts()) {
+    ShowMessage(notice, this);
+  }
   if (!error.isEmpty()) {
     showError(saveFailureText(error));
   } else if (status != StatusOk) {
