@@ -5,8 +5,9 @@
 // whether it is a saved game or annotated hex text.
 //
 // "kestrion --help-file" opens no window: it prints the path of the help page
-// the help command would open and exits with 0, or exits with 1 when there is
-// none (used by the installation check).
+// the help command would open, in the language the editor would start in, and
+// exits with 0, or exits with 1 when there is none (used by the installation
+// check).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "foundation/large_memory.h"
+#include "settings/reg_file.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
 #include "ui/qt/dlg_change_int.h"
@@ -27,7 +29,9 @@ namespace {
 
 int printHelpFile(int argc, char** argv) {
   const QCoreApplication application(argc, argv);
-  const QString help = kestrion::ui::findHelpFile(QCoreApplication::applicationDirPath());
+  const kestrion::foundation::Language language = kestrion::ui::startLanguage(
+      kestrion::ui::readStoredLanguage(kestrion::settings::defaultSettingsPath()));
+  const QString help = kestrion::ui::findHelpFile(QCoreApplication::applicationDirPath(), language);
   if (help.isEmpty()) {
     return 1;
   }

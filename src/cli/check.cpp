@@ -9,19 +9,22 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
+#include "foundation/language.h"
 #include "savegame/chunk_table.h"
 #include "savegame/saved_game_file.h"
 
 namespace kestrion::cli {
 
+using namespace foundation::literals;
+
 namespace {
 
 int runCheck(Invocation& invocation) {
   if (invocation.args.empty()) {
-    return usageError(invocation.err, "Datei fehlt");
+    return usageError(invocation.err, "Datei fehlt"_tr8);
   }
   if (invocation.args.size() > 1) {
-    return usageError(invocation.err, "zu viele Argumente");
+    return usageError(invocation.err, "zu viele Argumente"_tr8);
   }
   const std::string& file = invocation.args.front();
   savegame::ChunkOffsets offsets{};
@@ -39,16 +42,14 @@ int runCheck(Invocation& invocation) {
 
 }  // namespace
 
-const Command& checkCommand() {
-  static const Command command{
-      "check", "check FILE", "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks",
-      runCheck,
-      std::string("Prüft, ob FILE ein Spielstand von Lords of Magic ist, und gibt die Lage\n"
-                  "der acht Chunks (Name und Offset) aus. Die Datei wird nicht verändert.\n"
-                  "\n"
-                  "Optionen:\n") +
-          HelpOption};
-  return command;
+Command checkCommand() {
+  return {"check", "check FILE",
+          "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks"_tr8, runCheck,
+          "Prüft, ob FILE ein Spielstand von Lords of Magic ist, und gibt die Lage\n"
+          "der acht Chunks (Name und Offset) aus. Die Datei wird nicht verändert.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              helpOption()};
 }
 
 }  // namespace kestrion::cli

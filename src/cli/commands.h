@@ -5,6 +5,11 @@
 // Every command prints UTF-8 with lines ending in LF. Exit codes: 0 success,
 // 1 the command failed (the reason on standard error), 2 wrong usage. Output
 // that cannot be written is a failure too (output.h).
+//
+// The tool speaks the interface language (foundation/language.h) that the
+// environment's locale asks for, or that "--lang de|en" among the arguments
+// names; its texts are German in the code and English through the catalogue,
+// so every text is made with "..."_tr8 when it is printed.
 
 #include <iosfwd>
 #include <string>
@@ -28,39 +33,34 @@ struct Invocation {
 /// "kestrion-cli WORD --help" prints below the usage line (description and
 /// options, lines ending in LF), and the exit status when writing its output
 /// fails (finishOutput, output.h): ExitFailure, or ExitUsage for a command
-/// whose 1 is a result. Each subcommand's file holds its own row.
+/// whose 1 is a result. Each subcommand's file holds its own row, made in the
+/// interface language of the moment.
 struct Command {
   const char* word;
   const char* usage;
-  const char* summary;
+  std::string summary;
   int (*run)(Invocation&);
   std::string help;
   int outputFailureExit = ExitFailure;
 };
 
 /// The rows of the subcommands, each defined in the subcommand's own file.
-const Command& checkCommand();
-const Command& saveCommand();
-const Command& toHexCommand();
-const Command& gameCommand();
-const Command& treeCommand();
-const Command& setCommand();
-const Command& findCommand();
-const Command& diffCommand();
+Command checkCommand();
+Command saveCommand();
+Command toHexCommand();
+Command gameCommand();
+Command treeCommand();
+Command setCommand();
+Command findCommand();
+Command diffCommand();
 
 /// All subcommands, in the order the usage text lists them.
-const std::vector<Command>& commands();
+std::vector<Command> commands();
 
 /// The option lines that several commands' help texts share.
-inline constexpr const char* VersionOption =
-    "  --version 92|93   Version des Spielstands, wenn der Spielstand sie nicht\n"
-    "                    eindeutig nennt (sonst endet das Lesen wie ein\n"
-    "                    abgebrochener Versionsdialog)\n";
-inline constexpr const char* NoBackupOption =
-    "  --no-backup       ersetzt OUT ohne Sicherungskopie (sonst bleibt das alte\n"
-    "                    OUT als OUT.bak erhalten, ältere als OUT.bak2 bis\n"
-    "                    OUT.bak5)\n";
-inline constexpr const char* HelpOption = "  -h, --help        zeigt diese Hilfe und endet\n";
+std::string versionOption();
+std::string noBackupOption();
+std::string helpOption();
 
 /// Prints the usage text to err and returns ExitUsage.
 int usageError(std::ostream& err, const std::string& reason);
@@ -75,7 +75,10 @@ int printCommandHelp(std::ostream& out, const Command& command);
 /// Runs the command named by argv[1]. "--help" or "-h" in place of the
 /// command prints the tool's help, "--version" its version; "--help" or "-h"
 /// among a command's arguments (before a "--") prints that command's help
-/// instead of running it. Every way ends through finishOutput (output.h).
+/// instead of running it. "--lang de|en" (or "--lang=de|en") among the
+/// arguments before a "--" sets the interface language first and is taken out
+/// of them; without it the language is the one the caller set (main: the
+/// environment's). Every way ends through finishOutput (output.h).
 int dispatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrion::cli

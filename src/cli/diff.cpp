@@ -24,6 +24,7 @@
 #include "cli/input.h"
 #include "cli/read_only_args.h"
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/chunk_compare.h"
 #include "savegame/document.h"
@@ -32,6 +33,8 @@
 #include "ui/core/tree_diff.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -53,7 +56,7 @@ int runDiff(Invocation& invocation) {
     return usageError(invocation.err, parsed.usageProblem);
   }
   if (parsed.positional.size() != 2) {
-    return usageError(invocation.err, "A und B erwartet");
+    return usageError(invocation.err, "A und B erwartet"_tr8);
   }
   CliServices services(invocation.err, parsed.version);
   std::vector<ui::DiffLine> lines;
@@ -91,36 +94,34 @@ int runDiff(Invocation& invocation) {
 
 }  // namespace
 
-const Command& diffCommand() {
-  static const Command command{
-      "diff",
-      "diff [--version 92|93] A B",
-      "vergleicht zwei Spielstände und gibt die Unterschiede aus",
-      runDiff,
-      std::string("Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
-                  "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
-                  "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
-                  "Knotens als dieselbe Zeile. Je Unterschied eine Zeile, Felder durch einen\n"
-                  "Tabulator getrennt:\n"
-                  "  ~ PFAD  ZEILE  ALT  NEU   ein Wert ist anders (ALT oder NEU leer, wenn\n"
-                  "                           die Zeile nur auf einer Seite steht)\n"
-                  "  - PFAD                    ein Knoten nur in A\n"
-                  "  + PFAD                    ein Knoten nur in B (nur der oberste eines\n"
-                  "                           fehlenden Zweigs)\n"
-                  "  # TAG  ANZAHL  OFFSET     die Bytes eines Chunks sind anders: ANZAHL\n"
-                  "                           verschiedene Bytes, OFFSET des ersten in A\n"
-                  "Reihenfolge: ~ und - in der Reihenfolge des Baums von A, dann + in der\n"
-                  "von B, dann die Chunks in der Reihenfolge der Datei. Steuerzeichen stehen\n"
-                  "als \\xNN da. Ein Hex-Text und der Spielstand, aus dem er stammt, sind\n"
-                  "gleich.\n"
-                  "\n"
-                  "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
-                  "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + "                    (gilt für A und B)\n" + HelpOption,
-      ExitUsage};
-  return command;
+Command diffCommand() {
+  return {"diff",
+          "diff [--version 92|93] A B",
+          "vergleicht zwei Spielstände und gibt die Unterschiede aus"_tr8,
+          runDiff,
+          "Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
+          "ihre Bäume: Knoten mit demselben Pfad (wie ihn find und set verwenden)\n"
+          "gelten als derselbe Knoten, Zeilen mit demselben Namen innerhalb ihres\n"
+          "Knotens als dieselbe Zeile. Je Unterschied eine Zeile, Felder durch einen\n"
+          "Tabulator getrennt:\n"
+          "  ~ PFAD  ZEILE  ALT  NEU   ein Wert ist anders (ALT oder NEU leer, wenn\n"
+          "                           die Zeile nur auf einer Seite steht)\n"
+          "  - PFAD                    ein Knoten nur in A\n"
+          "  + PFAD                    ein Knoten nur in B (nur der oberste eines\n"
+          "                           fehlenden Zweigs)\n"
+          "  # TAG  ANZAHL  OFFSET     die Bytes eines Chunks sind anders: ANZAHL\n"
+          "                           verschiedene Bytes, OFFSET des ersten in A\n"
+          "Reihenfolge: ~ und - in der Reihenfolge des Baums von A, dann + in der\n"
+          "von B, dann die Chunks in der Reihenfolge der Datei. Steuerzeichen stehen\n"
+          "als \\xNN da. Ein Hex-Text und der Spielstand, aus dem er stammt, sind\n"
+          "gleich.\n"
+          "\n"
+          "Exit-Status: 0 keine Unterschiede, 1 Unterschiede, 2 falscher Aufruf oder\n"
+          "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + "                    (gilt für A und B)\n"_tr8 + helpOption(),
+          ExitUsage};
 }
 
 }  // namespace kestrion::cli

@@ -15,6 +15,7 @@
 #include "cli/input.h"
 #include "cli/read_only_args.h"
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/diff_text.h"
@@ -23,6 +24,8 @@
 #include "ui/core/tree_search.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -39,7 +42,7 @@ int runFind(Invocation& invocation) {
     return usageError(invocation.err, parsed.usageProblem);
   }
   if (parsed.positional.size() != 2) {
-    return usageError(invocation.err, "IN und TEXT erwartet");
+    return usageError(invocation.err, "IN und TEXT erwartet"_tr8);
   }
   const std::string& text = parsed.positional[1];
   CliServices services(invocation.err, parsed.version);
@@ -80,29 +83,27 @@ int runFind(Invocation& invocation) {
 
 }  // namespace
 
-const Command& findCommand() {
-  static const Command command{
-      "find",
-      "find [--version 92|93] [--] IN TEXT",
-      "gibt die Pfade der Knoten aus, die TEXT enthalten",
-      runFind,
-      std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
-                  "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
-                  "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
-                  "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
-                  "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
-                  "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
-                  "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
-                  "\n"
-                  "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
-                  "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption +
-          "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n" +
-          HelpOption,
-      ExitUsage};
-  return command;
+Command findCommand() {
+  return {"find",
+          "find [--version 92|93] [--] IN TEXT",
+          "gibt die Pfade der Knoten aus, die TEXT enthalten"_tr8,
+          runFind,
+          "Liest IN (einen Spielstand oder dessen Hex-Text) und gibt den Pfad jedes\n"
+          "Knotens aus, dessen Beschriftung oder ein Wert einer seiner Zeilen TEXT\n"
+          "enthält, ohne Unterschied von Groß- und Kleinschreibung wie die Suche im\n"
+          "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
+          "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
+          "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
+          "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
+          "\n"
+          "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
+          "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() +
+              "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n"_tr8 +
+              helpOption(),
+          ExitUsage};
 }
 
 }  // namespace kestrion::cli

@@ -11,11 +11,14 @@
 #include "cli/output.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 #include "settings/game_link.h"
 #include "settings/registry.h"
 #include "settings/wine_prefix.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -23,29 +26,30 @@ namespace {
 // when it has no drive here, or why it cannot be mapped.
 std::string saveFolderText(const settings::GameLink& game, const std::string& saveDir) {
   if (saveDir.empty()) {
-    return "(keiner)";
+    return "(keiner)"_tr8;
   }
   const settings::DosPathMapping mapped = settings::resolveDosPath(game.Prefix(), saveDir);
   if (mapped.tooLong) {
-    std::string text = "(Pfad länger als ";
-    text += std::to_string(settings::MaxPathBytes);
-    text += " Bytes)";
-    return text;
+    return foundation::formatText("(Pfad länger als %1 Bytes)"_tr8,
+                                  {std::to_string(settings::MaxPathBytes)});
   }
-  return mapped.folder ? mapped.folder->string() : saveDir + " (ohne Laufwerk)";
+  return mapped.folder ? mapped.folder->string()
+                       : foundation::formatText("%1 (ohne Laufwerk)"_tr8, {saveDir});
 }
 
 // Everything from one reading of the key.
 void printGame(const settings::GameLink& game, const settings::GameLink::GameKey& key,
                std::ostream& out) {
-  out << "Schlüssel: HKEY_LOCAL_MACHINE\\" << key.path << "\n";
+  out << "Schlüssel:"_tr8
+      << " HKEY_LOCAL_MACHINE\\" << key.path << "\n";
   const std::optional<std::string> directory = key.Directory();
-  out << "Directory: " << printable(directory ? *directory : std::string("(fehlt)")) << "\n";
+  out << "Directory: " << printable(directory ? *directory : "(fehlt)"_tr8) << "\n";
   const std::string saveDir =
       directory && !directory->empty() ? *directory + "\\SaveGame" : std::string();
-  out << "Spielstand-Ordner: " << printable(saveFolderText(game, saveDir)) << "\n";
-  out << "Special: " << (key.Special() ? "gesetzt (Spiel als Balkoth möglich)" : "nicht gesetzt")
-      << "\n";
+  out << "Spielstand-Ordner:"_tr8
+      << " " << printable(saveFolderText(game, saveDir)) << "\n";
+  out << "Special: "
+      << (key.Special() ? "gesetzt (Spiel als Balkoth möglich)"_tr8 : "nicht gesetzt"_tr8) << "\n";
 }
 
 std::string errorText(const std::exception& error) {
@@ -60,16 +64,19 @@ int runGame(Invocation& invocation) {
   const std::vector<std::string>& args = invocation.args;
   if (!args.empty()) {
     if (args.front() != "--special") {
-      return usageError(invocation.err, "unbekannte Angabe \"" + args.front() + "\"");
+      return usageError(invocation.err,
+                        foundation::formatText("unbekannte Angabe \"%1\""_tr8, {args.front()}));
     }
     if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-      return usageError(invocation.err, "--special verlangt on oder off");
+      return usageError(invocation.err, "--special verlangt on oder off"_tr8);
     }
     special = args[1] == "on";
   }
   settings::GameLink game;
-  invocation.out << "Wine-Präfix: " << game.Prefix().string() << "\n";
-  invocation.out << "Registrierung: " << game.RegistryFile().string() << "\n";
+  invocation.out << "Wine-Präfix:"_tr8
+                 << " " << game.Prefix().string() << "\n";
+  invocation.out << "Registrierung:"_tr8
+                 << " " << game.RegistryFile().string() << "\n";
   settings::GameLink::Lookup found = game.LookUp();
   if (found.outcome == settings::WineKeyScan::Outcome::TooLarge) {
     invocation.err << foundation::cp1252ToUtf8(
@@ -78,7 +85,8 @@ int runGame(Invocation& invocation) {
     return ExitFailure;
   }
   if (!found.key) {
-    invocation.err << "Das Spiel ist in diesem Wine-Präfix nicht installiert.\n";
+    invocation.err << "Das Spiel ist in diesem Wine-Präfix nicht installiert."_tr8
+                   << "\n";
     return ExitFailure;
   }
   if (special) {
@@ -100,19 +108,18 @@ int runGame(Invocation& invocation) {
 
 }  // namespace
 
-const Command& gameCommand() {
-  static const Command command{
-      "game", "game [--special on|off]",
-      "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\"", runGame,
-      std::string("Zeigt, was der Editor über die Installation des Spiels im Wine-Präfix\n"
-                  "weiß ($WINEPREFIX, sonst ~/.wine): Registrierungsschlüssel, Spielordner,\n"
-                  "Spielstand-Ordner und den Schalter \"Spiel als Balkoth möglich\".\n"
-                  "\n"
-                  "Optionen:\n"
-                  "  --special on|off  setzt oder löscht den Schalter \"Spiel als Balkoth\n"
-                  "                    möglich\" in der Registrierung des Spiels\n") +
-          HelpOption};
-  return command;
+Command gameCommand() {
+  return {"game", "game [--special on|off]",
+          "zeigt die Installation des Spiels und schaltet \"Spiel als Balkoth möglich\""_tr8,
+          runGame,
+          "Zeigt, was der Editor über die Installation des Spiels im Wine-Präfix\n"
+          "weiß ($WINEPREFIX, sonst ~/.wine): Registrierungsschlüssel, Spielordner,\n"
+          "Spielstand-Ordner und den Schalter \"Spiel als Balkoth möglich\".\n"
+          "\n"
+          "Optionen:\n"
+          "  --special on|off  setzt oder löscht den Schalter \"Spiel als Balkoth\n"
+          "                    möglich\" in der Registrierung des Spiels\n"_tr8 +
+              helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -8,12 +8,15 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
 #include "savegame/document.h"
 #include "savegame/saved_game_file.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 void CliServices::ShowMessage(const std::string& text) {
   err_ << foundation::cp1252ToUtf8(text) << "\n";
@@ -37,7 +40,8 @@ void printError(std::ostream& err, const std::exception& error, const std::strin
   // message, so that the message stays the last line.
   const auto* hexError = dynamic_cast<const hexfile::EHexConvertException*>(&error);
   if (hexError != nullptr && hexError->Place()) {
-    err << "Stelle: " << hexfile::PlaceText(*hexError->Place()) << "\n";
+    err << "Stelle:"_tr8
+        << " " << hexfile::PlaceText(*hexError->Place()) << "\n";
   }
   err << foundation::cp1252ToUtf8(error.what()) << "\n";
 }
@@ -49,7 +53,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     std::string value;
     if (arg == "--version") {
       if (i + 1 >= args.size()) {
-        parsed.usageProblem = "--version braucht einen Wert (92 oder 93)";
+        parsed.usageProblem = "--version braucht einen Wert (92 oder 93)"_tr8;
         return parsed;
       }
       value = args[++i];
@@ -59,7 +63,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
       parsed.noBackup = true;
       continue;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      parsed.usageProblem = "unbekannte Option \"" + arg + "\"";
+      parsed.usageProblem = foundation::formatText("unbekannte Option \"%1\""_tr8, {arg});
       return parsed;
     } else {
       parsed.positional.push_back(arg);
@@ -68,7 +72,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     if (value == "92" || value == "93") {
       parsed.version = value == "92" ? 92 : 93;
     } else {
-      parsed.usageProblem = "--version erlaubt nur 92 oder 93, nicht \"" + value + "\"";
+      parsed.usageProblem =
+          foundation::formatText("--version erlaubt nur 92 oder 93, nicht \"%1\""_tr8, {value});
       return parsed;
     }
   }
@@ -88,7 +93,8 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
   } catch (const std::exception& error) {
     printError(err, error);
   }
-  err << "Speichern mißlungen\n";
+  err << "Speichern mißlungen"_tr8
+      << "\n";
   return ExitFailure;
 }
 
@@ -98,7 +104,7 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
     return usageError(err, parsed.usageProblem);
   }
   if (parsed.positional.size() != 2) {
-    return usageError(err, "IN und OUT erwartet");
+    return usageError(err, "IN und OUT erwartet"_tr8);
   }
   CliServices services(err, parsed.version);
   std::unique_ptr<savegame::TLoM> document;

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <ostream>
 
+#include "foundation/language.h"
 #include "ui/core/diff_text.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -85,19 +88,19 @@ int DescriptorOutput::sync() {
 std::string outputFailureReason(int error) {
   switch (error) {
     case 0:
-      return "Schreibfehler";
+      return "Schreibfehler"_tr8;
     case ENOSPC:
-      return "Kein Platz mehr auf dem Gerät";
+      return "Kein Platz mehr auf dem Gerät"_tr8;
     case EBADF:
-      return "Die Standardausgabe ist nicht geöffnet";
+      return "Die Standardausgabe ist nicht geöffnet"_tr8;
     case EIO:
-      return "Ein-/Ausgabefehler";
+      return "Ein-/Ausgabefehler"_tr8;
     case EPIPE:
-      return "Der Empfänger hat die Ausgabe geschlossen";
+      return "Der Empfänger hat die Ausgabe geschlossen"_tr8;
     case EFBIG:
-      return "Die Datei ist zu groß";
+      return "Die Datei ist zu groß"_tr8;
     case EDQUOT:
-      return "Das Kontingent ist erschöpft";
+      return "Das Kontingent ist erschöpft"_tr8;
     default:
       return std::strerror(error);
   }
@@ -109,7 +112,8 @@ int finishOutput(std::ostream& out, std::ostream& err, int result, int failureEx
     return result;
   }
   const auto* descriptor = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
-  err << "Ausgabe fehlgeschlagen: " << outputFailureReason(descriptor ? descriptor->error() : 0)
+  err << foundation::formatText("Ausgabe fehlgeschlagen: %1"_tr8,
+                                {outputFailureReason(descriptor ? descriptor->error() : 0)})
       << "\n";
   err.flush();
   return failureExit;

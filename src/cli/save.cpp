@@ -4,8 +4,11 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
+#include "foundation/language.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -15,17 +18,16 @@ int runSave(Invocation& invocation) {
 
 }  // namespace
 
-const Command& saveCommand() {
-  static const Command command{
-      "save", "save [--version 92|93] [--no-backup] IN OUT",
-      "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT", runSave,
-      std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
-                  "als Spielstand nach OUT. OUT wird erst ersetzt, wenn alles geschrieben\n"
-                  "ist; misslingt das Schreiben, bleibt OUT, wie es war.\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + NoBackupOption + HelpOption};
-  return command;
+Command saveCommand() {
+  return {"save", "save [--version 92|93] [--no-backup] IN OUT",
+          "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT"_tr8,
+          runSave,
+          "Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
+          "als Spielstand nach OUT. OUT wird erst ersetzt, wenn alles geschrieben\n"
+          "ist; misslingt das Schreiben, bleibt OUT, wie es war.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + noBackupOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

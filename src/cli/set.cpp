@@ -29,11 +29,14 @@
 #include "cli/input.h"
 #include "cli/output.h"
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/tree_builder.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -64,58 +67,91 @@ std::optional<std::int32_t> parseDecimal(const std::string& text) {
   return value;
 }
 
-// Checks one assignment against the tree; returns the reason for refusing it,
-// or the empty text.
-std::string check(ui::TreeNode& top, Assignment& a) {
-  const std::string where = "Zeile \"" + a.rowArg + "\" von \"" + a.nodeArg + "\"";
+// The row of node named name, in German or as the interface shows it.
+ui::TVIListItem* findRow(const ui::TreeNode& node, const std::string& name) {
+  if (node.rows() == nullptr) {
+    return nullptr;
+  }
+  if (ui::TVIListItem* row = node.rows()->Find(name)) {
+    return row;
+  }
+  for (const auto& row : *node.rows()) {
+    if (row->ShownName() == name) {
+      return row.get();
+    }
+  }
+  return nullptr;
+}
+
+// The trees a path may name a node of: the German one always, and the one of
+// the interface language when that is another. Both are bound to the same
+// document, so a row of either edits it alike.
+struct Trees {
+  ui::TreeNode* german = nullptr;
+  ui::TreeNode* shown = nullptr;
+};
+
+// Checks one assignment against the trees; returns the reason for refusing
+// it, or the empty text.
+std::string check(const Trees& trees, Assignment& a) {
+  const std::string where =
+      foundation::formatText("Zeile \"%1\" von \"%2\""_tr8, {a.rowArg, a.nodeArg});
   ui::TreeNode* node = nullptr;
   if (foundation::isCp1252Representable(a.nodeArg)) {
-    node = ui::FindNodeByPath(top, foundation::utf8ToCp1252(a.nodeArg));
+    const std::string path = foundation::utf8ToCp1252(a.nodeArg);
+    for (ui::TreeNode* top : {trees.german, trees.shown}) {
+      if (node == nullptr && top != nullptr) {
+        node = ui::FindNodeByPath(*top, path);
+      }
+    }
   }
   if (node == nullptr) {
-    return "Knoten \"" + a.nodeArg + "\" nicht gefunden";
+    return foundation::formatText("Knoten \"%1\" nicht gefunden"_tr8, {a.nodeArg});
   }
-  if (node->rows() != nullptr && foundation::isCp1252Representable(a.rowArg)) {
-    a.row = node->rows()->Find(foundation::utf8ToCp1252(a.rowArg));
+  if (foundation::isCp1252Representable(a.rowArg)) {
+    a.row = findRow(*node, foundation::utf8ToCp1252(a.rowArg));
   }
   if (a.row == nullptr) {
-    return "Knoten \"" + a.nodeArg + "\" hat keine Zeile \"" + a.rowArg + "\"";
+    return foundation::formatText("Knoten \"%1\" hat keine Zeile \"%2\""_tr8,
+                                  {a.nodeArg, a.rowArg});
   }
+  const std::string readOnly =
+      foundation::formatText("%1 kann nicht bearbeitet werden"_tr8, {where});
   if (a.row->ReadOnly()) {
-    return where + " kann nicht bearbeitet werden";
+    return readOnly;
   }
   if (const auto* intRow = dynamic_cast<ui::TVIListItemInt*>(a.row)) {
     a.number = parseDecimal(a.valueArg);
     if (!a.number) {
-      return "\"" + a.valueArg + "\" ist keine ganze Zahl (" + where + ")";
+      return foundation::formatText("\"%1\" ist keine ganze Zahl (%2)"_tr8, {a.valueArg, where});
     }
     if (intRow->MinValue() != intRow->MaxValue() &&
         (*a.number < intRow->MinValue() || *a.number > intRow->MaxValue())) {
-      return a.valueArg + " liegt nicht zwischen " + std::to_string(intRow->MinValue()) + " und " +
-             std::to_string(intRow->MaxValue()) + " (" + where + ")";
+      return foundation::formatText("%1 liegt nicht zwischen %2 und %3 (%4)"_tr8,
+                                    {a.valueArg, std::to_string(intRow->MinValue()),
+                                     std::to_string(intRow->MaxValue()), where});
     }
     return {};
   }
   const auto* textRow = dynamic_cast<ui::TVIListItemString*>(a.row);
   if (textRow == nullptr) {
-    return where + " kann nicht bearbeitet werden";
+    return readOnly;
   }
   if (a.valueArg.empty()) {
-    return "Ein leerer Text ist nicht erlaubt (" + where + ")";
+    return foundation::formatText("Ein leerer Text ist nicht erlaubt (%1)"_tr8, {where});
   }
   if (hasControlCharacter(a.valueArg)) {
-    std::string refusal = "\"";
-    refusal += printable(a.valueArg);
-    refusal += "\" enthält Steuerzeichen (" + where + ")";
-    return refusal;
+    return foundation::formatText("\"%1\" enthält Steuerzeichen (%2)"_tr8,
+                                  {printable(a.valueArg), where});
   }
   if (!foundation::isCp1252Representable(a.valueArg)) {
-    return "\"" + a.valueArg + "\" enthält Zeichen, die Windows-1252 nicht kennt (" + where + ")";
+    return foundation::formatText("\"%1\" enthält Zeichen, die Windows-1252 nicht kennt (%2)"_tr8,
+                                  {a.valueArg, where});
   }
   a.text = foundation::utf8ToCp1252(a.valueArg);
   if (textRow->MaxLength() != 0 && a.text.size() > static_cast<std::size_t>(textRow->MaxLength())) {
-    return "\"" + a.valueArg + "\" ist länger als " + std::to_string(textRow->MaxLength()) +
-           " Zeichen (" + where + ")";
+    return foundation::formatText("\"%1\" ist länger als %2 Zeichen (%3)"_tr8,
+                                  {a.valueArg, std::to_string(textRow->MaxLength()), where});
   }
   return {};
 }
@@ -169,14 +205,19 @@ int runSet(Invocation& invocation) {
   }
   const std::vector<std::string>& args = parsed.positional;
   if (args.size() < 5 || (args.size() - 2) % 3 != 0) {
-    return usageError(invocation.err, "IN, OUT und je Zuweisung NODE ROW VALUE erwartet");
+    return usageError(invocation.err, "IN, OUT und je Zuweisung NODE ROW VALUE erwartet"_tr8);
   }
   CliServices services(invocation.err, parsed.version);
   std::unique_ptr<savegame::TLoM> document;
   std::unique_ptr<ui::TreeNode> top;
+  std::unique_ptr<ui::TreeNode> germanTop;
   try {
     document = loadDocument(args[0], services.services());
     top = ui::BuildTree(*document, nullptr);
+    if (foundation::interfaceLanguage() != foundation::Language::German) {
+      const foundation::ScopedLanguage german(foundation::Language::German);
+      germanTop = ui::BuildTree(*document, nullptr);
+    }
   } catch (const std::exception& error) {
     printError(invocation.err, error, args[0]);
     return ExitFailure;
@@ -188,7 +229,8 @@ int runSet(Invocation& invocation) {
     a.nodeArg = args[i];
     a.rowArg = args[i + 1];
     a.valueArg = args[i + 2];
-    const std::string refusal = check(*top, a);
+    const std::string refusal =
+        check({germanTop != nullptr ? germanTop.get() : top.get(), top.get()}, a);
     if (!refusal.empty()) {
       invocation.err << "kestrion-cli: " << printable(refusal) << "\n";
       return ExitFailure;
@@ -205,6 +247,7 @@ int runSet(Invocation& invocation) {
   }
   invocation.out.flush();
   const int result = writeDocument(*document, args[1], false, !parsed.noBackup, invocation.err);
+  foundation::LeaveToProcessExit(germanTop);
   foundation::LeaveToProcessExit(top);
   foundation::LeaveToProcessExit(document);
   return result;
@@ -212,21 +255,19 @@ int runSet(Invocation& invocation) {
 
 }  // namespace
 
-const Command& setCommand() {
-  static const Command command{
-      "set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
-      "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand", runSet,
-      std::string("Liest IN, setzt Werte wie im Bearbeiten-Dialog und schreibt das Ergebnis\n"
-                  "als Spielstand nach OUT. NODE ist der Pfad eines Knotens, wie ihn die\n"
-                  "Statuszeile zeigt (Beschriftungen getrennt durch \"\\\"), ROW der Name\n"
-                  "einer Zeile, VALUE der neue Wert. Mehrere Tripel NODE ROW VALUE sind\n"
-                  "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + NoBackupOption +
-          "  --                beendet die Optionen (für Werte, die mit - beginnen)\n" +
-          HelpOption};
-  return command;
+Command setCommand() {
+  return {"set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
+          "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand"_tr8, runSet,
+          "Liest IN, setzt Werte wie im Bearbeiten-Dialog und schreibt das Ergebnis\n"
+          "als Spielstand nach OUT. NODE ist der Pfad eines Knotens, wie ihn die\n"
+          "Statuszeile zeigt (Beschriftungen getrennt durch \"\\\"), ROW der Name\n"
+          "einer Zeile, VALUE der neue Wert. Mehrere Tripel NODE ROW VALUE sind\n"
+          "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + noBackupOption() +
+              "  --                beendet die Optionen (für Werte, die mit - beginnen)\n"_tr8 +
+              helpOption()};
 }
 
 }  // namespace kestrion::cli

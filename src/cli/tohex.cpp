@@ -4,8 +4,11 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
+#include "foundation/language.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -15,17 +18,15 @@ int runToHex(Invocation& invocation) {
 
 }  // namespace
 
-const Command& toHexCommand() {
-  static const Command command{
-      "tohex", "tohex [--version 92|93] [--no-backup] IN OUT",
-      "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT", runToHex,
-      std::string("Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
-                  "als kommentierten Hex-Text nach OUT. OUT wird erst ersetzt, wenn alles\n"
-                  "geschrieben ist.\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + NoBackupOption + HelpOption};
-  return command;
+Command toHexCommand() {
+  return {"tohex", "tohex [--version 92|93] [--no-backup] IN OUT",
+          "liest IN (Spielstand oder Hex-Text) und schreibt es als Hex-Text nach OUT"_tr8, runToHex,
+          "Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
+          "als kommentierten Hex-Text nach OUT. OUT wird erst ersetzt, wenn alles\n"
+          "geschrieben ist.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + noBackupOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

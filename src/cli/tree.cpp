@@ -3,9 +3,9 @@
 // One line per node in pre-order, indented by two spaces per depth (the top
 // node "Spieldaten" has depth 0); right after a node's line, before its
 // children, one line per row: two spaces per (depth + 1), "* " for an editable
-// or "- " for a read-only row, the row's name, " = " and its text. A control
-// character in a caption, name or text is shown as \xNN, so that every row
-// stays one line.
+// or "- " for a read-only row, the row's name, " = " and its text. Captions
+// and row names are those of the interface language. A control character in
+// a caption, name or text is shown as \xNN, so that every row stays one line.
 
 #include <memory>
 #include <ostream>
@@ -15,11 +15,14 @@
 #include "cli/input.h"
 #include "cli/output.h"
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "ui/core/tree_builder.h"
 
 namespace kestrion::cli {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -32,7 +35,7 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
     for (const auto& row : *rows) {
       text += indent;
       text += row->ReadOnly() ? "- " : "* ";
-      text += printable(foundation::cp1252ToUtf8(row->Name()));
+      text += printable(foundation::cp1252ToUtf8(row->ShownName()));
       text += " = ";
       text += printable(foundation::cp1252ToUtf8(row->GetText()));
       text += '\n';
@@ -50,7 +53,7 @@ int runTree(Invocation& invocation) {
     return usageError(invocation.err, parsed.usageProblem);
   }
   if (parsed.positional.size() != 1) {
-    return usageError(invocation.err, "IN erwartet");
+    return usageError(invocation.err, "IN erwartet"_tr8);
   }
   CliServices services(invocation.err, parsed.version);
   try {
@@ -69,15 +72,13 @@ int runTree(Invocation& invocation) {
 
 }  // namespace
 
-const Command& treeCommand() {
-  static const Command command{
-      "tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus", runTree,
-      std::string("Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
-                  "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
-                  "\n"
-                  "Optionen:\n") +
-          VersionOption + HelpOption};
-  return command;
+Command treeCommand() {
+  return {"tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus"_tr8, runTree,
+          "Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
+          "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
+          "\n"
+          "Optionen:\n"_tr8 +
+              versionOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/language.h"
+
 namespace kestrion::foundation {
 
+using namespace literals;
+
 std::string negativePositionMessage(std::int64_t position) {
-  return formatMessage("Die Position %d liegt vor dem Anfang der Daten.", position);
+  return formatMessage("Die Position %d liegt vor dem Anfang der Daten."_tr, position);
 }
 
 std::int64_t seekTarget(std::int64_t base, std::int64_t offset) {
@@ -38,7 +42,7 @@ void TStream::writeBuffer(const void* buffer, std::size_t count) {
 }
 
 std::string TStream::writeErrorMessage() const {
-  return "Stream-Schreibfehler";
+  return "Stream-Schreibfehler"_tr;
 }
 
 std::size_t MemoryStream::read(void* buffer, std::size_t count) {

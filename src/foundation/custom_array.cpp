@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 
 namespace kestrion::foundation {
 
@@ -14,22 +14,21 @@ using namespace literals;
 
 namespace {
 
-const std::string& indexMessage() {
-  static const std::string text = "Der Index der Liste überschreitet das Maximum (%d)"_ansi;
-  return text;
+// Made when raised, in the language of the moment.
+std::string indexMessage() {
+  return "Der Index der Liste überschreitet das Maximum (%d)"_tr;
 }
-const std::string& capacityMessage() {
-  static const std::string text = "Die Kapazität der Liste ist erschöpft (%d)"_ansi;
-  return text;
+std::string capacityMessage() {
+  return "Die Kapazität der Liste ist erschöpft (%d)"_tr;
 }
-const std::string& countMessage() {
-  static const std::string text = "Zu viele Einträge in der Liste (%d)"_ansi;
-  return text;
+std::string countMessage() {
+  return "Zu viele Einträge in der Liste (%d)"_tr;
 }
-constexpr std::string_view DuplicateMessage = "In der Liste sind Duplikate nicht erlaubt";
-const std::string& elementSizeMessage() {
-  static const std::string text = "Ungültige Elementgröße der Liste (%d)"_ansi;
-  return text;
+std::string duplicateMessage() {
+  return "In der Liste sind Duplikate nicht erlaubt"_tr;
+}
+std::string elementSizeMessage() {
+  return "Ungültige Elementgröße der Liste (%d)"_tr;
 }
 
 // The header of the stream form, in stream order.
@@ -163,7 +162,7 @@ std::int32_t TCustomArray::Add(const void* value) {
         return -1;
       }
       if (duplicates_ == DupError) {
-        Error(DuplicateMessage, 0);
+        Error(duplicateMessage(), 0);
       }
     }
   }
@@ -177,7 +176,7 @@ void TCustomArray::Put(std::int32_t index, const void* value) {
     if (duplicates_ == DupIgnore) {
       return;
     }
-    Error(DuplicateMessage, 0);
+    Error(duplicateMessage(), 0);
   }
   std::memmove(slot(index), value, static_cast<std::size_t>(elementSize_));
 }

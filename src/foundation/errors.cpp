@@ -1,6 +1,7 @@
 #include "foundation/errors.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 
 namespace kestrion::foundation {
 
@@ -15,37 +16,35 @@ std::string formatMessage(std::string_view pattern, std::int64_t value) {
 }
 
 namespace {
-std::string fileMessage(const std::filesystem::path& path, std::string_view verb) {
-  return "Die Datei "_ansi + utf8ToCp1252(path.string()) + " kann nicht " + std::string(verb) +
-         " werden.";
+std::string fileMessage(std::string_view pattern, const std::filesystem::path& path) {
+  return formatText(pattern, {utf8ToCp1252(path.string())});
 }
 }  // namespace
 
 std::string cannotOpenMessage(const std::filesystem::path& path) {
-  return fileMessage(path, utf8ToCp1252("geöffnet"));
+  return fileMessage("Die Datei %1 kann nicht geöffnet werden."_tr, path);
 }
 std::string cannotReadMessage(const std::filesystem::path& path) {
-  return fileMessage(path, "gelesen");
+  return fileMessage("Die Datei %1 kann nicht gelesen werden."_tr, path);
 }
 std::string cannotWriteMessage(const std::filesystem::path& path) {
-  return fileMessage(path, "geschrieben");
+  return fileMessage("Die Datei %1 kann nicht geschrieben werden."_tr, path);
 }
 
 std::string outOfMemoryMessage(const std::filesystem::path& path) {
-  return "Nicht genug Arbeitsspeicher für "_ansi + utf8ToCp1252(path.string()) + ".";
+  return fileMessage("Nicht genug Arbeitsspeicher für %1."_tr, path);
 }
 
 std::string changedWhileReadingMessage(const std::filesystem::path& path) {
-  return "Die Datei "_ansi + utf8ToCp1252(path.string()) + " hat sich beim Lesen verändert."_ansi;
+  return fileMessage("Die Datei %1 hat sich beim Lesen verändert."_tr, path);
 }
 
 std::string tooLargeForSavedGameMessage(const std::filesystem::path& path) {
-  return utf8ToCp1252(path.string()) + " ist zu groß für einen Spielstand."_ansi;
+  return fileMessage("%1 ist zu groß für einen Spielstand."_tr, path);
 }
 
 std::string backupImpossibleMessage(const std::filesystem::path& backup) {
-  return "Sicherungskopie nicht möglich: Der Dateiname "_ansi + utf8ToCp1252(backup.string()) +
-         " ist zu lang.";
+  return fileMessage("Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang."_tr, backup);
 }
 
 }  // namespace kestrion::foundation

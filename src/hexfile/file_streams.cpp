@@ -7,6 +7,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "hexfile/hex_convert.h"
 #include "hexfile/stream_guard.h"
@@ -137,7 +138,7 @@ THexFileStream::THexFileStream(foundation::IProgress* progress,
     foundation::AdviseHugePages(text.data(), text.capacity());
     text.resize(static_cast<std::size_t>(size));
     if (reader.read(text.data(), text.size()) < text.size()) {
-      throw foundation::EStreamError("Die Datei konnte nicht komplett gelesen werden");
+      throw foundation::EStreamError("Die Datei konnte nicht komplett gelesen werden"_tr);
     }
   }
   convert(text);
@@ -169,7 +170,7 @@ foundation::Bytes THexFileStream::GetImage() const {
   if (mode_ != OpenMode::Read) {
     throw foundation::Exception(
         "Der Zugriff auf das Binärimage ist nur bei Dateien möglich, die zum Lesen geöffnent "
-        "wurden."_ansi);
+        "wurden."_tr);
   }
   return image_;
 }

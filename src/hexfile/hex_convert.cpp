@@ -4,6 +4,7 @@
 #include <array>
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 
 namespace kestrion::hexfile {
@@ -207,13 +208,8 @@ std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t posi
 }
 
 std::string PlaceText(const HexTextPlace& place) {
-  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for
-  // "literal" + std::string.
-  std::string text = "Zeile ";
-  text += std::to_string(place.line);
-  text += ", Spalte ";
-  text += std::to_string(place.column);
-  return text;
+  return foundation::formatText("Zeile %1, Spalte %2"_tr8,
+                                {std::to_string(place.line), std::to_string(place.column)});
 }
 
 EHexConvertException::EHexConvertException(std::int32_t code, std::int64_t position,
@@ -221,20 +217,20 @@ EHexConvertException::EHexConvertException(std::int32_t code, std::int64_t posit
     : foundation::Exception([&]() -> std::string {
         switch (code) {
           case HexCommentNotClosed:
-            return "Schließendes Kommentarzeichen fehlt"_ansi;
+            return "Schließendes Kommentarzeichen fehlt"_tr;
           case HexSecondDigitMissing:
-            return "Zweite Hexziffer fehlt";
+            return "Zweite Hexziffer fehlt"_tr;
           case HexNoHexDigit: {
-            std::string message = "\"";
+            std::string found;
             if (position >= 1 && static_cast<std::uint64_t>(position) <= text.size()) {
-              message += text[static_cast<std::size_t>(position - 1)];
+              found += text[static_cast<std::size_t>(position - 1)];
             }
-            return message + "\" ist keine Hexadezimalziffer";
+            return foundation::formatText("\"%1\" ist keine Hexadezimalziffer"_tr, {found});
           }
           case StatusCancelled:
-            return "Abbruch durch Benutzer";
+            return "Abbruch durch Benutzer"_tr;
           default:
-            return "Unbekannter Fehlercode";
+            return "Unbekannter Fehlercode"_tr;
         }
       }()) {
   if (code == HexCommentNotClosed || code == HexSecondDigitMissing || code == HexNoHexDigit) {

@@ -5,6 +5,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 
 namespace kestrion::hexfile {
 
@@ -69,7 +70,7 @@ void ProgressCore::PopArea() {
 std::int32_t ProgressCore::GetCurrentArea() const {
   if (areas_.Count() == 0) {
     throw foundation::Exception(
-        "TProgressObject.GetCurrentArea: Keine Listeneinträge vorhanden!"_ansi);
+        "TProgressObject.GetCurrentArea: Keine Listeneinträge vorhanden!"_tr);
   }
   return areas_.Items(areas_.Count() - 1).x;
 }
@@ -235,7 +236,7 @@ std::string UpdateText(const std::string& caption, bool doShortPath, std::int32_
     const std::optional<std::int32_t> measured = measure ? measure(text) : std::nullopt;
     if (!measured) {
       if (showMessage) {
-        showMessage("Schiefgegangen");
+        showMessage("Schiefgegangen"_tr);
       }
       break;
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 
@@ -31,7 +32,7 @@ std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
 
 [[noreturn]] void indexError(std::int32_t index) {
   throw foundation::EListError(
-      foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_ansi, index));
+      foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_tr, index));
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ void TODList::SetItemSize(std::int32_t size) {
   if (Count() > 0) {
     ShowMessage(
         "Die Datengröße kann nicht geändert werden, wenn sich noch Daten in der Liste "
-        "befinden!"_ansi);
+        "befinden!"_tr);
     return;
   }
   BeforeChange();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/document.h"
@@ -120,18 +121,20 @@ Status TActor::ReadFromStream(foundation::TStream& stream) {
   }
   const std::int32_t type = ActorType();
   if (type < 0 || type >= ActorTypeCount) {
-    ShowMessage("TActor: ungültiger Actortyp "_ansi + std::to_string(type));
+    ShowMessage(
+        foundation::formatText("TActor: ungültiger Actortyp %1"_tr, {std::to_string(type)}));
     return StatusError;
   }
   if (Hits() == 0) {
     Document().Services().beeper.Beep();
   }
   if (Hits() < 0) {
-    ShowMessage("TActor: Trefferzahl < 0");
+    ShowMessage("TActor: Trefferzahl < 0"_tr);
     return StatusError;
   }
   if (Marker() != 100) {
-    ShowMessage("TActor: Achtung: 64h erwartet, aber " + Hex8(Marker()) + " gelesen");
+    ShowMessage(foundation::formatText("TActor: Achtung: 64h erwartet, aber %1 gelesen"_tr,
+                                       {Hex8(Marker())}));
   }
   hexfile::GuardedStream in(stream);
   if (HasExtraRecord()) {
@@ -336,7 +339,7 @@ void TActor::SetLevel(std::int32_t value) {
 
 std::int32_t TActor::GetMana() {
   if (!IsMagician()) {
-    ShowMessage(GetName() + " ist kein Magier!");
+    ShowMessage(foundation::formatText("%1 ist kein Magier!"_tr, {GetName()}));
     return 0;
   }
   return Mana();
@@ -344,7 +347,7 @@ std::int32_t TActor::GetMana() {
 
 void TActor::SetMana(std::int32_t value) {
   if (!IsMagician()) {
-    ShowMessage(GetName() + " ist kein Magier!");
+    ShowMessage(foundation::formatText("%1 ist kein Magier!"_tr, {GetName()}));
     return;
   }
   if (value == Mana()) {
@@ -427,7 +430,8 @@ Status TSingleActor::ReadFromStream(foundation::TStream& stream) {
     if (const Status status = in.position(offset); status != StatusOk) {
       return status;
     }
-    ShowMessage("TSingleActor: Trefferzahl < 0 bei Offset " + std::to_string(offset));
+    ShowMessage(foundation::formatText("TSingleActor: Trefferzahl < 0 bei Offset %1"_tr,
+                                       {std::to_string(offset)}));
     return StatusError;
   }
   return properties_->ReadFromStream(stream);

@@ -6,11 +6,14 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "savegame/document.h"
 #include "savegame/fixed_chunks.h"
 
 namespace kestrion::savegame {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -114,7 +117,7 @@ class ComparingStream : public foundation::TStream {
     const std::int64_t target = foundation::seekTarget(base, offset);
     if (target != static_cast<std::int64_t>(position_)) {
       // The writers of the record classes only ever append.
-      throw foundation::EStreamError("Stream-Positionierungsfehler");
+      throw foundation::EStreamError("Stream-Positionierungsfehler"_tr);
     }
     return target;
   }
@@ -179,7 +182,7 @@ ChunkImage WriteChunkImage(TLoM& document) {
   }
   foundation::MemoryStream stream(std::move(bytes));
   if (document.SaveCopyToStream(stream, &image.offsets) != StatusOk) {
-    throw foundation::Exception("Speichern mißlungen"_ansi);
+    throw foundation::Exception("Speichern mißlungen"_tr);
   }
   image.bytes = stream.takeBytes();
   return image;
@@ -217,7 +220,7 @@ std::vector<ChunkDifference> compareWritten(TLoM& written, const ChunkImage& ima
   ChunkOffsets offsets{};
   ComparingStream stream(image, offsets);
   if (written.SaveCopyToStream(stream, &offsets) != StatusOk) {
-    throw foundation::Exception("Speichern mißlungen"_ansi);
+    throw foundation::Exception("Speichern mißlungen"_tr);
   }
   return stream.differences(writtenIsFirst);
 }

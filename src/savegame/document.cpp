@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/errors.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/fixed_chunks.h"
@@ -12,6 +13,8 @@
 #include "savegame/players.h"
 
 namespace kestrion::savegame {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -113,7 +116,8 @@ void TLoM::ExpectChunkTag(foundation::TStream& stream, int k) {
   char tag[8] = {};
   stream.read(tag, sizeof tag);
   if (std::memcmp(tag, ChunkTable[k].Tag, sizeof tag) != 0) {
-    throw foundation::Exception(TagText(k) + " ist nicht an der passenden Stelle");
+    throw foundation::Exception(
+        foundation::formatText("%1 ist nicht an der passenden Stelle"_tr, {TagText(k)}));
   }
 }
 
@@ -132,7 +136,8 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
         break;
       }
       if (status != StatusOk) {
-        throw foundation::Exception("Beim Lesen von " + TagText(k) + " ist ein Fehler aufgetreten");
+        throw foundation::Exception(foundation::formatText(
+            "Beim Lesen von %1 ist ein Fehler aufgetreten"_tr, {TagText(k)}));
       }
     }
   }

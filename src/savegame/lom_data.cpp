@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "savegame/document.h"
 #include "savegame/vocabulary.h"
 
@@ -87,15 +88,15 @@ Status TLoMList::ReadCount(foundation::TStream& stream, std::int32_t& count) {
     return status;
   }
   if (count < 0) {
-    ShowMessage("Negative Listenanzahl gelesen!");
+    ShowMessage("Negative Listenanzahl gelesen!"_tr);
     return StatusError;
   }
   if (maxCount_ < 0 || maxCount_ >= count) {
     return StatusOk;
   }
-  ShowMessage(std::to_string(count) +
-              " Einträge sollen gelesen werden, erlaubt sind aber nur "_ansi +
-              std::to_string(maxCount_) + "!");
+  ShowMessage(
+      foundation::formatText("%1 Einträge sollen gelesen werden, erlaubt sind aber nur %2!"_tr,
+                             {std::to_string(count), std::to_string(maxCount_)}));
   return StatusError;
 }
 

@@ -1,6 +1,7 @@
 #include "savegame/object_list.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
@@ -75,9 +76,9 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
     return StatusError;
   }
   if (count > MaxCount()) {
-    ShowMessage(std::to_string(count) +
-                " Einträge sollen gelesen werden, erlaubt sind aber nur "_ansi +
-                std::to_string(MaxCount()) + "!");
+    ShowMessage(
+        foundation::formatText("%1 Einträge sollen gelesen werden, erlaubt sind aber nur %2!"_tr,
+                               {std::to_string(count), std::to_string(MaxCount())}));
     return StatusError;
   }
   for (std::int32_t k = 1; k <= count; ++k) {
@@ -94,7 +95,8 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
       if (in.position(position) != StatusOk) {
         return in.status();
       }
-      ShowMessage("Unbekannter Objekttyp in LS_SPR_ an Position " + std::to_string(position - 4));
+      ShowMessage(foundation::formatText("Unbekannter Objekttyp in LS_SPR_ an Position %1"_tr,
+                                         {std::to_string(position - 4)}));
       return StatusError;
     }
     const Status status = place->ReadFromStream(stream);

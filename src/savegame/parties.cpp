@@ -1,6 +1,7 @@
 #include "savegame/parties.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
@@ -52,8 +53,9 @@ Status TParty::ReadFromStream(foundation::TStream& stream) {
     if (in.position(offset) != StatusOk) {
       return in.status();
     }
-    ShowMessage(std::to_string(size) + " ist kein gültiger Wert für TParty.AddDataSize "_ansi +
-                "(Offset " + std::to_string(offset) + ")");
+    ShowMessage(
+        foundation::formatText("%1 ist kein gültiger Wert für TParty.AddDataSize (Offset %2)"_tr,
+                               {std::to_string(size), std::to_string(offset)}));
     return StatusError;
   }
   addData_.assign(static_cast<std::size_t>(size), 0);
@@ -74,7 +76,8 @@ Status TParty::ReadFromStream(foundation::TStream& stream) {
   if (version == 93) {
     return in.read(extra93_.data(), extra93_.size());
   }
-  ShowMessage("Kann die Version " + std::to_string(version) + " nicht lesen");
+  ShowMessage(
+      foundation::formatText("Kann die Version %1 nicht lesen"_tr, {std::to_string(version)}));
   return StatusError;
 }
 
@@ -143,6 +146,16 @@ std::string TParty::GetCaption() {
     }
   }
   return "(ohne Held)";
+}
+
+std::string TParty::GetShownCaption() {
+  for (std::int32_t i = 0; i < actors_->Count(); ++i) {
+    TActor* actor = actors_->Item(i);
+    if (actor->IsHero()) {
+      return actor->GetName();
+    }
+  }
+  return foundation::translate(GetCaption());
 }
 
 std::string TParty::CommentCaption() {

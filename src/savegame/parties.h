@@ -66,6 +66,9 @@ class TParty : public TLoMDataObject {
   /// "Leere Party" without actors; the name of the first hero (also when it is
   /// empty); "(ohne Held)" when no actor is a hero.
   std::string GetCaption();
+  /// GetCaption as the interface shows it: a hero's name as it stands, the two
+  /// fixed captions in the interface language.
+  std::string GetShownCaption();
 
   std::int32_t ObjectType() const { return Int32At(0); }
   std::int32_t OwnerPlayer() const { return Int32At(28); }

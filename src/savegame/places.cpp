@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
@@ -77,6 +78,10 @@ Status TPartyContainer::WriteHex(std::int32_t indent, hexfile::THexFileStream& h
 }
 
 void TPartyContainer::SetName(const std::string& /*text*/) {}
+
+std::string TPartyContainer::GetShownName() {
+  return foundation::translate(GetName());
+}
 
 void TPartyContainer::SaveState(std::vector<std::uint8_t>& out) const {
   TLoMDataObject::SaveState(out);

@@ -75,6 +75,10 @@ class TPartyContainer : public TLoMDataObject {
   Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   /// The empty text.
   std::string GetName() override { return {}; }
+  /// GetName as the interface shows it: the kind of place that the program
+  /// names itself ("offenes Gelände", "Hütte", ...) in the interface
+  /// language; a name from the saved game as it stands.
+  virtual std::string GetShownName();
   /// The first int32 of Header.
   std::int32_t GetTypeIndex() override { return header_[0]; }
   void SetName(const std::string& text) override;
@@ -195,6 +199,8 @@ class TCity : public TPartyContainer {
   std::string GetName() override;
   /// "Hauptstadt".
   std::string GetTypeName() override { return "Hauptstadt"; }
+  /// The city's name from the saved game, in every language.
+  std::string GetShownName() override { return GetName(); }
   /// Stores the first 28 characters and marks modified, unless unchanged.
   void SetName(const std::string& text) override;
 

@@ -7,6 +7,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/chunk_table.h"
@@ -247,13 +248,10 @@ void TPlayer::SetKristalle(std::int32_t roundOffset, std::int32_t value) {
   SetResource(roundOffset, ResourceKristalle, value);
 }
 
-std::optional<std::vector<TCity*>> TPlayer::GetCapitals() {
-  const auto objects = Document().Spr().GetPlayerObjects(playerIndex1_, CityType);
-  if (objects.size() > static_cast<std::size_t>(MaxCapitals)) {
-    ShowMessage("Spieler " + std::to_string(playerIndex1_) + " hat " +
-                std::to_string(objects.size()) + " Hauptstädte. Vorgang abgebrochen!"_ansi);
-    return std::nullopt;
-  }
+namespace {
+
+template <class Objects>
+std::vector<TCity*> citiesOf(const Objects& objects) {
   std::vector<TCity*> cities;
   cities.reserve(objects.size());
   for (auto* object : objects) {
@@ -262,6 +260,23 @@ std::optional<std::vector<TCity*>> TPlayer::GetCapitals() {
     }
   }
   return cities;
+}
+
+}  // namespace
+
+std::optional<std::vector<TCity*>> TPlayer::GetCapitals() {
+  const auto objects = Document().Spr().GetPlayerObjects(playerIndex1_, CityType);
+  if (objects.size() > static_cast<std::size_t>(MaxCapitals)) {
+    ShowMessage(
+        foundation::formatText("Spieler %1 hat %2 Hauptstädte. Vorgang abgebrochen!"_tr,
+                               {std::to_string(playerIndex1_), std::to_string(objects.size())}));
+    return std::nullopt;
+  }
+  return citiesOf(objects);
+}
+
+std::vector<TCity*> TPlayer::GetCities() {
+  return citiesOf(Document().Spr().GetPlayerObjects(playerIndex1_, CityType));
 }
 
 std::vector<TParty*> TPlayer::GetParties() {
@@ -291,7 +306,7 @@ Status TLS_PLR::ReadFromStream(foundation::TStream& stream) {
       return status;
     }
   }
-  ShowMessage("Fehler: Mehr als 9 Spieler gelesen!");
+  ShowMessage("Fehler: Mehr als 9 Spieler gelesen!"_tr);
   return StatusError;
 }
 

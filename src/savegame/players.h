@@ -119,6 +119,8 @@ class TPlayer : public TLoMDataObject {
   /// hat K Hauptstädte. Vorgang abgebrochen!") when there are more than 8.
   /// The pointers stay owned by the object list.
   std::optional<std::vector<TCity*>> GetCapitals();
+  /// The player's cities in file order, however many, without a message.
+  std::vector<TCity*> GetCities();
   /// The parties whose owner is this player, from all places in file order.
   std::vector<TParty*> GetParties();
 

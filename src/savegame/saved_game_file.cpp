@@ -10,6 +10,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
+#include "foundation/language.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "savegame/document.h"
@@ -84,13 +85,16 @@ auto reportingMemory(const std::filesystem::path& file, Work&& work) {
   }
 }
 
-// UTF-8 like the name it carries, so no _ansi here (see ENotASavedGame).
+// UTF-8 like the name it carries (see ENotASavedGame).
 std::string refusalText(std::string_view name, std::optional<std::int32_t> specialEdition) {
+  using namespace foundation::literals;
   if (specialEdition) {
-    return std::string(name) + " ist ein Spielstand der Special Edition (Version " +
-           std::to_string(*specialEdition) + "); diese Spielstände kann Kestrion nicht bearbeiten.";
+    return foundation::formatText(
+        "%1 ist ein Spielstand der Special Edition (Version %2); diese Spielstände kann Kestrion "
+        "nicht bearbeiten."_tr8,
+        {name, std::to_string(*specialEdition)});
   }
-  return std::string(name) + " ist keine LoM-Datei.";
+  return foundation::formatText("%1 ist keine LoM-Datei."_tr8, {name});
 }
 
 // The form of bytes: the one the caller named, or the one their content tells.
@@ -139,7 +143,7 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
     tellStep(options, OpenStep::FreeingObjects);
     document.reset();
     using namespace foundation::literals;
-    throw foundation::Exception("Öffnen mißlungen"_ansi);
+    throw foundation::Exception("Öffnen mißlungen"_tr);
   }
   opened.document = std::move(document);
   return opened;

@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/file_stream.h"
+#include "foundation/language.h"
 #include "settings/reg_file.h"
 #include "settings/registry.h"
 
@@ -18,19 +19,21 @@ bool isInteger(const std::optional<WineValue>& value) {
 }  // namespace
 
 std::string wineRunningMessage(const std::filesystem::path& prefix) {
-  return "Wine läuft gerade für "_ansi + foundation::utf8ToCp1252(prefix.string()) +
-         ". Bitte beenden Sie zuerst das Spiel.";
+  return foundation::formatText("Wine läuft gerade für %1. Bitte beenden Sie zuerst das Spiel."_tr,
+                                {foundation::utf8ToCp1252(prefix.string())});
 }
 
 std::string specialNotSwitchedMessage(const std::filesystem::path& file, bool enable) {
-  return "Der Wert \"Special\" in "_ansi + foundation::utf8ToCp1252(file.string()) +
-         (enable ? " ist nach dem Schreiben nicht gesetzt."
-                 : " ist nach dem Schreiben immer noch gesetzt.");
+  return foundation::formatText(
+      enable ? "Der Wert \"Special\" in %1 ist nach dem Schreiben nicht gesetzt."_tr
+             : "Der Wert \"Special\" in %1 ist nach dem Schreiben immer noch gesetzt."_tr,
+      {foundation::utf8ToCp1252(file.string())});
 }
 
 std::string gameKeyTooLargeMessage(const std::filesystem::path& file) {
-  return "Der Schlüssel des Spiels in "_ansi + foundation::utf8ToCp1252(file.string()) +
-         " ist zu groß, um gelesen zu werden."_ansi;
+  return foundation::formatText(
+      "Der Schlüssel des Spiels in %1 ist zu groß, um gelesen zu werden."_tr,
+      {foundation::utf8ToCp1252(file.string())});
 }
 
 GameLink::GameLink(std::filesystem::path prefix, ProcessScan scan)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "foundation/version.h"
 
 namespace kestrion::settings {
@@ -13,7 +14,7 @@ using namespace foundation::literals;
 namespace {
 
 std::string invalidTypeMessage(std::string_view name) {
-  return "Ungültiger Datentyp für '"_ansi + std::string(name) + "'";
+  return foundation::formatText("Ungültiger Datentyp für '%1'"_tr, {name});
 }
 
 // Splits a key path at backslashes, dropping empty parts.
@@ -135,7 +136,7 @@ const RegValue& TRegistry::valueOf(std::string_view name) const {
   const RegKey* key = current_.empty() ? nullptr : store_.findKey(current_);
   const RegValue* value = key != nullptr ? key->find(name) : nullptr;
   if (value == nullptr) {
-    throw ERegistryException("Daten für '"_ansi + std::string(name) + "' nicht verfügbar"_ansi);
+    throw ERegistryException(foundation::formatText("Daten für '%1' nicht verfügbar"_tr, {name}));
   }
   return *value;
 }
@@ -213,7 +214,7 @@ RegKey& TRegistry::openKeyForWrite() {
   RegKey* key = current_.empty() ? nullptr : store_.findKey(current_);
   if (key == nullptr) {
     if (current_.empty()) {
-      throw ERegistryException("Kein Schlüssel geöffnet"_ansi);
+      throw ERegistryException("Kein Schlüssel geöffnet"_tr);
     }
     // The key exists only as the parent of others: give it its own entry.
     key = &store_.createKey(current_);

@@ -33,6 +33,12 @@ test::CliResult runWithFileSizeLimit(const std::filesystem::path& logDir, rlim_t
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  std::vector<std::string> envStrings = test::cliEnvironment({});
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
 
   test::CliResult result;
   const pid_t pid = fork();
@@ -53,7 +59,7 @@ test::CliResult runWithFileSizeLimit(const std::filesystem::path& logDir, rlim_t
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       _exit(121);
     }
-    execv(KESTRION_CLI_PATH, argv.data());
+    execve(KESTRION_CLI_PATH, argv.data(), envp.data());
     _exit(122);
   }
   int status = 0;

@@ -26,8 +26,24 @@ struct CliResult {
   std::string err;
 };
 
+// The tool runs in the tests' environment without its locale variables, so it
+// speaks German, plus the entries of locale ("LANG=en_US.UTF-8").
+inline std::vector<std::string> cliEnvironment(const std::vector<std::string>& locale) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name != "LANGUAGE" && name != "LC_ALL" && name != "LC_MESSAGES" && name != "LANG") {
+      entries.push_back(text);
+    }
+  }
+  entries.insert(entries.end(), locale.begin(), locale.end());
+  return entries;
+}
+
 inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
-                                const std::vector<std::string>& args) {
+                                const std::vector<std::string>& args,
+                                const std::vector<std::string>& locale = {}) {
   const std::string outPath = (outputDir / "cli-stdout.txt").string();
   const std::string errPath = (outputDir / "cli-stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -44,10 +60,17 @@ inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  std::vector<std::string> envStrings = cliEnvironment(locale);
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
 
   CliResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, KESTRION_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, KESTRION_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot run " << KESTRION_CLI_PATH << ": " << std::strerror(spawned);

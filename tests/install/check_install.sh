@@ -35,7 +35,10 @@ for file in \
   "share/applications/$id.desktop" \
   "share/icons/hicolor/scalable/apps/$id.svg" \
   "share/metainfo/$id.metainfo.xml" \
-  share/man/man1/kestrion-cli.1; do
+  share/kestrion/kestrion_en.htm \
+  share/kestrion/kestrion_en.qm \
+  share/man/man1/kestrion-cli.1 \
+  share/man/de/man1/kestrion-cli.1; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/kestrion" ] || fail "bin/kestrion is not executable"
@@ -76,7 +79,9 @@ else
   echo "appstreamcli not found: metainfo not validated"
 fi
 if command -v man >/dev/null; then
-  MANWIDTH=80 man -l "$prefix/share/man/man1/kestrion-cli.1" >/dev/null 2>&1 ||
-    fail "man cannot format kestrion-cli.1"
+  for page in man/man1 man/de/man1; do
+    MANWIDTH=80 man -l "$prefix/share/$page/kestrion-cli.1" >/dev/null 2>&1 ||
+      fail "man cannot format $page/kestrion-cli.1"
+  done
 fi
 echo "install check passed: $prefix"

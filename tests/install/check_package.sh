@@ -49,7 +49,9 @@ for file in \
   "usr/share/applications/$id.desktop" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   "usr/share/metainfo/$id.metainfo.xml" \
-  usr/share/man/man1/kestrion-cli.1; do
+  usr/share/kestrion/kestrion_en.htm \
+  usr/share/man/man1/kestrion-cli.1 \
+  usr/share/man/de/man1/kestrion-cli.1; do
   grep -qxF "./$file" <<<"$contents" || fail "the package does not hold /$file"
 done
 

@@ -845,9 +845,9 @@ class MainFormTests : public QObject {
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern unter...")}));
     QCOMPARE(form.Extras1->title(), QStringLiteral("E&xtras"));
     QCOMPARE(texts(form.Extras1),
-             (QStringList{QStringLiteral("Schrift..."), QStringLiteral("-"),
-                          QStringLiteral("Spiel als Balkoth möglich"), QStringLiteral("-"),
-                          QStringLiteral("Sicherungskopie beim Speichern")}));
+             (QStringList{QStringLiteral("Schrift..."), QStringLiteral("Sprache"),
+                          QStringLiteral("-"), QStringLiteral("Spiel als Balkoth möglich"),
+                          QStringLiteral("-"), QStringLiteral("Sicherungskopie beim Speichern")}));
     QVERIFY(form.Sicherungskopie1->isCheckable());
     QVERIFY(form.SpielalsBalkothmglich1->isCheckable());
     QCOMPARE(form.Hilfe1->title(), QStringLiteral("&Hilfe"));

@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
   setenv("WINEPREFIX", (config.path() + QStringLiteral("/no-wine")).toLocal8Bit().constData(), 1);
   // A failed test must end, not wait for a debugger to print its stack.
   setenv("QTEST_DISABLE_STACK_DUMP", "1", 0);
+  // The editor's language follows the locale; the tests expect German (the
+  // language tests choose English themselves).
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+    unsetenv(variable);
+  }
+  setenv("LANG", "C.UTF-8", 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "foundation/language.h"
 #include "savegame/chunk_table.h"
 
 namespace kestrion::ui {
+
+using namespace foundation::literals;
 
 namespace {
 
@@ -81,14 +84,10 @@ std::string DiffLineText(const DiffLine& line) {
 }
 
 std::string ChunkNoteText(const DiffLine& line) {
-  std::string out = "Chunk ";
-  out += tagOf(line.chunk);
-  out += ": ";
-  out += std::to_string(line.count);
-  out += line.count == 1 ? " Byte verschieden, das erste" : " Bytes verschieden, das erste";
-  out += " bei Offset ";
-  out += std::to_string(line.offset);
-  return out;
+  return foundation::formatText(
+      line.count == 1 ? "Chunk %1: %2 Byte verschieden, das erste bei Offset %3"_tr
+                      : "Chunk %1: %2 Bytes verschieden, das erste bei Offset %3"_tr,
+      {tagOf(line.chunk), std::to_string(line.count), std::to_string(line.offset)});
 }
 
 }  // namespace kestrion::ui

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/cp1252.h"
+#include "foundation/language.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
 #include "savegame/fixed_chunks.h"
@@ -40,6 +40,45 @@ auto asStep(TLoM& document, Setter setter) {
     TEditStep step(*doc);
     setter(std::forward<decltype(args)>(args)...);
   };
+}
+
+// Captions. The program's own vocabulary follows the interface language;
+// names from the saved game (heroes, cities) stand as they are.
+std::string gameDataCaption() {
+  return "Spieldaten"_tr;
+}
+std::string playerCaption(TPlayer& player) {
+  return foundation::translate(player.GetOriginKultName());
+}
+std::string citiesCaption() {
+  return "Städte"_tr;
+}
+std::string cityCaption(TCity& city) {
+  return foundation::translate(city.GetTypeName()) + " " +
+         foundation::translate(city.GetOriginKultName());
+}
+std::string facilityCaption(TCityEinrichtung& facility) {
+  return foundation::translate(facility.GetTypeName());
+}
+std::string partiesCaption() {
+  return "Parties"_tr;
+}
+std::string partyCaption(TParty& party) {
+  return foundation::translate(party.GetTypeName()) + " " + party.GetShownCaption();
+}
+std::string actorCaption(TActor& actor) {
+  return foundation::translate(actor.GetTypeName());
+}
+std::string fighterCaption(TSingleActor& fighter) {
+  return foundation::translate(fighter.GetTypeName());
+}
+
+// The name of the place that holds the party (the owner of its party list).
+std::string placeName(TParty& party) {
+  if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
+    return party.Owner()->Owner()->GetShownName();
+  }
+  return {};
 }
 
 TVIListItemInt& addInt(TVIList& list, std::string name, bool readOnly, std::int32_t minValue,
@@ -112,7 +151,7 @@ void addPlayerRows(TVIList& rows, TPlayer& player) {
 // Tables C and D.
 void addCity(TreeNode& cities, TCity& city) {
   TCity* c = &city;
-  TreeNode& node = cities.addChild(city.GetTypeName() + " " + city.GetOriginKultName());
+  TreeNode& node = cities.addChild(cityCaption(city));
   node.setSelectedIndex(1);
   node.rows()->Reserve(2);
   node.reserveChildren(TCity::FacilityCount);
@@ -122,7 +161,7 @@ void addCity(TreeNode& cities, TCity& city) {
   addInt(*node.rows(), "Level?", true, 0, 0, [c] { return c->GetLevel(); });
   for (int i = 0; i < TCity::FacilityCount; ++i) {
     TCityEinrichtung* facility = &city.Facility(i);
-    TreeNode& facilityNode = node.addChild(facility->GetTypeName());
+    TreeNode& facilityNode = node.addChild(facilityCaption(*facility));
     facilityNode.setSelectedIndex(1);
     addInt(
         *facilityNode.rows(), "Novizen", false, 0, MaxWord,
@@ -151,7 +190,7 @@ void addPlayerPartyRows(TVIList& rows, TLS_SPR& spr, std::int32_t player) {
 // Table H.
 void addFighter(TreeNode& actorNode, TSingleActor& fighter) {
   TSingleActor* f = &fighter;
-  TreeNode& node = actorNode.addChild(fighter.GetTypeName());
+  TreeNode& node = actorNode.addChild(fighterCaption(fighter));
   node.setSelectedIndex(1);
   addInt(
       *node.rows(), "Treffer", false, 0, MaxUnitValue, [f] { return f->GetHits(); },
@@ -161,7 +200,7 @@ void addFighter(TreeNode& actorNode, TSingleActor& fighter) {
 // Table G; the conditions are evaluated now.
 void addActor(TreeNode& partyNode, TActor& actor) {
   TActor* a = &actor;
-  TreeNode& node = partyNode.addChild(actor.GetTypeName());
+  TreeNode& node = partyNode.addChild(actorCaption(actor));
   node.setSelectedIndex(1);
   TVIList& rows = *node.rows();
   rows.Reserve(5);
@@ -200,18 +239,6 @@ void addActor(TreeNode& partyNode, TActor& actor) {
   }
 }
 
-std::string partyCaption(TParty& party) {
-  return party.GetTypeName() + " " + party.GetCaption();
-}
-
-// The name of the place that holds the party (the owner of its party list).
-std::string placeName(TParty& party) {
-  if (party.Owner() != nullptr && party.Owner()->Owner() != nullptr) {
-    return party.Owner()->Owner()->GetName();
-  }
-  return {};
-}
-
 // Table F.
 void addParty(TreeNode& parties, TParty& party) {
   TParty* p = &party;
@@ -236,11 +263,11 @@ void addParty(TreeNode& parties, TParty& party) {
 }
 
 void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
-  TreeNode& node = top.addChild(player.GetOriginKultName());
+  TreeNode& node = top.addChild(playerCaption(player));
   node.setSelectedIndex(1);
   addPlayerRows(*node.rows(), player);
 
-  TreeNode& cities = node.addChild("Städte"_ansi, false);
+  TreeNode& cities = node.addChild(citiesCaption(), false);
   cities.setSelectedIndex(1);
   // GetCapitals has shown its message when it hands out no list.
   if (const auto capitals = player.GetCapitals()) {
@@ -250,7 +277,7 @@ void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
     }
   }
 
-  TreeNode& partiesNode = node.addChild("Parties");
+  TreeNode& partiesNode = node.addChild(partiesCaption());
   partiesNode.setSelectedIndex(1);
   const std::vector<TParty*> parties = player.GetParties();
   partiesNode.reserveChildren(static_cast<std::int32_t>(parties.size()));
@@ -272,7 +299,87 @@ TVIListItemString* placeRow(const TreeNode& node) {
 }
 
 // A player node: "Städte" first, then "Parties".
+constexpr std::int32_t CitiesChild = 0;
 constexpr std::int32_t PartiesChild = 1;
+
+// Renews a party node's caption and "Standort" row; true when either changed.
+bool refreshParty(TreeNode& node, TParty& party) {
+  bool changed = false;
+  std::string caption = partyCaption(party);
+  if (caption != node.caption()) {
+    node.setCaption(std::move(caption));
+    changed = true;
+  }
+  if (TVIListItemString* row = placeRow(node)) {
+    std::string place = placeName(party);
+    if (place != row->FixedText()) {
+      row->InitString(std::move(place), 0);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The party nodes of a player node with their parties, or nothing when the
+// tree does not match the document there.
+std::vector<TParty*> matchingParties(TreeNode& playerNode, TPlayer& player) {
+  if (playerNode.childCount() <= PartiesChild) {
+    return {};
+  }
+  std::vector<TParty*> parties = player.GetParties();
+  if (static_cast<std::size_t>(playerNode.child(PartiesChild).childCount()) != parties.size()) {
+    return {};
+  }
+  return parties;
+}
+
+void retranslateActor(TreeNode& node, TActor& actor) {
+  node.setCaption(actorCaption(actor));
+  TSingleActorList* fighters = actor.HasFighters() ? actor.Fighters() : nullptr;
+  if (fighters == nullptr || fighters->Count() != node.childCount()) {
+    return;
+  }
+  for (std::int32_t i = 0; i < fighters->Count(); ++i) {
+    node.child(i).setCaption(fighterCaption(*fighters->Item(i)));
+  }
+}
+
+void retranslatePlayer(TreeNode& node, TPlayer& player) {
+  node.setCaption(playerCaption(player));
+  if (node.childCount() > CitiesChild) {
+    TreeNode& citiesNode = node.child(CitiesChild);
+    citiesNode.setCaption(citiesCaption());
+    // A player with too many cities has an empty "Städte" node; the cities are
+    // asked for without the message of that case.
+    const std::vector<TCity*> cities = player.GetCities();
+    if (static_cast<std::size_t>(citiesNode.childCount()) == cities.size()) {
+      for (std::size_t i = 0; i < cities.size(); ++i) {
+        TreeNode& cityNode = citiesNode.child(static_cast<std::int32_t>(i));
+        cityNode.setCaption(cityCaption(*cities[i]));
+        for (std::int32_t f = 0; f < cityNode.childCount() && f < TCity::FacilityCount; ++f) {
+          cityNode.child(f).setCaption(facilityCaption(cities[i]->Facility(f)));
+        }
+      }
+    }
+  }
+  if (node.childCount() <= PartiesChild) {
+    return;
+  }
+  TreeNode& partiesNode = node.child(PartiesChild);
+  partiesNode.setCaption(partiesCaption());
+  const std::vector<TParty*> parties = matchingParties(node, player);
+  for (std::size_t k = 0; k < parties.size(); ++k) {
+    TreeNode& partyNode = partiesNode.child(static_cast<std::int32_t>(k));
+    refreshParty(partyNode, *parties[k]);
+    TActorList& actors = parties[k]->Actors();
+    if (actors.Count() != partyNode.childCount()) {
+      continue;
+    }
+    for (std::int32_t a = 0; a < actors.Count(); ++a) {
+      retranslateActor(partyNode.child(a), *actors.Item(a));
+    }
+  }
+}
 
 }  // namespace
 
@@ -281,30 +388,10 @@ std::vector<TreeNode*> RefreshNames(TreeNode& top, TLoM& document) {
   TLS_PLR& players = document.Plr();
   for (std::int32_t i = 0; i < players.Count() && i < top.childCount(); ++i) {
     TreeNode& playerNode = top.child(i);
-    if (playerNode.childCount() <= PartiesChild) {
-      continue;
-    }
-    TreeNode& partiesNode = playerNode.child(PartiesChild);
-    const std::vector<TParty*> parties = players.GetPlayer(i)->GetParties();
-    if (static_cast<std::size_t>(partiesNode.childCount()) != parties.size()) {
-      continue;
-    }
+    const std::vector<TParty*> parties = matchingParties(playerNode, *players.GetPlayer(i));
     for (std::size_t k = 0; k < parties.size(); ++k) {
-      TreeNode& node = partiesNode.child(static_cast<std::int32_t>(k));
-      bool nodeChanged = false;
-      std::string caption = partyCaption(*parties[k]);
-      if (caption != node.caption()) {
-        node.setCaption(std::move(caption));
-        nodeChanged = true;
-      }
-      if (TVIListItemString* row = placeRow(node)) {
-        std::string place = placeName(*parties[k]);
-        if (place != row->FixedText()) {
-          row->InitString(std::move(place), 0);
-          nodeChanged = true;
-        }
-      }
-      if (nodeChanged) {
+      TreeNode& node = playerNode.child(PartiesChild).child(static_cast<std::int32_t>(k));
+      if (refreshParty(node, *parties[k])) {
         changed.push_back(&node);
       }
     }
@@ -312,12 +399,20 @@ std::vector<TreeNode*> RefreshNames(TreeNode& top, TLoM& document) {
   return changed;
 }
 
+void RetranslateTree(TreeNode& top, TLoM& document) {
+  top.setCaption(gameDataCaption());
+  TLS_PLR& players = document.Plr();
+  for (std::int32_t i = 0; i < players.Count() && i < top.childCount(); ++i) {
+    retranslatePlayer(top.child(i), *players.GetPlayer(i));
+  }
+}
+
 std::string VersionMismatchWarning(std::int32_t readVersion, std::int32_t storedNumber) {
-  return "Achtung: Die Datei wurde als Version "_ansi + std::to_string(readVersion) +
-         " gelesen und wird auch so gespeichert. Mit der Versionsnummer "_ansi +
-         std::to_string(storedNumber) +
-         " passt die Nummer nicht mehr zum Aufbau der Datei, und weder das Spiel noch "
-         "Kestrion können sie dann richtig lesen."_ansi;
+  return foundation::formatText(
+      "Achtung: Die Datei wurde als Version %1 gelesen und wird auch so gespeichert. Mit der "
+      "Versionsnummer %2 passt die Nummer nicht mehr zum Aufbau der Datei, und weder das Spiel "
+      "noch Kestrion können sie dann richtig lesen."_tr,
+      {std::to_string(readVersion), std::to_string(storedNumber)});
 }
 
 std::unique_ptr<TreeNode> BuildTree(TLoM& document, foundation::IProgress* progress) {
@@ -325,7 +420,7 @@ std::unique_ptr<TreeNode> BuildTree(TLoM& document, foundation::IProgress* progr
   if (progress != nullptr) {
     progress->PushArea(players.Count() + 1);
   }
-  auto top = std::make_unique<TreeNode>("Spieldaten");
+  auto top = std::make_unique<TreeNode>(gameDataCaption());
   top->setSelectedIndex(1);
   addGameDataRows(*top->rows(), document);
   if (progress != nullptr) {

@@ -22,6 +22,12 @@
 // edit, an undo or a redo. Without that call the tree keeps the names it was
 // built with, so paths into it stay valid (kestrion-cli set resolves every
 // path against the tree as built).
+//
+// Captions are made in the interface language of the moment
+// (foundation/language.h): the program's vocabulary in that language, names
+// from the saved game as they stand. RetranslateTree makes them anew after the
+// language changed. Row names stay German (TVIListItem::Name, which identifies
+// a row in every language) and are shown through TVIListItem::ShownName.
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +57,14 @@ std::unique_ptr<TreeNode> BuildTree(savegame::TLoM& document, foundation::IProgr
 /// that does not match the document any more is left alone. Returns the nodes
 /// whose caption or "Standort" row changed.
 std::vector<TreeNode*> RefreshNames(TreeNode& top, savegame::TLoM& document);
+
+/// Makes every caption of the tree BuildTree made for document, and the
+/// "Standort" rows, those of the interface language as it is now, from the
+/// model (a caption is never translated from the text it shows). The nodes
+/// stay the same objects, with their rows, so a view keeps its selection and
+/// its open branches. Like RefreshNames it leaves alone a part of the tree
+/// that does not match the document, and it shows no message.
+void RetranslateTree(TreeNode& top, savegame::TLoM& document);
 
 /// The warning shown after the stored version number was changed to a number
 /// that does not match the layout the file was read with and will be written

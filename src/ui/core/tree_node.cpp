@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 
 namespace kestrion::ui {
 
@@ -16,8 +16,8 @@ TreeNode::TreeNode(std::string caption, bool withRows) : caption_(std::move(capt
 TreeNode& TreeNode::child(std::int32_t index) const {
   if (index < 0 || index >= childCount()) {
     using namespace foundation::literals;
-    throw foundation::EListError(foundation::formatMessage(
-        "Der Index der Liste überschreitet das Maximum (%d)"_ansi, index));
+    throw foundation::EListError(
+        foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_tr, index));
   }
   return *children_[static_cast<std::size_t>(index)];
 }

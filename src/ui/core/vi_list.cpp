@@ -3,10 +3,12 @@
 #include <charconv>
 #include <string_view>
 
-#include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/language.h"
 
 namespace kestrion::ui {
+
+using namespace foundation::literals;
 
 void EditValueChange(IEditDialog& dialog) {
   if (dialog.textFieldVisible()) {
@@ -56,6 +58,10 @@ std::int32_t ReadNumberField(const std::string& text, std::int32_t minValue,
   return value ? ClampToBounds(*value, minValue, maxValue) : minValue;
 }
 
+std::string TVIListItem::ShownName() const {
+  return foundation::translate(name_);
+}
+
 std::string TVIListItem::EntryCaption() const {
   return listItem_ != nullptr ? listItem_->caption() : std::string("???");
 }
@@ -94,7 +100,7 @@ bool TVIListItemInt::Edit(IEditDialog& dialog) {
   if (ReadOnly()) {
     return false;
   }
-  dialog.setCaption("Integerwert bearbeiten");
+  dialog.setCaption("Integerwert bearbeiten"_tr);
   dialog.setNameText(EntryCaption());
   dialog.showNumberField(minValue_, maxValue_);
   dialog.setOkEnabled(true);
@@ -173,7 +179,7 @@ bool TVIListItemString::Edit(IEditDialog& dialog) {
   if (ReadOnly()) {
     return false;
   }
-  dialog.setCaption("Zeichenkette bearbeiten");
+  dialog.setCaption("Zeichenkette bearbeiten"_tr);
   dialog.setNameText(EntryCaption());
   dialog.showTextField(maxLength_);
   const std::string value = GetValue();
@@ -202,9 +208,8 @@ bool TVIListItemString::Edit(IEditDialog& dialog) {
 
 TVIListItem& TVIList::Get(std::int32_t index) const {
   if (index < 0 || index >= Count()) {
-    using namespace foundation::literals;
-    throw foundation::EListError(foundation::formatMessage(
-        "Der Index der Liste überschreitet das Maximum (%d)"_ansi, index));
+    throw foundation::EListError(
+        foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_tr, index));
   }
   return *items_[static_cast<std::size_t>(index)];
 }

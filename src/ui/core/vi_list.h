@@ -99,8 +99,13 @@ class TVIListItem {
   TVIListItem(const TVIListItem&) = delete;
   TVIListItem& operator=(const TVIListItem&) = delete;
 
-  /// Caption shown in the column "Eigenschaft".
+  /// The row's German name, which identifies it in every language (the rows
+  /// are the program's own vocabulary, so the name is never a text of the
+  /// saved game).
   const std::string& Name() const { return name_; }
+  /// Caption shown in the column "Eigenschaft": the name in the interface
+  /// language.
+  std::string ShownName() const;
   bool ReadOnly() const { return readOnly_; }
   /// The entry that currently shows the row; null until the GUI shows it.
   IListEntry* ListItem() const { return listItem_; }

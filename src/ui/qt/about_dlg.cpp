@@ -14,19 +14,22 @@ namespace kestrion::ui {
 TAboutDLG::TAboutDLG(QWidget* parentWindow) : QObject(parentWindow), parentWindow_(parentWindow) {}
 
 bool TAboutDLG::Execute() {
+  const QString title = QApplication::applicationDisplayName();
   if (form_ == nullptr) {
     form_ = new TAboutDLGForm(parentWindow_);
-    const QString title = QApplication::applicationDisplayName();
-    form_->setWindowTitle(QStringLiteral("Über ") + title);
     form_->ProgramNameLabel->setText(title);
     form_->Image2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     if (!InternetAdress.isEmpty()) {
       form_->StartInternet->setVisible(true);
-      form_->StartInternet->setToolTip(QStringLiteral("Verbindet Sie mit ") + InternetAdress);
       connect(form_->StartInternet, &QPushButton::clicked, this, &TAboutDLG::StartInternetClick);
     } else {
       form_->StartInternet->setVisible(false);
     }
+  }
+  // In the language of the moment, which may have changed since the last use.
+  form_->setWindowTitle(tr("Über ") + title);
+  if (!InternetAdress.isEmpty()) {
+    form_->StartInternet->setToolTip(tr("Verbindet Sie mit ") + InternetAdress);
   }
   form_->exec();
   return true;
@@ -35,8 +38,7 @@ bool TAboutDLG::Execute() {
 void TAboutDLG::StartInternetClick() {
   const QUrl url = QUrl::fromUserInput(InternetAdress);
   if (!url.isValid() || !QDesktopServices::openUrl(url)) {
-    ErrorBox(QLatin1Char('"') + InternetAdress + QStringLiteral("\" kann nicht geöffnet werden"), 0,
-             form_);
+    ErrorBox(tr("\"%1\" kann nicht geöffnet werden").arg(InternetAdress), 0, form_);
   }
 }
 

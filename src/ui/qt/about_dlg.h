@@ -1,7 +1,8 @@
 #pragma once
 // TAboutDLG: the about box as a reusable object of the main window. The
-// window (TAboutDLGForm) is created on the first Execute and kept; title,
-// icon and Internet button are set up then and stay for later calls.
+// window (TAboutDLGForm) is created on the first Execute and kept; icon and
+// Internet button are set up then and stay for later calls, the title and the
+// button's tool tip are set at every call, in the language of the moment.
 
 #include <QObject>
 #include <QString>

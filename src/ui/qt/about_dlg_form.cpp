@@ -16,7 +16,7 @@ namespace kestrion::ui {
 
 TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutDLGForm"));
-  setWindowTitle(QStringLiteral("Über"));
+  setWindowTitle(tr("Über"));
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint |
                   Qt::WindowCloseButtonHint) &
                  ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
@@ -34,14 +34,13 @@ TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
 
   VersionLabel1 = new TVersionLabel(this);
   VersionLabel1->setFont(designFontPixels(QStringLiteral("MS Sans Serif"), 19));
-  VersionLabel1->SetCaption(QStringLiteral("Version "));
   VersionLabel1->SetShowVersion(vtMajor | vtMinor | vtRelease | vtBuild);
 
   Bevel1 = new QFrame(this);
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
 
-  Label1 = new QLabel(QStringLiteral("Kestrion wird entwickelt von"), this);
+  Label1 = new QLabel(this);
   QFont labelFont = designFontPixels(QStringLiteral("Arial"), 16);
   labelFont.setBold(true);
   Label1->setFont(labelFont);
@@ -57,19 +56,15 @@ TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
   Memo1->setFont(designFontPixels(QStringLiteral("Arial"), 13));
   Memo1->setBackgroundRole(QPalette::Button);
   Memo1->viewport()->setBackgroundRole(QPalette::Button);
-  Memo1->setPlainText(
-      QStringLiteral("Orlivex\n\nKestrion bearbeitet die\ngesicherten Spielstände von\n"
-                     "\"Lords of Magic\".\n\nSpielstände mit unbekannter\nVersion, "
-                     "Fehlerberichte und\nWünsche sind willkommen."));
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setMinimumSize(263, 148);
 
-  BitBtn1 = new QPushButton(QStringLiteral("&Schließen"), this);
+  BitBtn1 = new QPushButton(this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  StartInternet = new QPushButton(QStringLiteral("&Internet..."), this);
+  StartInternet = new QPushButton(this);
   StartInternet->setObjectName(QStringLiteral("StartInternet"));
   StartInternet->setAutoDefault(false);
   StartInternet->hide();
@@ -99,7 +94,26 @@ TAboutDLGForm::TAboutDLGForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Bevel1);
   layout->addLayout(contact, 1);
   layout->addLayout(buttons);
+  retranslateUi();
   resize(390, 347);
+}
+
+void TAboutDLGForm::retranslateUi() {
+  VersionLabel1->SetCaption(tr("Version "));
+  Label1->setText(tr("Kestrion wird entwickelt von"));
+  Memo1->setPlainText(
+      tr("Orlivex\n\nKestrion bearbeitet die\ngesicherten Spielstände von\n"
+         "\"Lords of Magic\".\n\nSpielstände mit unbekannter\nVersion, "
+         "Fehlerberichte und\nWünsche sind willkommen."));
+  BitBtn1->setText(tr("&Schließen"));
+  StartInternet->setText(tr("&Internet..."));
+}
+
+void TAboutDLGForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    retranslateUi();
+  }
 }
 
 }  // namespace kestrion::ui

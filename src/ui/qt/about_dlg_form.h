@@ -28,6 +28,13 @@ class TAboutDLGForm : public QDialog {
   QPlainTextEdit* Memo1 = nullptr;
   QPushButton* BitBtn1 = nullptr;  // "&Schließen"
   QPushButton* StartInternet = nullptr;
+
+ protected:
+  /// A change of language: the texts anew (the title is TAboutDLG's).
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void retranslateUi();
 };
 
 }  // namespace kestrion::ui

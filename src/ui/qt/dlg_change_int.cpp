@@ -62,11 +62,11 @@ QAbstractSpinBox::StepEnabled BoundedSpinBox::stepEnabled() const {
 
 TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DLGChangeInt"));
-  setWindowTitle(QStringLiteral("Ganzzahl bearbeiten"));
+  setWindowTitle(tr("Ganzzahl bearbeiten"));
   setFont(designFontPoints(QStringLiteral("MS Sans Serif"), 8));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-  Label2 = new QLabel(QStringLiteral("&Name:"), this);
+  Label2 = new QLabel(this);
   EditCaption = new QLineEdit(this);
   EditCaption->setObjectName(QStringLiteral("EditCaption"));
   EditCaption->setReadOnly(true);
@@ -77,7 +77,7 @@ TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   EditCaption->setPalette(captionPalette);
   EditCaption->setMinimumWidth(253);
 
-  Label1 = new QLabel(QStringLiteral("&Wert:"), this);
+  Label1 = new QLabel(this);
   EditValue = new QLineEdit(this);
   EditValue->setObjectName(QStringLiteral("EditValue"));
   EditValue->setValidator(new AnsiValidator(EditValue));
@@ -92,10 +92,10 @@ TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   Label1->setBuddy(SpinEdit1);
   Label2->setBuddy(SpinEdit1);
 
-  OkButton = new QPushButton(QStringLiteral("OK"), this);
+  OkButton = new QPushButton(this);
   OkButton->setObjectName(QStringLiteral("OkButton"));
   OkButton->setDefault(true);
-  CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+  CancelButton = new QPushButton(this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   CancelButton->setAutoDefault(false);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -120,8 +120,24 @@ TDLGChangeInt::TDLGChangeInt(QWidget* parent) : QDialog(parent) {
   layout->addWidget(BoundsLabel);
   layout->addStretch(1);
   layout->addLayout(buttons);
+  retranslateUi();
   resize(274, 167);
   EditValue->hide();
+}
+
+void TDLGChangeInt::retranslateUi() {
+  Label2->setText(tr("&Name:"));
+  Label1->setText(tr("&Wert:"));
+  OkButton->setText(tr("OK"));
+  CancelButton->setText(tr("Abbrechen"));
+  BoundsLabel->setText(tr("erlaubt: %1 bis %2").arg(minValue_).arg(maxValue_));
+}
+
+void TDLGChangeInt::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    retranslateUi();
+  }
 }
 
 void TDLGChangeInt::setCaption(const std::string& caption) {
@@ -139,7 +155,9 @@ void TDLGChangeInt::showNumberField(std::int32_t minValue, std::int32_t maxValue
   Label2->setBuddy(SpinEdit1);
   // Equal bounds mean no bounds, as in the spin edit of the original design.
   SpinEdit1->setBounds(minValue, maxValue);
-  BoundsLabel->setText(QStringLiteral("erlaubt: %1 bis %2").arg(minValue).arg(maxValue));
+  minValue_ = minValue;
+  maxValue_ = maxValue;
+  BoundsLabel->setText(tr("erlaubt: %1 bis %2").arg(minValue).arg(maxValue));
   BoundsLabel->setVisible(minValue != maxValue);
 }
 

@@ -71,8 +71,13 @@ class TDLGChangeInt : public QDialog, public IEditDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// A change of language: the labels and buttons anew.
+  void changeEvent(QEvent* event) override;
 
  private:
+  /// The texts of the labels and buttons in the language of the moment (the
+  /// caption and the bounds are set by each edit).
+  void retranslateUi();
   /// FormShow: the focus goes to the visible field.
   void FormShow();
   /// Enter clicks OK, Escape clicks Cancel.
@@ -80,6 +85,9 @@ class TDLGChangeInt : public QDialog, public IEditDialog {
 
   std::int32_t maxLength_ = 0;
   QString numberText_;
+  // The bounds the number field shows, for the bounds text.
+  std::int32_t minValue_ = 0;
+  std::int32_t maxValue_ = 0;
 };
 
 }  // namespace kestrion::ui

@@ -27,7 +27,8 @@ TFindBar::TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : 
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(4);
 
-  auto* label = new QLabel(QStringLiteral("&Suchen:"), this);
+  auto* label = new QLabel(this);
+  label_ = label;
   FindEdit = new QLineEdit(this);
   FindEdit->setObjectName(QStringLiteral("FindEdit"));
   FindEdit->setClearButtonEnabled(true);
@@ -43,16 +44,14 @@ TFindBar::TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : 
   FindNextButton = button(findNext, QStringLiteral("FindNextButton"));
   FindPreviousButton = button(findPrevious, QStringLiteral("FindPreviousButton"));
 
-  OnlyMatches = new QCheckBox(QStringLiteral("Nur &Treffer zeigen"), this);
+  OnlyMatches = new QCheckBox(this);
   OnlyMatches->setObjectName(QStringLiteral("OnlyMatches"));
-  OnlyMatches->setToolTip(
-      QStringLiteral("Zeigt im Baum nur die Knoten, die den Text enthalten, mit ihren Eltern"));
 
   CloseButton = new QToolButton(this);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   CloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   CloseButton->setAutoRaise(true);
-  CloseButton->setToolTip(QStringLiteral("Suchleiste schließen (Esc)"));
+  retranslateUi();
 
   layout->addWidget(label);
   layout->addWidget(FindEdit, 1);
@@ -109,6 +108,21 @@ bool TFindBar::eventFilter(QObject* watched, QEvent* event) {
 
 QString TFindBar::text() const {
   return FindEdit->text();
+}
+
+void TFindBar::retranslateUi() {
+  label_->setText(tr("&Suchen:"));
+  OnlyMatches->setText(tr("Nur &Treffer zeigen"));
+  OnlyMatches->setToolTip(
+      tr("Zeigt im Baum nur die Knoten, die den Text enthalten, mit ihren Eltern"));
+  CloseButton->setToolTip(tr("Suchleiste schließen (Esc)"));
+}
+
+void TFindBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    retranslateUi();
+  }
 }
 
 }  // namespace kestrion::ui

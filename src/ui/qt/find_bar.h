@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTimer;
 class QToolButton;
@@ -44,8 +45,14 @@ class TFindBar : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// A change of language (Qt's LanguageChange): the texts anew.
+  void changeEvent(QEvent* event) override;
 
  private:
+  /// Sets the bar's texts in the language of the moment.
+  void retranslateUi();
+
+  QLabel* label_ = nullptr;
   QTimer* textPause_ = nullptr;
   QAction* findNext_ = nullptr;
   QAction* findPrevious_ = nullptr;

@@ -13,7 +13,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
   setModal(false);
-  setWindowTitle(QStringLiteral("Hilfe"));
+  setWindowTitle(tr("Hilfe"));
   Browser = new QTextBrowser(this);
   Browser->setObjectName(QStringLiteral("HelpBrowser"));
   Browser->setOpenExternalLinks(true);
@@ -22,7 +22,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Browser);
   connect(Browser, &QTextBrowser::sourceChanged, this, [this] {
     const QString title = Browser->documentTitle();
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Hilfe") : title);
+    setWindowTitle(title.isEmpty() ? tr("Hilfe") : title);
   });
   QSize size(720, 560);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,6 +1,7 @@
 #include "ui/qt/main_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@
 #include "ui/core/tree_node.h"
 #include "ui/core/tree_search.h"
 #include "ui/qt/about_dlg.h"
+#include "ui/qt/application_info.h"
 #include "ui/qt/design_font.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/disk_watch.h"
@@ -69,23 +71,34 @@ namespace kestrion::ui {
 namespace {
 
 const QString programTitle = QStringLiteral("Kestrion");
-const QString changedOnDiskText = QStringLiteral("Datei auf der Festplatte verändert");
 // The settings value of "Sicherungskopie beim Speichern".
 constexpr const char* backupValue = "BackupOnSave";
 
 // Qt takes a filter's patterns from its last pair of parentheses. Each
 // filter below shows its description exactly and carries its real pattern in
 // a hidden last pair ("*.*" would miss files without a dot on Linux).
-const QStringList saveGameFilters = {QStringLiteral("alle Dateien (*.*) (*)"),
-                                     QStringLiteral("gesicherter Spielstand (*.sav) (*.sav)")};
-const QStringList hexFilters = {QStringLiteral("Textdateien (*.txt) (*.txt)"),
-                                QStringLiteral("alle Dateien (*.*) (*)")};
-// The other game of a comparison may be either; its content tells.
-const QStringList compareFilters = {QStringLiteral("gesicherter Spielstand (*.sav) (*.sav)"),
-                                    QStringLiteral("Textdateien (*.txt) (*.txt)"),
-                                    QStringLiteral("alle Dateien (*.*) (*)")};
+QStringList saveGameFilters() {
+  return {TForm1::tr("alle Dateien (*.*) (*)"),
+          TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)")};
+}
+QStringList hexFilters() {
+  return {TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
+}
 
-const QString notFoundText = QStringLiteral("Nicht gefunden");
+// Sets the filters of a file dialog anew in the language of the moment,
+// keeping the one chosen.
+void retranslateFilters(QFileDialog* dialog, const QStringList& filters) {
+  const qsizetype chosen = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+  dialog->setNameFilters(filters);
+  if (chosen >= 0 && chosen < filters.size()) {
+    dialog->selectNameFilter(filters[chosen]);
+  }
+}
+// The other game of a comparison may be either; its content tells.
+QStringList compareFilters() {
+  return {TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)"),
+          TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
+}
 
 // The filter expands the ancestors of this many matches at most; a text found
 // all over a large game shows the filtered tree closed below its top.
@@ -168,8 +181,7 @@ class OpenCaptions : public savegame::IOpenObserver {
     if (!title_.isEmpty()) {
       progress_.setWindowTitle(title_);
     } else {
-      progress_.setWindowTitle(hexText ? QStringLiteral("Hexadezimal öffnen")
-                                       : QStringLiteral("Öffnen"));
+      progress_.setWindowTitle(hexText ? TForm1::tr("Hexadezimal öffnen") : TForm1::tr("Öffnen"));
     }
     progress_.Start(hexText ? 4 : 3, owner_);
   }
@@ -177,19 +189,19 @@ class OpenCaptions : public savegame::IOpenObserver {
   void Step(savegame::OpenStep step) override {
     switch (step) {
       case savegame::OpenStep::Converting:
-        progress_.AdditionalText->setText(QStringLiteral("Konvertiere..."));
+        progress_.AdditionalText->setText(TForm1::tr("Konvertiere..."));
         break;
       case savegame::OpenStep::Analysing:
         if (hexText_) {
           progress_.NextArea();
         }
-        progress_.AdditionalText->setText(QStringLiteral("Analysiere..."));
+        progress_.AdditionalText->setText(TForm1::tr("Analysiere..."));
         break;
       case savegame::OpenStep::CreatingObjects:
-        progress_.AdditionalText->setText(QStringLiteral("Objekte erzeugen..."));
+        progress_.AdditionalText->setText(TForm1::tr("Objekte erzeugen..."));
         break;
       case savegame::OpenStep::FreeingObjects:
-        progress_.AdditionalText->setText(QStringLiteral("Objekt freigeben..."));
+        progress_.AdditionalText->setText(TForm1::tr("Objekt freigeben..."));
         break;
     }
   }
@@ -251,6 +263,16 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     SpielalsBalkothmglich1->setEnabled(false);
   }
   restoreLayout();
+  // The stored choice of language wins over the environment's.
+  std::optional<std::string> language;
+  if (FSettings->OpenSubKey("", false)) {
+    std::string stored;
+    if (FSettings->ReadValue(LanguageValue, &stored, settings::KindText)) {
+      language = stored;
+    }
+  }
+  FSettings->CloseKey();
+  SetLanguage(startLanguage(language));
   UpdateCommands();
 }
 
@@ -380,9 +402,10 @@ void TForm1::createControls() {
   Splitter1->setSizes({scaled(253), scaled(572 - 253 - 4)});
 
   // The find bar stands above the tree and the list, hidden until asked for.
-  Suchen1 = new QAction(QStringLiteral("&Suchen..."), this);
-  Weitersuchen1 = new QAction(QStringLiteral("Weitersu&chen"), this);
-  Rueckwaerts1 = new QAction(QStringLiteral("Rüc&kwärts"), this);
+  // Their texts come from retranslateUi.
+  Suchen1 = new QAction(this);
+  Weitersuchen1 = new QAction(this);
+  Rueckwaerts1 = new QAction(this);
   FindBar = new TFindBar(*Weitersuchen1, *Rueckwaerts1);
   connect(FindBar, &TFindBar::filterChanged, this, &TForm1::ApplyFilter);
   connect(FindBar, &TFindBar::closed, this, [this] {
@@ -399,7 +422,7 @@ void TForm1::createControls() {
 
   // The list "Unterschiede" of a comparison, below the tree; it goes with
   // "Vergleich beenden", not with a close box.
-  DockUnterschiede = new QDockWidget(QStringLiteral("Unterschiede"), this);
+  DockUnterschiede = new QDockWidget(this);
   DockUnterschiede->setObjectName(QStringLiteral("DockUnterschiede"));
   DockUnterschiede->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   DockUnterschiede->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
@@ -440,8 +463,10 @@ void TForm1::createControls() {
   statusBar()->addPermanentWidget(StatusPanel2);
 
   diskWatch_ = new TDiskWatch(this);
-  connect(diskWatch_, &TDiskWatch::ChangedOnDisk, this,
-          [this] { StatusPanel2->setText(changedOnDiskText); });
+  connect(diskWatch_, &TDiskWatch::ChangedOnDisk, this, [this] {
+    changedOnDisk_ = true;
+    StatusPanel2->setText(tr("Datei auf der Festplatte verändert"));
+  });
   statusBar()->setSizeGripEnabled(true);
 
   placementTimer_ = new QTimer(this);
@@ -454,11 +479,11 @@ void TForm1::createControls() {
   Timer1->setSingleShot(false);
   connect(Timer1, &QTimer::timeout, this, &TForm1::ShowListItems);
 
-  OpenDialog1 = fileDialog(this, saveGameFilters, QFileDialog::AcceptOpen);
-  SaveDialog1 = fileDialog(this, saveGameFilters, QFileDialog::AcceptSave);
-  OpenHexDialog = fileDialog(this, hexFilters, QFileDialog::AcceptOpen);
-  CompareDialog = fileDialog(this, compareFilters, QFileDialog::AcceptOpen);
-  SaveHexDialog = fileDialog(this, hexFilters, QFileDialog::AcceptSave);
+  OpenDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptOpen);
+  SaveDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptSave);
+  OpenHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptOpen);
+  CompareDialog = fileDialog(this, compareFilters(), QFileDialog::AcceptOpen);
+  SaveHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptSave);
   SaveHexDialog->setDefaultSuffix(QStringLiteral("txt"));
 
   AboutDLG1 = new TAboutDLG(this);
@@ -466,36 +491,32 @@ void TForm1::createControls() {
 }
 
 void TForm1::createMenu() {
-  Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+  // The texts come from retranslateUi, in the language of the moment.
+  Datei1 = menuBar()->addMenu(QString());
   // The desktop's usual shortcuts; a disabled command ignores its shortcut.
-  Oeffnen1 = Datei1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadFile);
+  Oeffnen1 = Datei1->addAction(QString(), this, &TForm1::LoadFile);
   Oeffnen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   Oeffnen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Speichern1 = Datei1->addAction(QStringLiteral("&Speichern"), this, &TForm1::Save);
+  Speichern1 = Datei1->addAction(QString(), this, &TForm1::Save);
   Speichern1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   Speichern1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Speichernunter1 = Datei1->addAction(QStringLiteral("Speichern &unter..."), this, &TForm1::SaveAs);
+  Speichernunter1 = Datei1->addAction(QString(), this, &TForm1::SaveAs);
   Speichernunter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  Hexadezimal1 = Datei1->addMenu(QStringLiteral("He&xadezimal"));
-  HexOeffnen1 = Hexadezimal1->addAction(QStringLiteral("Ö&ffnen..."), this, &TForm1::LoadHexFile);
-  HexSpeichernunter1 =
-      Hexadezimal1->addAction(QStringLiteral("&Speichern unter..."), this, &TForm1::SaveAsHexFile);
+  Hexadezimal1 = Datei1->addMenu(QString());
+  HexOeffnen1 = Hexadezimal1->addAction(QString(), this, &TForm1::LoadHexFile);
+  HexSpeichernunter1 = Hexadezimal1->addAction(QString(), this, &TForm1::SaveAsHexFile);
   Datei1->addSeparator();
-  Vergleichen1 =
-      Datei1->addAction(QStringLiteral("&Vergleichen mit..."), this, &TForm1::Vergleichen1Click);
-  VergleichBeenden1 = Datei1->addAction(QStringLiteral("Vergleich &beenden"), this,
-                                        &TForm1::VergleichBeenden1Click);
+  Vergleichen1 = Datei1->addAction(QString(), this, &TForm1::Vergleichen1Click);
+  VergleichBeenden1 = Datei1->addAction(QString(), this, &TForm1::VergleichBeenden1Click);
   VergleichBeenden1->setEnabled(false);
   Datei1->addSeparator();
-  Beenden1 = Datei1->addAction(QStringLiteral("Beenden"), this, &TForm1::Beenden1Click);
+  Beenden1 = Datei1->addAction(QString(), this, &TForm1::Beenden1Click);
   Beenden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  Bearbeiten1 = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
-  Rueckgaengig1 =
-      Bearbeiten1->addAction(QStringLiteral("&Rückgängig"), this, &TForm1::Rueckgaengig1Click);
+  Bearbeiten1 = menuBar()->addMenu(QString());
+  Rueckgaengig1 = Bearbeiten1->addAction(QString(), this, &TForm1::Rueckgaengig1Click);
   Rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Wiederholen1 =
-      Bearbeiten1->addAction(QStringLiteral("&Wiederholen"), this, &TForm1::Wiederholen1Click);
+  Wiederholen1 = Bearbeiten1->addAction(QString(), this, &TForm1::Wiederholen1Click);
   Wiederholen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
   Bearbeiten1->addSeparator();
   Bearbeiten1->addAction(Suchen1);
@@ -508,43 +529,143 @@ void TForm1::createMenu() {
   Rueckwaerts1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   connect(Rueckwaerts1, &QAction::triggered, this, &TForm1::Rueckwaerts1Click);
 
-  Extras1 = menuBar()->addMenu(QStringLiteral("E&xtras"));
-  Bildschirmschrift1 =
-      Extras1->addAction(QStringLiteral("Schrift..."), this, &TForm1::Bildschirmschrift1Click);
+  Extras1 = menuBar()->addMenu(QString());
+  Bildschirmschrift1 = Extras1->addAction(QString(), this, &TForm1::Bildschirmschrift1Click);
   Bildschirmschrift1->setIcon(fontIcon());
+  // Each language is named in itself, whatever the language of the moment.
+  Sprache1 = Extras1->addMenu(QString());
+  auto* languages = new QActionGroup(this);
+  languages->setExclusive(true);
+  Deutsch1 = Sprache1->addAction(QStringLiteral("Deutsch"));
+  English1 = Sprache1->addAction(QStringLiteral("English"));
+  for (QAction* item : {Deutsch1, English1}) {
+    item->setCheckable(true);
+    languages->addAction(item);
+  }
+  Deutsch1->setChecked(true);
+  connect(Deutsch1, &QAction::triggered, this, &TForm1::Deutsch1Click);
+  connect(English1, &QAction::triggered, this, &TForm1::English1Click);
   Extras1->addSeparator();
-  SpielalsBalkothmglich1 = Extras1->addAction(QStringLiteral("Spiel als Balkoth möglich"));
+  SpielalsBalkothmglich1 = Extras1->addAction(QString());
   SpielalsBalkothmglich1->setCheckable(true);
   connect(SpielalsBalkothmglich1, &QAction::triggered, this, &TForm1::SpielalsBalkothmglich1Click);
   Extras1->addSeparator();
-  Sicherungskopie1 = Extras1->addAction(QStringLiteral("Sicherungskopie beim Speichern"));
+  Sicherungskopie1 = Extras1->addAction(QString());
   Sicherungskopie1->setCheckable(true);
   Sicherungskopie1->setChecked(true);
   connect(Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
 
-  Hilfe1 = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-  Hilfethemen1 = Hilfe1->addAction(QStringLiteral("&Hilfe mit HTML-Browser..."), this,
-                                   &TForm1::Hilfethemen1Click);
+  Hilfe1 = menuBar()->addMenu(QString());
+  Hilfethemen1 = Hilfe1->addAction(QString(), this, &TForm1::Hilfethemen1Click);
   Hilfethemen1->setShortcut(QKeySequence(Qt::Key_F1));
   Hilfe1->addSeparator();
-  Ueber1 = Hilfe1->addAction(QStringLiteral("Ü&ber..."), this, &TForm1::About);
+  Ueber1 = Hilfe1->addAction(QString(), this, &TForm1::About);
 
   // The three tool buttons carry the commands of their menu items, so their
   // enabled state is always the same.
-  const auto toolButton = [this](QAction* action, const QString& name, const QString& tip) {
+  const auto toolButton = [this](QAction* action, const QString& name) {
     auto* button = new QToolButton(ToolBar1);
     button->setObjectName(name);
     button->setDefaultAction(action);
-    button->setToolTip(tip);
     button->setAutoRaise(true);
     ToolBar1->addWidget(button);
     return button;
   };
-  SpeedButton2 = toolButton(Oeffnen1, QStringLiteral("SpeedButton2"), QStringLiteral("Öffnen"));
-  SaveSpeedButton =
-      toolButton(Speichern1, QStringLiteral("SaveSpeedButton"), QStringLiteral("Speichern"));
-  SpeedButton1 =
-      toolButton(Bildschirmschrift1, QStringLiteral("SpeedButton1"), QStringLiteral("Schrift"));
+  SpeedButton2 = toolButton(Oeffnen1, QStringLiteral("SpeedButton2"));
+  SaveSpeedButton = toolButton(Speichern1, QStringLiteral("SaveSpeedButton"));
+  SpeedButton1 = toolButton(Bildschirmschrift1, QStringLiteral("SpeedButton1"));
+  retranslateUi();
+}
+
+void TForm1::retranslateUi() {
+  Datei1->setTitle(tr("&Datei"));
+  Oeffnen1->setText(tr("Ö&ffnen..."));
+  Speichern1->setText(tr("&Speichern"));
+  Speichernunter1->setText(tr("Speichern &unter..."));
+  Hexadezimal1->setTitle(tr("He&xadezimal"));
+  HexOeffnen1->setText(tr("Ö&ffnen..."));
+  HexSpeichernunter1->setText(tr("&Speichern unter..."));
+  Vergleichen1->setText(tr("&Vergleichen mit..."));
+  VergleichBeenden1->setText(tr("Vergleich &beenden"));
+  Beenden1->setText(tr("Beenden"));
+  DockUnterschiede->setWindowTitle(tr("Unterschiede"));
+  Bearbeiten1->setTitle(tr("&Bearbeiten"));
+  Rueckgaengig1->setText(tr("&Rückgängig"));
+  Wiederholen1->setText(tr("&Wiederholen"));
+  Suchen1->setText(tr("&Suchen..."));
+  Weitersuchen1->setText(tr("Weitersu&chen"));
+  Rueckwaerts1->setText(tr("Rüc&kwärts"));
+  Extras1->setTitle(tr("E&xtras"));
+  Bildschirmschrift1->setText(tr("Schrift..."));
+  Sprache1->setTitle(tr("Sprache"));
+  SpielalsBalkothmglich1->setText(tr("Spiel als Balkoth möglich"));
+  Sicherungskopie1->setText(tr("Sicherungskopie beim Speichern"));
+  Hilfe1->setTitle(tr("&Hilfe"));
+  Hilfethemen1->setText(tr("&Hilfe mit HTML-Browser..."));
+  Ueber1->setText(tr("Ü&ber..."));
+  SpeedButton2->setToolTip(tr("Öffnen"));
+  SaveSpeedButton->setToolTip(tr("Speichern"));
+  SpeedButton1->setToolTip(tr("Schrift"));
+  const bool english = foundation::interfaceLanguage() == foundation::Language::English;
+  English1->setChecked(english);
+  Deutsch1->setChecked(!english);
+
+  ShowModifiedState();
+  StatusPanel2->setText(changedOnDisk_ ? tr("Datei auf der Festplatte verändert") : QString());
+  if (const TreeNode* current = TTreeModel::nodeFor(TreeView1->currentIndex())) {
+    StatusPanel1->setText(fromAnsi(NodePath(*current)));
+  }
+  propertyModel_->retranslate();
+  retranslateFilters(OpenDialog1, saveGameFilters());
+  retranslateFilters(SaveDialog1, saveGameFilters());
+  retranslateFilters(OpenHexDialog, hexFilters());
+  retranslateFilters(SaveHexDialog, hexFilters());
+  retranslateFilters(CompareDialog, compareFilters());
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && Datei1 != nullptr) {
+    retranslateUi();
+  }
+}
+
+void TForm1::SetLanguage(foundation::Language language) {
+  applyLanguage(language);
+  // The captions are made anew from the model; the nodes stay, and with them
+  // the selection and the open branches.
+  if (TreeNode* top = treeModel_->top()) {
+    RetranslateTree(*top, *FDocument);
+    treeModel_->captionsChanged();
+  }
+  retranslateUi();
+  if (helpWindow_ != nullptr && helpWindow_->isVisible()) {
+    const QString help = findHelpFile(programFolder(), language);
+    if (!help.isEmpty()) {
+      helpWindow_->ShowPage(help);
+    }
+  }
+}
+
+void TForm1::storeLanguage(foundation::Language language) {
+  if (FSettings == nullptr) {
+    return;
+  }
+  if (FSettings->OpenSubKey("", true)) {
+    const std::string code(foundation::languageCode(language));
+    FSettings->WriteValue(LanguageValue, &code, settings::KindText);
+  }
+  FSettings->CloseKey();
+}
+
+void TForm1::Deutsch1Click() {
+  SetLanguage(foundation::Language::German);
+  storeLanguage(foundation::Language::German);
+}
+
+void TForm1::English1Click() {
+  SetLanguage(foundation::Language::English);
+  storeLanguage(foundation::Language::English);
 }
 
 void TForm1::restoreLayout() {
@@ -666,7 +787,7 @@ void TForm1::SetDocumentModified(bool value) {
 }
 
 void TForm1::ShowModifiedState() {
-  StatusPanel0->setText(FModified ? QStringLiteral("Geändert") : QString());
+  StatusPanel0->setText(FModified ? tr("Geändert") : QString());
   // The caption's "[*]" shows as "*" exactly while "Geändert" shows.
   if (windowTitle().contains(QLatin1String("[*]"))) {
     setWindowModified(FModified);
@@ -697,7 +818,7 @@ void TForm1::showError(const QString& text) {
 }
 
 QString TForm1::saveFailureText(const QString& cause) {
-  const QString failed = QStringLiteral("Speichern mißlungen");
+  const QString failed = tr("Speichern mißlungen");
   return cause.isEmpty() ? failed : cause + QLatin1Char('\n') + failed;
 }
 
@@ -732,7 +853,7 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
                                                           {form, &progress, &captions, true});
     progress.SetAllowCancel(false);
     progress.NextArea();
-    progress.AdditionalText->setText(QStringLiteral("Visuelle Einträge erstellen..."));
+    progress.AdditionalText->setText(tr("Visuelle Einträge erstellen..."));
     QApplication::processEvents();
     progress.NextArea();
     // The new tree is built while the old document still stands, so that
@@ -752,6 +873,7 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
     SetFileName(name);
     // The file as it was read: a change while reading counts as a change on disk.
     diskWatch_->Watch(name, opened.stamp);
+    changedOnDisk_ = false;
     StatusPanel2->clear();
     savedOver_.clear();
     progress.Finish();
@@ -792,9 +914,8 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
                           : 0;
   TProgressForm& progress = *progress_;
   progress.Reset();
-  progress.setWindowTitle(asHex ? QStringLiteral("Hexadezimal speichern")
-                                : QStringLiteral("Speichern"));
-  progress.AdditionalText->setText(QStringLiteral("Objekte speichern..."));
+  progress.setWindowTitle(asHex ? tr("Hexadezimal speichern") : tr("Speichern"));
+  progress.AdditionalText->setText(tr("Objekte speichern..."));
   progress.Filename->SetCaption(name);
   progress.Start(1, this);
   const TProgressFinishGuard finishGuard(progress);
@@ -818,6 +939,7 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     savedOver_.insert(fileKey(name));
     if (!asHex || overCurrent) {
       diskWatch_->Watch(name);
+      changedOnDisk_ = false;
       StatusPanel2->clear();
     }
   }
@@ -864,12 +986,12 @@ void TForm1::LoadFile() {
     OpenDialog1->setDirectory(folder);
     const QString newest = FindNewestFile(folder);
     OpenDialog1->selectFile(newest.isEmpty() ? folder : newest);
-    OpenDialog1->selectNameFilter(saveGameFilters[0]);
+    OpenDialog1->selectNameFilter(saveGameFilters()[0]);
   } else {
     OpenDialog1->selectFile(QString());
-    OpenDialog1->selectNameFilter(saveGameFilters[1]);
+    OpenDialog1->selectNameFilter(saveGameFilters()[1]);
   }
-  OpenDialog1->setWindowTitle(QStringLiteral("Öffnen"));
+  OpenDialog1->setWindowTitle(tr("Öffnen"));
   if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
     return;
   }
@@ -880,7 +1002,7 @@ void TForm1::LoadFile() {
 }
 
 void TForm1::LoadHexFile() {
-  OpenHexDialog->setWindowTitle(QStringLiteral("Hexadezimal öffnen"));
+  OpenHexDialog->setWindowTitle(tr("Hexadezimal öffnen"));
   if (OpenHexDialog->exec() != QDialog::Accepted || OpenHexDialog->selectedFiles().isEmpty()) {
     return;
   }
@@ -905,11 +1027,11 @@ bool TForm1::confirmCreate(const QString& name) {
     return true;
   }
   QMessageBox box(QMessageBox::Question, programTitle,
-                  QStringLiteral("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
+                  tr("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
                       .arg(QDir::toNativeSeparators(name)),
                   QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  box.button(QMessageBox::Yes)->setText(tr("&Ja"));
+  box.button(QMessageBox::No)->setText(tr("&Nein"));
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -929,12 +1051,12 @@ void TForm1::SaveAs() {
         proposed = current.completeBaseName() + QStringLiteral("-%1.sav").arg(n++);
       } while (QFileInfo::exists(current.dir().filePath(proposed)));
     }
-    SaveDialog1->selectNameFilter(saveGameFilters[1]);
+    SaveDialog1->selectNameFilter(saveGameFilters()[1]);
     SaveDialog1->selectFile(proposed);
   } else {
     SaveDialog1->selectFile(current.fileName());
   }
-  SaveDialog1->setWindowTitle(QStringLiteral("Speichern unter"));
+  SaveDialog1->setWindowTitle(tr("Speichern unter"));
   if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
     return;
   }
@@ -952,7 +1074,7 @@ void TForm1::SaveAsHexFile() {
     }
     SaveHexDialog->selectFile(current.completeBaseName() + QStringLiteral(".txt"));
   }
-  SaveHexDialog->setWindowTitle(QStringLiteral("Hexadezimal speichern unter"));
+  SaveHexDialog->setWindowTitle(tr("Hexadezimal speichern unter"));
   if (SaveHexDialog->exec() != QDialog::Accepted || SaveHexDialog->selectedFiles().isEmpty()) {
     return;
   }
@@ -1088,14 +1210,16 @@ void TForm1::Sicherungskopie1Click() {
   FSettings->CloseKey();
 }
 
+QString TForm1::programFolder() const {
+  return environment_.programFolder
+             ? QFile::decodeName(QByteArray::fromStdString(environment_.programFolder->string()))
+             : QCoreApplication::applicationDirPath();
+}
+
 void TForm1::Hilfethemen1Click() {
-  const QString folder =
-      environment_.programFolder
-          ? QFile::decodeName(QByteArray::fromStdString(environment_.programFolder->string()))
-          : QCoreApplication::applicationDirPath();
-  const QString help = findHelpFile(folder);
+  const QString help = findHelpFile(programFolder(), foundation::interfaceLanguage());
   if (help.isEmpty()) {
-    showError(QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
+    showError(tr("\"Kestrion.htm\" konnte nicht geöffnet werden"));
     return;
   }
   if (QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
@@ -1208,7 +1332,7 @@ bool TForm1::FindNode(bool forward) {
   const TextMatcher matcher(isAnsiRepresentable(text) ? toAnsi(text) : std::string());
   TreeNode* found = top != nullptr ? FindNextMatch(*top, CurrentNode(), matcher, forward) : nullptr;
   if (found == nullptr) {
-    statusBar()->showMessage(notFoundText, NoteTimeout);
+    statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
     return false;
   }
   statusBar()->clearMessage();
@@ -1228,7 +1352,7 @@ void TForm1::ApplyFilter() {
       showTreeModel(filterModel_);
     }
     if (matches.empty()) {
-      statusBar()->showMessage(notFoundText, NoteTimeout);
+      statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
       return;
     }
     statusBar()->clearMessage();
@@ -1263,7 +1387,7 @@ void TForm1::Vergleichen1Click() {
   if (!FFileName.isEmpty()) {
     CompareDialog->setDirectory(QFileInfo(FFileName).absolutePath());
   }
-  CompareDialog->setWindowTitle(QStringLiteral("Vergleichen mit"));
+  CompareDialog->setWindowTitle(tr("Vergleichen mit"));
   if (CompareDialog->exec() != QDialog::Accepted || CompareDialog->selectedFiles().isEmpty()) {
     return;
   }
@@ -1278,7 +1402,7 @@ Status TForm1::CompareWithFile(const QString& name) {
   progress.Reset();
   progress.Filename->SetCaption(name);
   const TProgressFinishGuard finishGuard(progress);
-  OpenCaptions captions(progress, this, QStringLiteral("Vergleichen mit"));
+  OpenCaptions captions(progress, this, tr("Vergleichen mit"));
   QString failure;
   try {
     // The same open as "Öffnen...": the same checks, messages and questions.
@@ -1289,7 +1413,7 @@ Status TForm1::CompareWithFile(const QString& name) {
                                 {savegame::FileForm::ByContent, &progress, &captions, false});
     progress.SetAllowCancel(false);
     progress.NextArea();
-    progress.AdditionalText->setText(QStringLiteral("Vergleichen..."));
+    progress.AdditionalText->setText(tr("Vergleichen..."));
     QApplication::processEvents();
     std::unique_ptr<GameSnapshot> snapshot;
     {
@@ -1355,9 +1479,8 @@ void TForm1::recompare() {
   }
   const auto count = static_cast<qsizetype>(lines.size());
   differenceModel_->setLines(std::move(lines));
-  CompareLabel->setText(count == 0
-                            ? QStringLiteral("Kein Unterschied zu %1").arg(compareName_)
-                            : QStringLiteral("%1 Unterschiede zu %2").arg(count).arg(compareName_));
+  CompareLabel->setText(count == 0 ? tr("Kein Unterschied zu %1").arg(compareName_)
+                                   : tr("%1 Unterschiede zu %2").arg(count).arg(compareName_));
 }
 
 void TForm1::endComparison() {

@@ -16,6 +16,13 @@
 // a change shows in the status bar as soon as it happens; a saved game of the
 // Special Edition is refused with its own message.
 //
+// The language: "Extras" > "Sprache" > "Deutsch" / "English" switches every
+// text at once (the model's, the window's, the dialogs' and Qt's own), the
+// open game's tree captions and rows among them, without touching the
+// document, its edit history, the selection or the open branches. The choice
+// is stored with the settings (Language = "de" / "en") and wins over the
+// environment's locale at the next start.
+//
 // Finding: the find bar above the tree (TFindBar) searches every caption and
 // row value of the whole tree (ui/core/tree_search.h) and selects the next
 // match in tree order; "Nur Treffer zeigen" shows the tree through a filter
@@ -42,6 +49,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/language.h"
 #include "foundation/status.h"
 #include "foundation/user_services.h"
 #include "settings/game_link.h"
@@ -160,6 +168,14 @@ class TForm1 : public QMainWindow {
   /// no help page.
   void Hilfethemen1Click();
   void About();
+  /// Makes language the language of the whole interface (applyLanguage) and
+  /// shows every text of the window in it at once: menus, tool tips, column
+  /// titles, the status bar, the tree's captions and the rows. Does not store
+  /// the choice.
+  void SetLanguage(foundation::Language language);
+  /// The radio items of "Sprache": SetLanguage, then the choice is stored.
+  void Deutsch1Click();
+  void English1Click();
 
   /// No context menu on the menu and tool bar: the tool bar is fixed.
   QMenu* createPopupMenu() override;
@@ -273,6 +289,9 @@ class TForm1 : public QMainWindow {
   QAction* Rueckwaerts1 = nullptr;
   QMenu* Extras1 = nullptr;
   QAction* Bildschirmschrift1 = nullptr;
+  QMenu* Sprache1 = nullptr;
+  QAction* Deutsch1 = nullptr;
+  QAction* English1 = nullptr;
   QAction* SpielalsBalkothmglich1 = nullptr;
   QAction* Sicherungskopie1 = nullptr;  // "Sicherungskopie beim Speichern"
   QMenu* Hilfe1 = nullptr;
@@ -283,6 +302,8 @@ class TForm1 : public QMainWindow {
   /// FormClose: the save question, then the settings.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  /// A change of language (Qt's LanguageChange): retranslateUi.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -295,6 +316,11 @@ class TForm1 : public QMainWindow {
 
   void createControls();
   void createMenu();
+  /// Sets every text of the window's own controls in the language of the
+  /// moment (the tree's captions are the model's business: SetLanguage).
+  void retranslateUi();
+  /// Stores the chosen language in the settings.
+  void storeLanguage(foundation::Language language);
   void placeForFirstStart();
   /// Opens the file of the command line once the window is on the screen (or
   /// StartShowWait has passed).
@@ -341,6 +367,8 @@ class TForm1 : public QMainWindow {
   /// Ends the comparison; before the tree the marks point into goes.
   void endComparison();
   int scaled(int designPixels) const;
+  /// Where the help page is looked for (Environment::programFolder).
+  QString programFolder() const;
 
   // How long after the first show the frame is checked, and how often.
   static constexpr qint64 FrameWait = 1000;
@@ -356,6 +384,8 @@ class TForm1 : public QMainWindow {
   bool FFirstIdle = true;
   QString FSaveGameDir;
   bool closing_ = false;
+  // "Datei auf der Festplatte verändert" shows in the status bar.
+  bool changedOnDisk_ = false;
   QtMessageServices messages_;
   VersionLink versionLink_;
   std::unique_ptr<savegame::TLoM> FDocument;

@@ -1,6 +1,8 @@
 #include "ui/qt/message_boxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "foundation/errors.h"
@@ -12,6 +14,24 @@ namespace kestrion::ui {
 namespace {
 
 const QString programTitle = QStringLiteral("Kestrion");
+
+// The texts of the message boxes, translated under one name.
+struct MessageBoxes {
+  Q_DECLARE_TR_FUNCTIONS(MessageBoxes)
+};
+
+// The three answers, where a box shows them.
+void nameButtons(QMessageBox& box) {
+  if (QAbstractButton* yes = box.button(QMessageBox::Yes)) {
+    yes->setText(MessageBoxes::tr("&Ja"));
+  }
+  if (QAbstractButton* no = box.button(QMessageBox::No)) {
+    no->setText(MessageBoxes::tr("&Nein"));
+  }
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
+    cancel->setText(MessageBoxes::tr("Abbrechen"));
+  }
+}
 
 QWidget* parentOrActive(QWidget* parent) {
   return parent != nullptr ? parent : QApplication::activeWindow();
@@ -51,21 +71,20 @@ TArrowWhileAsking::~TArrowWhileAsking() {
 }
 
 QString saveChangesQuestion(const QString& fileName) {
-  return withName(QStringLiteral("Möchten Sie die Änderungen in %s speichern?"),
-                  fileName.isEmpty() ? QStringLiteral("der unbenannten Datei") : fileName);
+  return withName(MessageBoxes::tr("Möchten Sie die Änderungen in %s speichern?"),
+                  fileName.isEmpty() ? MessageBoxes::tr("der unbenannten Datei") : fileName);
 }
 
 QString changedFileQuestion(const QString& fileName) {
   return withName(
-      QStringLiteral("Die Datei %s wurde seit dem Öffnen verändert. Trotzdem überschreiben?"),
+      MessageBoxes::tr("Die Datei %s wurde seit dem Öffnen verändert. Trotzdem überschreiben?"),
       fileName);
 }
 
 bool AskOverwriteChanged(const QString& fileName, QWidget* parent) {
   QMessageBox box(QMessageBox::Warning, programTitle, changedFileQuestion(fileName),
                   QMessageBox::Yes | QMessageBox::No, parentOrActive(parent));
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  nameButtons(box);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   const TArrowWhileAsking arrow;
@@ -76,9 +95,7 @@ QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpCo
                                            QWidget* parent) {
   QMessageBox box(QMessageBox::Question, programTitle, saveChangesQuestion(fileName),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentOrActive(parent));
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  nameButtons(box);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   const TArrowWhileAsking arrow;

@@ -19,7 +19,7 @@ namespace kestrion::ui {
 
 TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ProgressForm"));
-  setWindowTitle(QStringLiteral("Öffnen"));
+  setWindowTitle(tr("Öffnen"));
   setFont(designFontPoints(QStringLiteral("MS Sans Serif"), 8));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setModal(false);
@@ -34,7 +34,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setMinimumSize(232, 22);
   Label1 = new TBusyClock(this);
-  CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+  CancelButton = new QPushButton(tr("Abbrechen"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   CancelButton->setMinimumSize(92, 29);
@@ -110,6 +110,13 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
     }
   };
   SetHooks(std::move(hooks));
+}
+
+void TProgressForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    CancelButton->setText(tr("Abbrechen"));
+  }
 }
 
 TProgressForm::~TProgressForm() {

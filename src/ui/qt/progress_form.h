@@ -70,6 +70,9 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  /// A change of language: the Cancel button anew (the caption and the texts
+  /// are set by each operation).
+  void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

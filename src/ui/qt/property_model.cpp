@@ -9,7 +9,7 @@ namespace kestrion::ui {
 class TPropertyModel::Entry : public IListEntry {
  public:
   Entry(TPropertyModel& model, int position, TVIListItem& row)
-      : model_(model), position_(position), row_(row), caption_(fromAnsi(row.Name())) {}
+      : model_(model), position_(position), row_(row), caption_(fromAnsi(row.ShownName())) {}
 
   std::string caption() const override { return toAnsi(caption_); }
   void setValueText(const std::string& text) override {
@@ -20,6 +20,7 @@ class TPropertyModel::Entry : public IListEntry {
 
   TVIListItem& row() const { return row_; }
   const QString& captionText() const { return caption_; }
+  void setCaption(QString caption) { caption_ = std::move(caption); }
   const QString& value() const { return value_; }
   void setValue(QString value) { value_ = std::move(value); }
 
@@ -71,6 +72,19 @@ void TPropertyModel::refreshValues() {
   emit dataChanged(index(0, 1), index(static_cast<int>(entries_.size()) - 1, 1), {Qt::DisplayRole});
 }
 
+void TPropertyModel::retranslate() {
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (entries_.empty()) {
+    return;
+  }
+  for (const auto& entry : entries_) {
+    entry->setCaption(fromAnsi(entry->row().ShownName()));
+    // A row whose text is the program's own (a "Standort") follows too.
+    entry->setValue(fromAnsi(entry->row().GetText()));
+  }
+  emit dataChanged(index(0, 0), index(static_cast<int>(entries_.size()) - 1, 1), {Qt::DisplayRole});
+}
+
 void TPropertyModel::setComparison(const ComparisonMarks* marks) {
   if ((marks == nullptr) != (marks_ == nullptr)) {
     // The third column comes or goes.
@@ -96,7 +110,7 @@ QString TPropertyModel::otherValueText(int position) const {
   if (other == nullptr) {
     return {};
   }
-  return other->present ? fromAnsi(other->text) : QStringLiteral("(fehlt)");
+  return other->present ? fromAnsi(other->text) : tr("(fehlt)");
 }
 
 TVIListItem* TPropertyModel::rowAt(int position) const {
@@ -154,13 +168,13 @@ QVariant TPropertyModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   if (section == 0) {
-    return QStringLiteral("Eigenschaft");
+    return tr("Eigenschaft");
   }
   if (section == 1) {
-    return QStringLiteral("Wert");
+    return tr("Wert");
   }
   if (section == 2) {
-    return QStringLiteral("Vergleich");
+    return tr("Vergleich");
   }
   return {};
 }

@@ -37,6 +37,9 @@ class TPropertyModel : public QAbstractTableModel {
   /// Writes GetText of every shown row into its value column (after an edit,
   /// sums and averages of other rows may have changed).
   void refreshValues();
+  /// Shows the column titles and the rows' names anew in the language of the
+  /// moment.
+  void retranslate();
 
   /// The marks of a comparison (null: none, and no third column). Not owned;
   /// set to null before the marks go.

@@ -35,6 +35,13 @@ void TTreeModel::captionChanged(const TreeNode* node) {
   }
 }
 
+void TTreeModel::captionsChanged() {
+  if (top_ != nullptr) {
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+  }
+}
+
 void TTreeModel::nodeChanged(const TreeNode* node) {
   const QModelIndex changed = indexFor(node);
   if (changed.isValid()) {

@@ -35,6 +35,10 @@ class TTreeModel : public QAbstractItemModel {
   QModelIndex indexFor(const TreeNode* node) const;
   /// Tells the views that a node's caption changed (RefreshNames).
   void captionChanged(const TreeNode* node);
+  /// Tells the views that any caption may have changed (RetranslateTree):
+  /// the nodes are the same, so the views keep their selection and their
+  /// open branches and only show the captions anew.
+  void captionsChanged();
 
   /// The marks of a comparison (null: none): a marked node is drawn bold and
   /// coloured (italic too when it is only in the open game). Not owned; set

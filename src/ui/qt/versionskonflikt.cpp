@@ -1,5 +1,6 @@
 #include "ui/qt/versionskonflikt.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -13,8 +14,8 @@ namespace kestrion::ui {
 
 namespace {
 
-QLabel* wrappedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+QLabel* wrappedLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
   label->setWordWrap(true);
   return label;
 }
@@ -23,27 +24,14 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 
 TVersionskonflikt::TVersionskonflikt(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Versionskonflikt"));
-  setWindowTitle(QStringLiteral("Versionskonflikt"));
   setFont(designFontPixels(QStringLiteral("MS Sans Serif"), 11));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-  Label2 = wrappedLabel(
-      QStringLiteral("Sie versuchen, eine Datei mit einer unbekannten Version zu öffnen. Es wäre "
-                     "nett, wenn Sie mir diese Datei zur Verfügung stellen könnten, damit ich das "
-                     "Programm entsprechend erweitern kann."),
-      this);
-  Label3 = wrappedLabel(
-      QStringLiteral("Sie können trotzdem versuchen, die Datei zu öffnen. Im schlimmsten Falle "
-                     "wird Ihr Rechner dabei abstürzen (obwohl etliche Sicherungen dagegen "
-                     "eingebaut sind)."),
-      this);
-  Label4 = wrappedLabel(
-      QStringLiteral("Sichern Sie also vorsichtshalber Ihre Daten in anderen Anwendungen und "
-                     "wählen Sie dann eine Version aus, mit der das Programm die Datei öffnen "
-                     "soll."),
-      this);
+  Label2 = wrappedLabel(this);
+  Label3 = wrappedLabel(this);
+  Label4 = wrappedLabel(this);
 
-  Label1 = new QLabel(QStringLiteral("&Version:"), this);
+  Label1 = new QLabel(this);
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->addItems({QStringLiteral("92"), QStringLiteral("93")});
@@ -51,11 +39,11 @@ TVersionskonflikt::TVersionskonflikt(QWidget* parent) : QDialog(parent) {
   ListBox1->setFixedSize(43 * 2, 57);
   Label1->setBuddy(ListBox1);
 
-  BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
+  BitBtn2 = new QPushButton(this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setDefault(true);
   BitBtn2->setAutoDefault(true);
-  BitBtn1 = new QPushButton(QStringLiteral("Abbrechen"), this);
+  BitBtn1 = new QPushButton(this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
@@ -84,9 +72,36 @@ TVersionskonflikt::TVersionskonflikt(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Label4);
   layout->addSpacing(6);
   layout->addLayout(choice);
+  retranslateUi();
   setMinimumWidth(446);
   resize(446, 211);
   updateOkButton();
+}
+
+void TVersionskonflikt::retranslateUi() {
+  setWindowTitle(tr("Versionskonflikt"));
+  Label2->setText(
+      tr("Sie versuchen, eine Datei mit einer unbekannten Version zu öffnen. Es wäre "
+         "nett, wenn Sie mir diese Datei zur Verfügung stellen könnten, damit ich das "
+         "Programm entsprechend erweitern kann."));
+  Label3->setText(
+      tr("Sie können trotzdem versuchen, die Datei zu öffnen. Im schlimmsten Falle "
+         "wird Ihr Rechner dabei abstürzen (obwohl etliche Sicherungen dagegen "
+         "eingebaut sind)."));
+  Label4->setText(
+      tr("Sichern Sie also vorsichtshalber Ihre Daten in anderen Anwendungen und "
+         "wählen Sie dann eine Version aus, mit der das Programm die Datei öffnen "
+         "soll."));
+  Label1->setText(tr("&Version:"));
+  BitBtn2->setText(tr("OK"));
+  BitBtn1->setText(tr("Abbrechen"));
+}
+
+void TVersionskonflikt::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    retranslateUi();
+  }
 }
 
 std::optional<std::int32_t> TVersionskonflikt::ChooseVersion() {

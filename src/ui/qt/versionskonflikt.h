@@ -35,7 +35,12 @@ class TVersionskonflikt : public QDialog, public foundation::IVersionChooser {
   QPushButton* BitBtn2 = nullptr;  // OK
   QPushButton* BitBtn1 = nullptr;  // Abbrechen
 
+ protected:
+  /// A change of language: every text anew.
+  void changeEvent(QEvent* event) override;
+
  private:
+  void retranslateUi();
   void updateOkButton();
 };
 
