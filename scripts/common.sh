@@ -20,7 +20,10 @@ kestrion_install_packages() {
 }
 
 # qt6-translations-l10n: Qt's own dialogs, edit menus and key names in German.
+# qt6-tools-dev and qt6-l10n-tools: the CMake package Qt6LinguistTools and
+# lrelease, which build the English translation of the windows.
 KESTRION_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+  qt6-tools-dev qt6-l10n-tools
   desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev)
 
