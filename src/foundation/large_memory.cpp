@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,11 +82,27 @@ void PrepareHeapForLargeGames(std::size_t heapBytes) {
       high = start + GrowthBlock;
     }
   }
-  if (low != nullptr && static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2) {
+  const bool contiguous =
+      low != nullptr && static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2;
+  if (contiguous) {
     AdviseHugePages(low, static_cast<std::size_t>(high - low));
   }
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
     std::free(*it);
+  }
+  // Cutting and freeing the blocks wrote the heap's bookkeeping at every block
+  // boundary. A 2 MiB stretch with one touched 4 KiB page can no longer become
+  // a huge page, so the stretch would be filled in 4 KiB page faults later.
+  // When the blocks have merged into the free top of the heap (its size covers
+  // them), nothing lives behind the top's own header: those pages are handed
+  // back untouched, and the whole stretch faults in as huge pages.
+  if (contiguous && ::mallinfo2().keepcost >= static_cast<std::size_t>(high - low)) {
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(low) + 2 * pageSize - 1) & ~(pageSize - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(high) & ~(pageSize - 1);
+    if (first < last) {
+      ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
   }
 #else
   (void)heapBytes;
