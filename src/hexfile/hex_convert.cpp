@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
@@ -81,117 +89,350 @@ std::string ByteToHex(std::uint8_t value) {
   return std::string{UpperDigits[value >> 4], UpperDigits[value & 0x0F]};
 }
 
+namespace {
+
+// A text at least this long is converted in two halves side by side.
+constexpr std::size_t TwoHalvesFrom = std::size_t{4} << 20;
+
+// Two characters as one little-endian index of PairValues.
+std::uint16_t pairAt(const unsigned char* chars) {
+  return static_cast<std::uint16_t>(chars[0] | (chars[1] << 8));
+}
+
+// The byte two hex digits stand for, indexed by pairAt; NoPair where either
+// character is no hex digit.
+constexpr std::uint16_t NoPair = 0x100;
+const std::array<std::uint16_t, 65536>& pairValues() {
+  static const auto table = [] {
+    std::array<std::uint16_t, 65536> values{};
+    for (std::size_t pair = 0; pair < values.size(); ++pair) {
+      const std::uint8_t high = DigitValues[pair & 0xFF];
+      const std::uint8_t low = DigitValues[pair >> 8];
+      values[pair] = high == NoDigit || low == NoDigit
+                         ? NoPair
+                         : static_cast<std::uint16_t>((high << 4) | low);
+    }
+    return values;
+  }();
+  return table;
+}
+
+// Where a stretch of the conversion ended.
+struct Stretch {
+  std::size_t end = 0;          // 0-based index behind the last token
+  std::uint8_t* out = nullptr;  // behind the last byte written
+  std::int32_t code = StatusOk;
+  std::int64_t position = 0;
+};
+
+// Converts the text from the 0-based index begin, at the top level (no
+// comment open), until the tokens reach stop or an error; a token that begins
+// before stop is taken whole, so the stretch may end beyond stop. Bytes go to
+// out. tokenDone is called behind every token with the index behind it; false
+// cancels (code StatusCancelled).
+class Converter {
+ public:
+  Converter(std::string_view text, char openDelimiter, char closeDelimiter)
+      : chars_(reinterpret_cast<const unsigned char*>(text.data())),
+        length_(text.size()),
+        open_(static_cast<unsigned char>(openDelimiter)),
+        close_(static_cast<unsigned char>(closeDelimiter)) {
+    // White space is skipped before a token is looked at, so a delimiter that
+    // is white space stays white space; the opening delimiter is tested before
+    // the digits, so a delimiter that is a hex digit opens comments.
+    for (std::size_t c = 0; c < 256; ++c) {
+      classes_[c] = DigitValues[c] == NoDigit ? ClassOther : DigitValues[c];
+    }
+    classes_[open_] = ClassOpen;
+    for (unsigned char space : {' ', '\t', '\n', '\r'}) {
+      classes_[space] = ClassSpace;
+    }
+    // Runs of digit pairs take a faster way unless the opening delimiter is
+    // itself a digit.
+    pairs_ = DigitValues[open_] == NoDigit ? &pairValues() : nullptr;
+  }
+
+  std::size_t length() const { return length_; }
+  // Both delimiters apart from white space and digits: a line break then
+  // always lies between two tokens at the top level, or inside a comment.
+  bool plainDelimiters() const {
+    return classes_[open_] == ClassOpen && classes_[close_] == ClassOther;
+  }
+  const unsigned char* chars() const { return chars_; }
+
+  template <class TokenDone>
+  Stretch run(std::size_t begin, std::size_t stop, std::uint8_t* out, TokenDone&& tokenDone) const {
+    const unsigned char* const chars = chars_;
+    const std::size_t length = length_;
+    std::size_t i = begin;
+    Stretch result;
+    auto fail = [&](std::int32_t code, std::int64_t position) {
+      result.end = i;
+      result.out = out;
+      result.code = code;
+      result.position = position;
+      return result;
+    };
+    for (;;) {
+      std::uint8_t kind = ClassSpace;
+      while (i < stop && (kind = classes_[chars[i]]) == ClassSpace) {
+        ++i;
+      }
+      if (i >= stop) {
+        break;
+      }
+      if (kind < 16) {
+        // A run of bytes side by side ("00010203"), the bulk of every text.
+        for (;;) {
+          if (pairs_ != nullptr) {
+            // Whole pairs at once; anything else is left to the steps below.
+            const std::size_t last = length - 1;
+            std::uint16_t value = 0;
+            while (i < last && (value = (*pairs_)[pairAt(chars + i)]) != NoPair) {
+              *out++ = static_cast<std::uint8_t>(value);
+              i += 2;
+              if (!tokenDone(i)) {
+                return fail(StatusCancelled, 0);
+              }
+            }
+            if (i >= length || (kind = classes_[chars[i]]) >= 16) {
+              break;
+            }
+          }
+          if (i + 1 >= length) {
+            return fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
+          }
+          const std::uint8_t low = DigitValues[chars[i + 1]];
+          if (low == NoDigit) {
+            return fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 2);
+          }
+          *out++ = static_cast<std::uint8_t>((kind << 4) | low);
+          i += 2;
+          if (!tokenDone(i)) {
+            return fail(StatusCancelled, 0);
+          }
+          if (i >= length || (kind = classes_[chars[i]]) >= 16) {
+            break;
+          }
+        }
+        continue;
+      }
+      if (kind == ClassOpen) {
+        // Nested comments are skipped with a depth counter: the text decides
+        // the depth, and a deep text must not exhaust the call stack.
+        const std::size_t start = i;
+        std::size_t depth = 1;
+        ++i;
+        while (i < length) {
+          const unsigned char c = chars[i++];
+          if (c == open_) {
+            ++depth;
+          } else if (c == close_ && --depth == 0) {
+            break;
+          }
+        }
+        if (depth != 0) {
+          return fail(
+              HexCommentNotClosed,
+              static_cast<std::int64_t>(innermostOpen(chars, start, length, open_, close_)) + 1);
+        }
+        if (!tokenDone(i)) {
+          return fail(StatusCancelled, 0);
+        }
+      } else if (i + 1 >= length) {
+        return fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
+      } else {
+        return fail(HexNoHexDigit, static_cast<std::int64_t>(i) + 1);
+      }
+    }
+    result.end = i;
+    result.out = out;
+    return result;
+  }
+
+ private:
+  const unsigned char* chars_;
+  std::size_t length_;
+  unsigned char open_;
+  unsigned char close_;
+  std::array<std::uint8_t, 256> classes_{};
+  const std::array<std::uint16_t, 65536>* pairs_ = nullptr;
+};
+
+// Counts the tokens of the calling thread; after the 501st and every further
+// 501st, reports the share of the text converted (the tokens behind index,
+// plus what the other half has done). False: cancelled.
+class TokenCounter {
+ public:
+  TokenCounter(foundation::IProgress* progress, std::size_t length)
+      : progress_(progress), length_(length) {}
+  bool operator()(std::size_t behind, std::size_t elsewhere = 0) {
+    if (tokens_++ < 500) {
+      return true;
+    }
+    tokens_ = 0;
+    return progress_ == nullptr ||
+           !progress_->SetProgress(percentOf(behind + elsewhere + 1, length_));
+  }
+  bool report(std::size_t done) {
+    return progress_ == nullptr || !progress_->SetProgress(percentOf(done, length_));
+  }
+
+ private:
+  foundation::IProgress* progress_;
+  std::size_t length_;
+  std::uint32_t tokens_ = 0;
+};
+
+// The second half of a long text, converted by a thread of its own from a line
+// start on, as if no comment were open there. The first half tells afterwards
+// whether that holds; if not, the second half's work is dropped.
+class SecondHalf {
+ public:
+  SecondHalf(const Converter& converter, std::size_t begin, std::uint8_t* out)
+      : converter_(converter), begin_(begin), out_(out) {
+    thread_ = std::thread([this] { work(); });
+  }
+  ~SecondHalf() { stop(); }
+  SecondHalf(const SecondHalf&) = delete;
+  SecondHalf& operator=(const SecondHalf&) = delete;
+
+  // Characters of the second half converted so far.
+  std::size_t done() const { return done_.load(std::memory_order_relaxed); }
+  // Waits up to the time given; true once the half is converted.
+  bool waitFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return finishedSignal_.wait_for(lock, time, [this] { return finished_; });
+  }
+  // Stops the thread (its result is dropped) and waits for it.
+  void stop() {
+    if (thread_.joinable()) {
+      stopping_.store(true, std::memory_order_relaxed);
+      thread_.join();
+    }
+  }
+  // After a finished wait: the outcome.
+  const Stretch& result() {
+    stop();
+    return result_;
+  }
+
+ private:
+  void work() {
+    std::uint32_t tokens = 0;
+    result_ =
+        converter_.run(begin_, converter_.length(), out_, [this, &tokens](std::size_t behind) {
+          if (++tokens < 501) {
+            return true;
+          }
+          tokens = 0;
+          done_.store(behind - begin_, std::memory_order_relaxed);
+          return !stopping_.load(std::memory_order_relaxed);
+        });
+    const std::lock_guard lock(mutex_);
+    finished_ = true;
+    finishedSignal_.notify_all();
+  }
+
+  const Converter& converter_;
+  std::size_t begin_;
+  std::uint8_t* out_;
+  Stretch result_;
+  std::atomic<std::size_t> done_{0};
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::condition_variable finishedSignal_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// The line start nearest the middle of a long text, where the second half
+// begins; 0 when the text should be converted in one piece.
+std::size_t secondHalfBegin(const Converter& converter) {
+  const std::size_t length = converter.length();
+  if (length < TwoHalvesFrom || !converter.plainDelimiters()) {
+    return 0;
+  }
+  const auto* chars = converter.chars();
+  const auto* lineBreak =
+      static_cast<const unsigned char*>(std::memchr(chars + length / 2, '\n', length - length / 2));
+  if (lineBreak == nullptr || static_cast<std::size_t>(lineBreak - chars) + 1 >= length) {
+    return 0;
+  }
+  return static_cast<std::size_t>(lineBreak - chars) + 1;
+}
+
+}  // namespace
+
 void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimiter,
                      foundation::Bytes& image, foundation::IProgress* progress, std::int32_t& code,
                      std::int64_t& position) {
-  const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
+  const Converter converter(text, openDelimiter, closeDelimiter);
   const std::size_t length = text.size();
-  const auto open = static_cast<unsigned char>(openDelimiter);
-  const auto close = static_cast<unsigned char>(closeDelimiter);
-
-  // White space is skipped before a token is looked at, so a delimiter that is
-  // white space stays white space; the opening delimiter is tested before the
-  // digits, so a delimiter that is a hex digit opens comments.
-  std::array<std::uint8_t, 256> classes{};
-  for (std::size_t c = 0; c < 256; ++c) {
-    classes[c] = DigitValues[c] == NoDigit ? ClassOther : DigitValues[c];
-  }
-  classes[open] = ClassOpen;
-  for (unsigned char space : {' ', '\t', '\n', '\r'}) {
-    classes[space] = ClassSpace;
-  }
 
   image.clear();
   foundation::ReserveLarge(image, length / 2);
   image.resize(length / 2);
-  std::uint8_t* out = image.data();
 
-  auto fail = [&](std::int32_t failCode, std::int64_t failPosition) {
-    image.clear();
-    image.shrink_to_fit();
-    code = failCode;
-    position = failPosition;
-  };
-
-  std::size_t i = 0;  // 0-based index of the next character
-  std::uint32_t tokens = 0;
-  // Counts a token (byte or comment); after the 501st and every further 501st,
-  // reports the share of the text converted. i is then the 0-based index behind
-  // the token, so i + 1 is the 1-based position behind it. False: cancelled.
-  auto countToken = [&]() {
-    if (tokens++ < 500) {
-      return true;
-    }
-    tokens = 0;
-    return progress == nullptr || !progress->SetProgress(percentOf(i + 1, length));
-  };
-
-  for (;;) {
-    std::uint8_t kind = ClassSpace;
-    while (i < length && (kind = classes[chars[i]]) == ClassSpace) {
-      ++i;
-    }
-    if (i >= length) {
-      break;
-    }
-    if (kind < 16) {
-      // A run of bytes side by side ("00010203"), the bulk of every text.
-      for (;;) {
-        if (i + 1 >= length) {
-          fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
-          return;
-        }
-        const std::uint8_t low = DigitValues[chars[i + 1]];
-        if (low == NoDigit) {
-          fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 2);
-          return;
-        }
-        *out++ = static_cast<std::uint8_t>((kind << 4) | low);
-        i += 2;
-        if (!countToken()) {
-          fail(StatusCancelled, 0);
-          return;
-        }
-        if (i >= length || (kind = classes[chars[i]]) >= 16) {
-          break;
-        }
-      }
-      continue;
-    }
-    if (kind == ClassOpen) {
-      // Nested comments are skipped with a depth counter: the text decides the
-      // depth, and a deep text must not exhaust the call stack.
-      const std::size_t start = i;
-      std::size_t depth = 1;
-      ++i;
-      while (i < length) {
-        const unsigned char c = chars[i++];
-        if (c == open) {
-          ++depth;
-        } else if (c == close && --depth == 0) {
-          break;
-        }
-      }
-      if (depth != 0) {
-        fail(HexCommentNotClosed,
-             static_cast<std::int64_t>(innermostOpen(chars, start, length, open, close)) + 1);
-        return;
-      }
-      if (!countToken()) {
-        fail(StatusCancelled, 0);
-        return;
-      }
-    } else if (i + 1 >= length) {
-      fail(HexSecondDigitMissing, static_cast<std::int64_t>(i) + 1);
+  auto finish = [&](const Stretch& stretch) {
+    if (stretch.code != StatusOk) {
+      image.clear();
+      image.shrink_to_fit();
+      code = stretch.code;
+      position = stretch.position;
       return;
-    } else {
-      fail(HexNoHexDigit, static_cast<std::int64_t>(i) + 1);
+    }
+    image.resize(static_cast<std::size_t>(stretch.out - image.data()));
+    code = StatusOk;
+    position = 0;
+  };
+
+  TokenCounter counter(progress, length);
+  const std::size_t middle = secondHalfBegin(converter);
+  std::optional<SecondHalf> second;
+  if (middle != 0) {
+    try {
+      // The first half yields at most middle / 2 bytes; the second half's go
+      // behind them and move down once both are done.
+      second.emplace(converter, middle, image.data() + middle / 2);
+    } catch (const std::system_error&) {
+      second.reset();  // no second thread to be had: one piece
+    }
+  }
+  if (!second) {
+    finish(converter.run(0, length, image.data(),
+                         [&](std::size_t behind) { return counter(behind); }));
+    return;
+  }
+
+  Stretch first = converter.run(
+      0, middle, image.data(), [&](std::size_t behind) { return counter(behind, second->done()); });
+  if (first.code != StatusOk || first.end != middle) {
+    // An error in the first half, or a comment reaching into the second: the
+    // second half's start was no top-level line start. The first half goes on
+    // alone.
+    second->stop();
+    if (first.code == StatusOk) {
+      first = converter.run(first.end, length, first.out,
+                            [&](std::size_t behind) { return counter(behind); });
+    }
+    finish(first);
+    return;
+  }
+  while (!second->waitFor(std::chrono::milliseconds(20))) {
+    if (!counter.report(middle + second->done())) {
+      second->stop();
+      finish(Stretch{0, nullptr, StatusCancelled, 0});
       return;
     }
   }
-  image.resize(static_cast<std::size_t>(out - image.data()));
-  code = StatusOk;
-  position = 0;
+  Stretch rest = second->result();
+  if (rest.code == StatusOk) {
+    const std::size_t count = static_cast<std::size_t>(rest.out - (image.data() + middle / 2));
+    std::memmove(first.out, image.data() + middle / 2, count);
+    rest.out = first.out + count;
+  }
+  finish(rest);
 }
 
 std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t position) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/cp1252.h"
 #include "recording_progress.h"
@@ -258,6 +261,67 @@ TEST(HexTextToBinary, ArbitraryTextAgreesWithTheReference) {
       EXPECT_LE(result.image.size(), text.size() / 2);
     }
   }
+}
+
+// A text of several MiB is converted in two halves at once, the second from a
+// line start near the middle. Whatever lies at the middle, the outcome must be
+// that of the reference: a comment across it, errors on either side of it.
+TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
+  constexpr std::size_t Lines = 150000;  // about 5 MiB
+  const std::string line = "\t\t0011AABB\tccddeeff\t(Kommentar)\t7F\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::ptrdiff_t, std::string>> edits;  // line from the middle, new text
+  };
+  const std::vector<Case> cases = {
+      {"plain", {}},
+      {"a comment across the middle", {{-3, "\t01 (Anfang\r\n"}, {3, "Ende) 02\r\n"}}},
+      {"nested comments across the middle", {{-2, "((\r\n"}, {1, ")\r\n"}, {2, "x)\r\n"}}},
+      {"a comment closing right at the middle", {{-1, "(\r\n"}, {0, ")\r\n"}}},
+      {"a comment opened behind the middle, never closed", {{5, "\t(offen\r\n"}}},
+      {"a comment opened before the middle, never closed", {{-5, "\t((offen)\r\n"}}},
+      {"no hex digit behind the middle", {{7, "\t00 G1\r\n"}}},
+      {"a second digit missing behind the middle", {{7, "\t0\r\n"}}},
+      {"errors on both sides", {{-7, "\tXY\r\n"}, {7, "\tZZ\r\n"}}},
+      {"an error at the very end", {{static_cast<std::ptrdiff_t>(Lines / 2) - 1, "\t0"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines(Lines, line);
+    for (const auto& [fromMiddle, text] : c.edits) {
+      lines[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(Lines / 2) + fromMiddle)] = text;
+    }
+    std::string text;
+    for (const std::string& each : lines) {
+      text += each;
+    }
+    const Converted result = convert(text);
+    const Converted expected = referenceConvert(text);
+    EXPECT_EQ(result.code, expected.code) << c.name;
+    EXPECT_EQ(result.position, expected.position) << c.name;
+    EXPECT_TRUE(result.image == expected.image) << c.name;
+  }
+}
+
+TEST(HexTextToBinary, LongTextsReportProgressAndCancel) {
+  std::string text;
+  while (text.size() < (std::size_t{6} << 20)) {
+    text += "0011AABB\tCCDDEEFF\r\n";
+  }
+  test::RecordingProgress progress;
+  const Converted whole = convert(text, &progress);
+  EXPECT_EQ(whole.code, 0);
+  EXPECT_EQ(whole.image.size(), text.size() / 19 * 8);
+  ASSERT_FALSE(progress.reports.empty());
+  EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+  EXPECT_LE(progress.reports.back(), 100);
+
+  test::RecordingProgress cancelling;
+  cancelling.cancelFromReport = 3;
+  const Converted cancelled = convert(text, &cancelling);
+  EXPECT_EQ(cancelled.code, StatusCancelled);
+  EXPECT_EQ(cancelled.position, 0);
+  EXPECT_TRUE(cancelled.image.empty());
+  EXPECT_EQ(cancelling.reports.size(), 3U);
 }
 
 TEST(FindText, FollowsItsRules) {
