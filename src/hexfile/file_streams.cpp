@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -227,21 +229,42 @@ void THexFileStream::setSize(std::int64_t size) {
 
 // Writing ------------------------------------------------------------------
 
+void THexFileStream::Text::reallocate(std::size_t count) {
+  const std::size_t capacity = std::max({capacity_ * 2, size_ + count + Slack, std::size_t{256}});
+  auto chars = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) {
+    std::memcpy(chars.get(), chars_.get(), size_);
+  }
+  chars_ = std::move(chars);
+  capacity_ = capacity;
+}
+
+void THexFileStream::Text::append(std::string_view text) {
+  if (!text.empty()) {
+    std::memcpy(grow(text.size()), text.data(), text.size());
+  }
+}
+
 void THexFileStream::beginText(std::int32_t indent) {
   text_.clear();
-  text_.append(nonNegative(indent), '\t');
+  const std::size_t tabs = nonNegative(indent);
+  char* out = text_.grow(tabs);
+  if (tabs <= 16) {
+    // The usual indents in one fixed-size copy (the text has the slack).
+    std::memcpy(out, "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t", 16);
+  } else {
+    std::memset(out, '\t', tabs);
+  }
 }
 
 void THexFileStream::appendNewLines(std::int32_t count) {
   for (std::size_t i = nonNegative(count); i > 0; --i) {
-    text_ += "\r\n";
+    std::memcpy(text_.grow(2), "\r\n", 2);
   }
 }
 
 void THexFileStream::appendHex(const std::uint8_t* bytes, std::size_t count) {
-  const std::size_t start = text_.size();
-  text_.resize(start + 2 * count);
-  char* out = text_.data() + start;
+  char* out = text_.grow(2 * count);
   for (std::size_t i = 0; i < count; ++i) {
     std::memcpy(out + 2 * i, &HexPairs[2 * static_cast<std::size_t>(bytes[i])], 2);
   }
@@ -260,7 +283,7 @@ Status THexFileStream::flushText() {
 Status THexFileStream::WriteText(std::int32_t indent, std::string_view text,
                                  std::int32_t lineBreaks) {
   beginText(indent);
-  text_ += text;
+  text_.append(text);
   appendNewLines(lineBreaks);
   return flushText();
 }
@@ -274,10 +297,10 @@ Status THexFileStream::WriteNewLines(std::int32_t count) {
 Status THexFileStream::WriteComment(std::int32_t indent, std::string_view text,
                                     std::int32_t lineBreaks) {
   beginText(indent);
-  text_ += openDelimiter_;
-  text_ += text;
-  text_ += closeDelimiter_;
-  text_ += ' ';
+  text_.append(openDelimiter_);
+  text_.append(text);
+  text_.append(closeDelimiter_);
+  text_.append(' ');
   appendNewLines(lineBreaks);
   return flushText();
 }
@@ -318,16 +341,34 @@ Status THexFileStream::writeArray(std::int32_t indent, const void* data, std::in
   const std::size_t tabs = nonNegative(separatorWidth);
   beginText(indent);
   // The whole array in one step: its length is known, so the text grows once.
-  const std::size_t start = text_.size();
-  text_.resize(start + n * 2 * elementSize + (n > 0 ? (n - 1) * tabs : 0));
-  char* out = text_.data() + start;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) {
-      std::memset(out, '\t', tabs);
-      out += tabs;
+  char* out = text_.grow(n * 2 * elementSize + (n > 0 ? (n - 1) * tabs : 0));
+  if (elementSize == 4 && tabs == 1) {
+    // The usual form (32-bit values, one TAB apart): each value's eight digits
+    // and the TAB before the next in two fixed-size stores.
+    for (std::size_t i = 0; i < n; ++i, bytes += 4) {
+      std::uint64_t digits = 0;
+      for (std::size_t b = 0; b < 4; ++b) {
+        std::uint16_t pair = 0;
+        std::memcpy(&pair, &HexPairs[2 * static_cast<std::size_t>(bytes[b])], 2);
+        digits |= static_cast<std::uint64_t>(pair) << (16 * b);
+      }
+      std::memcpy(out, &digits, 8);
+      out[8] = '\t';  // overwritten after the last value (the text has the slack)
+      out += 9;
     }
-    for (std::size_t b = 0; b < elementSize; ++b, out += 2) {
-      std::memcpy(out, &HexPairs[2 * static_cast<std::size_t>(bytes[elementSize * i + b])], 2);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) {
+        if (tabs == 1) {
+          *out = '\t';  // the usual width, without a call
+        } else {
+          std::memset(out, '\t', tabs);
+        }
+        out += tabs;
+      }
+      for (std::size_t b = 0; b < elementSize; ++b, out += 2) {
+        std::memcpy(out, &HexPairs[2 * static_cast<std::size_t>(bytes[elementSize * i + b])], 2);
+      }
     }
   }
   appendNewLines(lineBreaks);
@@ -359,7 +400,7 @@ Status THexFileStream::WriteBlock(std::int32_t indent, const void* data, std::in
     beginText(indent);
     for (std::size_t g = 0; g < groups; ++g) {
       appendHex(next, group);
-      text_ += '\t';
+      text_.append('\t');
       next += group;
     }
     appendNewLines(1);
@@ -370,7 +411,7 @@ Status THexFileStream::WriteBlock(std::int32_t indent, const void* data, std::in
   beginText(indent);
   for (std::size_t g = 0; g < rest / group; ++g) {
     appendHex(next, group);
-    text_ += '\t';
+    text_.append('\t');
     next += group;
   }
   appendHex(next, rest % group);

@@ -158,12 +158,43 @@ class THexFileStream : public TProgressFileStream {
                     std::size_t elementSize, std::int32_t separatorWidth, std::int32_t lineBreaks);
   Status flushText();
 
+  // The text of one writing operation. It grows without being filled first:
+  // every character is written right after it is made room for.
+  class Text {
+   public:
+    void clear() { size_ = 0; }
+    // Room for count more characters at the end; where they go. At least
+    // Slack characters more stay writable behind them, so that short runs can
+    // be written in fixed-size pieces.
+    static constexpr std::size_t Slack = 32;
+    char* grow(std::size_t count) {
+      if (count + Slack > capacity_ - size_) {
+        reallocate(count);
+      }
+      char* end = chars_.get() + size_;
+      size_ += count;
+      return end;
+    }
+    void append(std::string_view text);
+    void append(char c) { *grow(1) = c; }
+    const char* data() const { return chars_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+   private:
+    void reallocate(std::size_t count);
+
+    std::unique_ptr<char[]> chars_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   OpenMode mode_ = OpenMode::Read;
   char openDelimiter_ = '(';
   char closeDelimiter_ = ')';
   foundation::Bytes image_;
   std::int64_t imagePosition_ = 0;
-  std::string text_;
+  Text text_;
 };
 
 /// A name from a saved game prepared for a comment: "(" and ")" become "["
