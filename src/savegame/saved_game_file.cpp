@@ -149,6 +149,46 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
   return opened;
 }
 
+// Steps 3 and 4 for a saved game read from file: the image gives the chunk
+// offsets and goes; the objects are then read from the file itself, record by
+// record, so that the whole file is not held in memory beside its objects (the
+// second read comes from the system's cache). A file that is no longer the one
+// first read (another size, time or file under its name) is refused, also when
+// reading it failed.
+OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
+                        foundation::UserServices services, const OpenOptions& options) {
+  OpenedGame opened;
+  opened.offsets = checkSavedGame(decoded.image, file.native());
+  opened.fromHex = false;
+  opened.stamp = decoded.stamp;
+  foundation::Bytes().swap(decoded.image);
+  tellStep(options, OpenStep::CreatingObjects);
+  auto document = std::make_unique<TLoM>(services);
+  const auto refuseChanged = [&] {
+    if (!foundation::FileStamp::of(file).sameFileUnchanged(opened.stamp)) {
+      throw foundation::EReadError(foundation::changedWhileReadingMessage(file));
+    }
+  };
+  Status status = StatusError;
+  try {
+    hexfile::TProgressFileStream stream(options.progress, file, hexfile::OpenMode::Read);
+    refuseChanged();
+    status = document->LoadFromStream(stream, opened.offsets);
+  } catch (const foundation::Exception&) {
+    refuseChanged();
+    throw;
+  }
+  refuseChanged();
+  if (status != StatusOk) {
+    tellStep(options, OpenStep::FreeingObjects);
+    document.reset();
+    using namespace foundation::literals;
+    throw foundation::Exception("Öffnen mißlungen"_tr);
+  }
+  opened.document = std::move(document);
+  return opened;
+}
+
 // Steps 1 and 2 of an open.
 GameImage readImage(const std::filesystem::path& file, const OpenOptions& options) {
   const bool formNamed = options.form != FileForm::ByContent;
@@ -227,8 +267,13 @@ Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffs
 
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options) {
-  return reportingMemory(
-      file, [&] { return openImage(readImage(file, options), file.native(), services, options); });
+  return reportingMemory(file, [&] {
+    GameImage decoded = readImage(file, options);
+    if (decoded.fromHex) {
+      return openImage(std::move(decoded), file.native(), services, options);
+    }
+    return openFromFile(file, std::move(decoded), services, options);
+  });
 }
 
 OpenedGame openSavedGameBytes(foundation::Bytes bytes, std::string_view name,

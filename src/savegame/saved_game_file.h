@@ -164,7 +164,11 @@ struct OpenedGame {
 /// while the document is built), ENotASavedGame (NAME the file as given), the document's
 /// errors (a misplaced chunk tag, a chunk that cannot be read), and
 /// "Öffnen mißlungen" when the document returned a status (a record it refused,
-/// or Cancel). Nothing of a failed open remains.
+/// or Cancel). Nothing of a failed open remains. A saved game (not hex text)
+/// is read twice: whole, for its chunks, and then record by record from the
+/// file while its objects are made, so that its image is not held beside
+/// them; a file that is no longer the one first read (size, time or identity)
+/// raises EReadError "Die Datei FILE hat sich beim Lesen verändert.".
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options = {});
 /// The same for bytes in memory (the fuzz targets); name stands for the file

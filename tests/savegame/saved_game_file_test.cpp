@@ -434,6 +434,48 @@ TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
   EXPECT_EQ(reads, 1);
 }
 
+// The objects of a saved game are read from the file a second time, after
+// the whole read that found its chunks. A file changed in between is refused
+// too, whether the second read then fails or not.
+TEST(SavedGameFileRace, AFileThatChangesBeforeItsObjectsAreReadIsRefused) {
+  GameFiles files("live.sav", "live.txt");
+  const fs::path live = files.dir / "live.sav";
+  // Changes made when the objects are about to be read.
+  class ChangingObserver : public IOpenObserver {
+   public:
+    explicit ChangingObserver(std::function<void()> change) : change_(std::move(change)) {}
+    void FormKnown(bool /*hexText*/) override {}
+    void Step(OpenStep step) override {
+      if (step == OpenStep::CreatingObjects) {
+        change_();
+      }
+    }
+
+   private:
+    std::function<void()> change_;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"cut to half", [&] { fs::resize_file(live, files.bytes.size() / 2); }},
+      {"rewritten in place",
+       [&] { rewriteInPlace(live, fixture::write(fixture::minimal()).bytes, 3000); }},
+      {"another file under the name",
+       [&] {
+         const fs::path fresh = files.dir / "fresh";
+         test::writeFileBytes(fresh, files.bytes);
+         fs::rename(fresh, live);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    test::writeFileBytes(live, files.bytes);
+    ChangingObserver observer(change);
+    OpenOptions options;
+    options.observer = &observer;
+    EXPECT_EQ(openError(live, files.services, options),
+              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.")
+        << name;
+  }
+}
+
 // Memory that runs out is told in the program's words, naming the file,
 // whatever the form; nothing of the open remains.
 TEST(SavedGameFileLimits, AnAllocationThatFailsIsToldInGerman) {
