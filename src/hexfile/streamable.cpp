@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include "foundation/cp1252.h"
@@ -40,37 +42,48 @@ std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
 // ---------------------------------------------------------------------------
 // TStreamableDataObject
 
+TStreamableDataObject::~TStreamableDataObject() {
+  foundation::PoolFree(data_, static_cast<std::size_t>(size_));
+}
+
 std::uint8_t* TStreamableDataObject::Data() {
-  if (data_.empty()) {
+  if (data_ == nullptr) {
     return nullptr;
   }
   BeforeChange();
-  return data_.data();
+  return data_;
 }
 
 void TStreamableDataObject::SetDataSize(std::int32_t size) {
   if (size < 0) {
     size = 0;
   }
-  if (size == DataSize()) {
+  if (size == size_) {
     return;
   }
   BeforeChange();
-  data_ = decltype(data_)(static_cast<std::size_t>(size));
+  std::uint8_t* record = nullptr;
+  if (size > 0) {
+    record = static_cast<std::uint8_t*>(foundation::PoolAllocate(static_cast<std::size_t>(size)));
+    std::memset(record, 0, static_cast<std::size_t>(size));
+  }
+  foundation::PoolFree(data_, static_cast<std::size_t>(size_));
+  data_ = record;
+  size_ = size;
 }
 
 Status TStreamableDataObject::ReadFromStream(foundation::TStream& stream) {
-  if (data_.empty()) {
+  if (data_ == nullptr) {
     return StatusOk;
   }
-  return GuardedStream(stream).read(data_.data(), data_.size());
+  return GuardedStream(stream).read(data_, static_cast<std::size_t>(size_));
 }
 
 Status TStreamableDataObject::WriteToStream(foundation::TStream& stream) {
-  if (data_.empty()) {
+  if (data_ == nullptr) {
     return StatusOk;
   }
-  return GuardedStream(stream).write(data_.data(), data_.size());
+  return GuardedStream(stream).write(data_, static_cast<std::size_t>(size_));
 }
 
 Status TStreamableDataObject::WriteHex(std::int32_t indent, THexFileStream& hex) {
@@ -79,29 +92,29 @@ Status TStreamableDataObject::WriteHex(std::int32_t indent, THexFileStream& hex)
 
 std::int32_t TStreamableDataObject::Int32At(std::int32_t offset) const {
   std::int32_t value = 0;
-  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
-    std::memcpy(&value, data_.data() + offset, sizeof value);
+  if (holds(offset, sizeof value)) {
+    std::memcpy(&value, data_ + offset, sizeof value);
   }
   return value;
 }
 
 void TStreamableDataObject::SetInt32At(std::int32_t offset, std::int32_t value) {
-  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
+  if (holds(offset, sizeof value)) {
     BeforeChange();
-    std::memcpy(data_.data() + offset, &value, sizeof value);
+    std::memcpy(data_ + offset, &value, sizeof value);
   }
 }
 
 void TStreamableDataObject::InitInt32At(std::int32_t offset, std::int32_t value) {
-  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
-    std::memcpy(data_.data() + offset, &value, sizeof value);
+  if (holds(offset, sizeof value)) {
+    std::memcpy(data_ + offset, &value, sizeof value);
   }
 }
 
 std::uint16_t TStreamableDataObject::UInt16At(std::int32_t offset) const {
   std::uint16_t value = 0;
-  if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= data_.size()) {
-    std::memcpy(&value, data_.data() + offset, sizeof value);
+  if (holds(offset, sizeof value)) {
+    std::memcpy(&value, data_ + offset, sizeof value);
   }
   return value;
 }
@@ -112,16 +125,65 @@ std::uint16_t TStreamableDataObject::UInt16At(std::int32_t offset) const {
 TODList::~TODList() {
   // Called here, BeforeChange is the base's, which does nothing.
   TODList::Clear();
+  releaseBytes();
+}
+
+void TODList::reserveBytes(std::size_t bytes, bool exact) {
+  if (bytes <= capacity_) {
+    return;
+  }
+  // Counts and offsets of a list are 32-bit; no list of a game comes near.
+  if (bytes > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::bad_alloc();
+  }
+  std::size_t capacity = bytes;
+  if (!exact) {
+    capacity = std::max<std::size_t>(
+        bytes, std::min<std::size_t>(std::size_t{capacity_} * 2,
+                                     std::numeric_limits<std::uint32_t>::max()));
+  }
+  auto* grown = static_cast<std::uint8_t*>(foundation::PoolAllocate(capacity));
+  if (used_ > 0) {
+    std::memcpy(grown, items_, used_);
+  }
+  foundation::PoolFree(items_, capacity_);
+  items_ = grown;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+std::uint8_t* TODList::appendBytes(std::size_t count) {
+  reserveBytes(std::size_t{used_} + count, false);
+  std::uint8_t* start = items_ + used_;
+  if (count > 0) {
+    std::memset(start, 0, count);
+  }
+  used_ += static_cast<std::uint32_t>(count);
+  return start;
+}
+
+void TODList::eraseBytes(std::size_t offset, std::size_t count) {
+  const std::size_t behind = used_ - offset - count;
+  if (behind > 0) {
+    std::memmove(items_ + offset, items_ + offset + count, behind);
+  }
+  used_ -= static_cast<std::uint32_t>(count);
+}
+
+void TODList::releaseBytes() {
+  foundation::PoolFree(items_, capacity_);
+  items_ = nullptr;
+  used_ = 0;
+  capacity_ = 0;
 }
 
 TStreamableObject* TODList::ObjectAt(std::size_t index) const {
   TStreamableObject* object = nullptr;
-  std::memcpy(&object, items_.data() + index * sizeof object, sizeof object);
+  std::memcpy(&object, items_ + index * sizeof object, sizeof object);
   return object;
 }
 
 void TODList::SetObjectAt(std::size_t index, TStreamableObject* object) {
-  std::memcpy(items_.data() + index * sizeof object, &object, sizeof object);
+  std::memcpy(items_ + index * sizeof object, &object, sizeof object);
 }
 
 void TODList::SetItemSize(std::int32_t size) {
@@ -133,11 +195,11 @@ void TODList::SetItemSize(std::int32_t size) {
   }
   BeforeChange();
   itemSize_ = size < 0 ? 0 : size;
-  items_.clear();
+  used_ = 0;
 }
 
 std::int32_t TODList::Count() const {
-  return static_cast<std::int32_t>(items_.size() / ElementBytes());
+  return static_cast<std::int32_t>(usedBytes() / ElementBytes());
 }
 
 TStreamableObject* TODList::Get(std::int32_t index) const {
@@ -153,8 +215,8 @@ std::int32_t TODList::Add(std::unique_ptr<TStreamableObject> item) {
   }
   BeforeChange();
   // Room first, so that the list owns the object once it lets the pointer go.
-  const std::size_t index = items_.size() / ElementBytes();
-  items_.resize(items_.size() + ElementBytes());
+  const std::size_t index = usedBytes() / ElementBytes();
+  appendBytes(ElementBytes());
   SetObjectAt(index, item.release());
   return Count() - 1;
 }
@@ -163,7 +225,7 @@ const std::uint8_t* TODList::GetRecord(std::int32_t index) const {
   if (itemSize_ == 0 || index < 0 || index >= Count()) {
     indexError(index);
   }
-  return items_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
+  return items_ + static_cast<std::size_t>(index) * static_cast<std::size_t>(itemSize_);
 }
 
 std::uint8_t* TODList::GetRecord(std::int32_t index) {
@@ -178,10 +240,9 @@ std::int32_t TODList::AddRecord(const std::uint8_t* bytes) {
   }
   const auto size = static_cast<std::size_t>(itemSize_);
   BeforeChange();
+  std::uint8_t* record = appendBytes(size);
   if (bytes != nullptr) {
-    items_.insert(items_.end(), bytes, bytes + size);
-  } else {
-    items_.resize(items_.size() + size, 0);
+    std::memcpy(record, bytes, size);
   }
   return Count() - 1;
 }
@@ -191,18 +252,16 @@ void TODList::ReserveFor(std::int32_t count) {
     return;
   }
   const auto more = static_cast<std::size_t>(std::min(count, ReserveLimit));
-  items_.reserve(items_.size() + more * ElementBytes());
+  reserveBytes(usedBytes() + more * ElementBytes(), true);
 }
 
 std::uint8_t* TODList::AppendZeroRecords(std::int32_t count) {
-  const std::size_t start = items_.size();
-  items_.resize(start + static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count), 0);
-  return items_.data() + start;
+  return appendBytes(static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count));
 }
 
 void TODList::DropLastRecords(std::int32_t count) {
-  items_.resize(items_.size() -
-                static_cast<std::size_t>(itemSize_) * static_cast<std::size_t>(count));
+  used_ -= static_cast<std::uint32_t>(static_cast<std::size_t>(itemSize_) *
+                                      static_cast<std::size_t>(count));
 }
 
 void TODList::Clear() {
@@ -210,7 +269,7 @@ void TODList::Clear() {
   for (std::int32_t n = Count(); n > 0; --n) {
     Delete(Count() - 1);
   }
-  items_.clear();
+  used_ = 0;
 }
 
 void TODList::Delete(std::int32_t index) {
@@ -226,9 +285,7 @@ void TODList::Delete(std::int32_t index) {
     SetObjectAt(at, nullptr);
     delete object;
   }
-  const auto first =
-      items_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(index) * size);
-  items_.erase(first, first + static_cast<std::ptrdiff_t>(size));
+  eraseBytes(static_cast<std::size_t>(index) * size, size);
 }
 
 void TODList::ShowMessage(const std::string& /*text*/) {}

@@ -46,12 +46,15 @@ class TStreamableObject {
 class TStreamableDataObject : public TStreamableObject {
  public:
   explicit TStreamableDataObject(std::int32_t dataSize) { SetDataSize(dataSize); }
+  ~TStreamableDataObject() override;
+  TStreamableDataObject(const TStreamableDataObject&) = delete;
+  TStreamableDataObject& operator=(const TStreamableDataObject&) = delete;
 
-  std::int32_t DataSize() const { return static_cast<std::int32_t>(data_.size()); }
+  std::int32_t DataSize() const { return size_; }
   /// The record; null when DataSize is 0. The writable form is for writing
   /// into the record: it calls BeforeChange; read through the const form.
   std::uint8_t* Data();
-  const std::uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
+  const std::uint8_t* Data() const { return data_; }
   /// The same size keeps the record; another size replaces it by a new,
   /// zero-filled record (the old contents are lost). A negative size counts
   /// as 0.
@@ -79,7 +82,16 @@ class TStreamableDataObject : public TStreamableObject {
   void InitInt32At(std::int32_t offset, std::int32_t value);
 
  private:
-  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> data_;
+  // Whether size bytes from offset lie wholly inside the record.
+  bool holds(std::int32_t offset, std::size_t size) const {
+    return offset >= 0 &&
+           static_cast<std::size_t>(offset) + size <= static_cast<std::size_t>(size_);
+  }
+
+  // The record from the pool, null when empty: an address and a size, as a
+  // large game has hundreds of thousands of records.
+  std::uint8_t* data_ = nullptr;
+  std::int32_t size_ = 0;
 };
 
 /// An ordered list that owns its elements: objects (ItemSize 0) or raw
@@ -139,7 +151,7 @@ class TODList {
   std::uint8_t* AppendZeroRecords(std::int32_t count);
   void DropLastRecords(std::int32_t count);
   /// Raw elements: the records back to back, Count() * ItemSize() bytes.
-  const std::uint8_t* RecordBytes() const { return items_.data(); }
+  const std::uint8_t* RecordBytes() const { return items_; }
 
   /// A plain message box. The lists of the model route it to their document's
   /// user services; a bare list shows nothing.
@@ -156,11 +168,25 @@ class TODList {
   TStreamableObject* ObjectAt(std::size_t index) const;
   void SetObjectAt(std::size_t index, TStreamableObject* object);
 
-  std::int32_t itemSize_;
+  // The elements' bytes: used_ of capacity_ bytes from the pool.
+  std::size_t usedBytes() const { return used_; }
+  // Makes room for at least bytes in all (more than asked when growing one
+  // element at a time, so that adding stays cheap).
+  void reserveBytes(std::size_t bytes, bool exact);
+  // Appends count zero bytes; returns where they begin.
+  std::uint8_t* appendBytes(std::size_t count);
+  // Removes count bytes from offset on.
+  void eraseBytes(std::size_t offset, std::size_t count);
+  void releaseBytes();
+
   // The elements back to back: the records of a list of raw records, or the
-  // address of every object the list owns. One buffer serves both kinds, so
-  // that the hundreds of thousands of small lists of a large game stay small.
-  std::vector<std::uint8_t, foundation::PoolAllocator<std::uint8_t>> items_;
+  // address of every object the list owns. One buffer serves both kinds, and
+  // it is an address and two sizes, so that the hundreds of thousands of small
+  // lists of a large game stay small.
+  std::uint8_t* items_ = nullptr;
+  std::uint32_t used_ = 0;
+  std::uint32_t capacity_ = 0;
+  std::int32_t itemSize_;
 };
 
 /// An owning list with a binary form (count, then the elements) and a hex form
