@@ -312,7 +312,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
   tempPath_ = std::move(temporary.path);
   tempRemoval_ = std::move(temporary.removal);
   removeStaleTemporaryFiles(tempPath_.parent_path());
-  buffer_.reserve(WriterBufferSize);
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(WriterBufferSize);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -330,15 +330,16 @@ std::size_t AtomicFileWriter::write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   std::size_t rest = count;
   while (rest > 0) {
-    if (buffer_.empty() && rest >= WriterBufferSize) {
+    if (buffered_ == 0 && rest >= WriterBufferSize) {
       writeAll(in, rest);
       break;
     }
-    const std::size_t taken = std::min(rest, WriterBufferSize - buffer_.size());
-    buffer_.insert(buffer_.end(), in, in + taken);
+    const std::size_t taken = std::min(rest, WriterBufferSize - buffered_);
+    std::memcpy(buffer_.get() + buffered_, in, taken);
+    buffered_ += taken;
     in += taken;
     rest -= taken;
-    if (buffer_.size() == WriterBufferSize) {
+    if (buffered_ == WriterBufferSize) {
       flushBuffer();
     }
   }
@@ -374,15 +375,15 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
 }
 
 void AtomicFileWriter::flushBuffer() {
-  if (buffer_.empty()) {
+  if (buffered_ == 0) {
     return;
   }
-  writeAll(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  writeAll(buffer_.get(), buffered_);
+  buffered_ = 0;
 }
 
 std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
-  const std::int64_t here = written_ + static_cast<std::int64_t>(buffer_.size());
+  const std::int64_t here = written_ + static_cast<std::int64_t>(buffered_);
   std::int64_t base = 0;
   switch (origin) {
     case SeekOrigin::Begin:
@@ -394,7 +395,7 @@ std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
     case SeekOrigin::End:
       // Buffered bytes end at here; without them the position may lie past
       // the end (after a seek or a cut), which does not make the file longer.
-      base = buffer_.empty() ? size_ : std::max(size_, here);
+      base = buffered_ == 0 ? size_ : std::max(size_, here);
       break;
   }
   const std::int64_t target = seekTarget(base, offset);
@@ -490,7 +491,7 @@ void AtomicFileWriter::commit() {
   backupSkipped_ = backups.skipped();
   tempRemoval_.release();
   tempPath_.clear();
-  buffer_.clear();
+  buffered_ = 0;
   committed_ = true;
 
   // Make the rename itself durable. The new file is in place either way, so a
@@ -510,7 +511,7 @@ void AtomicFileWriter::discard() {
     tempRemoval_.release();
     tempPath_.clear();
   }
-  buffer_.clear();
+  buffered_ = 0;
 }
 
 void AtomicFileWriter::fail() {

@@ -163,7 +163,8 @@ class AtomicFileWriter : public TStream {
   std::filesystem::path tempPath_;
   RemovalOnInterrupt tempRemoval_;  // tempPath_ goes on SIGINT, SIGTERM, SIGHUP
   FileDescriptor fd_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // WriterBufferSize bytes, buffered_ of them in use
+  std::size_t buffered_ = 0;
   std::int64_t written_ = 0;      // file offset at which the buffered bytes go
   std::int64_t size_ = 0;         // size of the temporary file without the buffer
   std::int64_t unsubmitted_ = 0;  // bytes written since the last write-back start
