@@ -12,6 +12,7 @@
 #include "hexfile/progress_core.h"
 #include "savegame/chunk_compare.h"
 #include "savegame/chunk_table.h"
+#include "savegame/saved_game_file.h"
 #include "ui/core/tree_builder.h"
 #include "ui/core/tree_diff.h"
 #include "ui/core/tree_paths.h"
@@ -64,6 +65,21 @@ void BM_LoadFromStream(benchmark::State& state) {
   setBytes(state, image.size());
 }
 BENCHMARK(BM_LoadFromStream)->Unit(benchmark::kMillisecond);
+
+// The whole open of the largest game from its file as the editor and the tool
+// do it: the whole read for the chunks, then the objects read from the file.
+void BM_OpenSavedGame(benchmark::State& state) {
+  const std::filesystem::path& file = largestGameFile();
+  for (auto _ : state) {
+    savegame::OpenedGame opened = savegame::openSavedGame(file, silentServices().services());
+    benchmark::DoNotOptimize(opened.document.get());
+    state.PauseTiming();
+    opened.document.reset();
+    state.ResumeTiming();
+  }
+  setBytes(state, largestGame().size());
+}
+BENCHMARK(BM_OpenSavedGame)->Unit(benchmark::kMillisecond);
 
 // Loading with a progress core that counts its reports (no window).
 void BM_LoadFromStreamProgressCore(benchmark::State& state) {

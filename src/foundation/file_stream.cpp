@@ -23,7 +23,7 @@ namespace kestrion::foundation {
 
 namespace {
 
-constexpr std::size_t ReaderBufferSize = std::size_t{64} * 1024;
+constexpr std::size_t ReaderBufferSize = std::size_t{256} * 1024;
 constexpr std::size_t WriterBufferSize = std::size_t{1024} * 1024;
 // The piece readWholeFile reads at a time.
 constexpr std::size_t ReadStep = std::size_t{256} * 1024;

@@ -38,7 +38,7 @@ using ReadAllocationHook = std::function<void(std::size_t)>;
 void setReadAllocationHook(ReadAllocationHook hook);
 
 /// A read-only, buffered file stream over a regular file. Reads go through a
-/// buffer of 64 KiB; a read at the end of the file delivers what is there.
+/// buffer of 256 KiB; a read at the end of the file delivers what is there.
 /// Writing raises EWriteError, resizing EStreamError; an input error raises
 /// EReadError ("Die Datei FILE kann nicht gelesen werden.").
 class FileReader : public TStream {
