@@ -129,6 +129,20 @@ GameImage decodeKnown(foundation::Bytes bytes, bool hexText, const OpenOptions& 
   return decoded;
 }
 
+// The end of step 4: the document that read itself, or "Öffnen mißlungen"
+// for a status (a record it refused, or Cancel), its objects freed first.
+OpenedGame withDocument(OpenedGame opened, std::unique_ptr<TLoM> document, Status status,
+                        const OpenOptions& options) {
+  if (status != StatusOk) {
+    tellStep(options, OpenStep::FreeingObjects);
+    document.reset();
+    using namespace foundation::literals;
+    throw foundation::Exception("Öffnen mißlungen"_tr);
+  }
+  opened.document = std::move(document);
+  return opened;
+}
+
 // Steps 3 and 4.
 OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserServices services,
                      const OpenOptions& options) {
@@ -138,15 +152,9 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
   opened.stamp = decoded.stamp;
   tellStep(options, OpenStep::CreatingObjects);
   auto document = std::make_unique<TLoM>(services);
-  if (loadCheckedImage(*document, std::move(decoded.image), opened.offsets, options.progress) !=
-      StatusOk) {
-    tellStep(options, OpenStep::FreeingObjects);
-    document.reset();
-    using namespace foundation::literals;
-    throw foundation::Exception("Öffnen mißlungen"_tr);
-  }
-  opened.document = std::move(document);
-  return opened;
+  const Status status =
+      loadCheckedImage(*document, std::move(decoded.image), opened.offsets, options.progress);
+  return withDocument(std::move(opened), std::move(document), status, options);
 }
 
 // Steps 3 and 4 for a saved game read from file: the image gives the chunk
@@ -179,14 +187,7 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
     throw;
   }
   refuseChanged();
-  if (status != StatusOk) {
-    tellStep(options, OpenStep::FreeingObjects);
-    document.reset();
-    using namespace foundation::literals;
-    throw foundation::Exception("Öffnen mißlungen"_tr);
-  }
-  opened.document = std::move(document);
-  return opened;
+  return withDocument(std::move(opened), std::move(document), status, options);
 }
 
 // Steps 1 and 2 of an open.
