@@ -42,8 +42,6 @@ constexpr int ExitSame = 0;
 constexpr int ExitDifferent = 1;
 constexpr int ExitTrouble = 2;
 
-constexpr std::size_t OutputPiece = 1 << 16;
-
 // The texts of document's tree; the tree goes again right away.
 ui::TreeSnapshot takeSnapshot(savegame::TLoM& document) {
   const std::unique_ptr<ui::TreeNode> top = ui::BuildTree(document, nullptr);
@@ -78,17 +76,10 @@ int runDiff(Invocation& invocation) {
     printError(invocation.err, error);
     return ExitTrouble;
   }
-  std::string output;
-  for (const ui::DiffLine& line : lines) {
-    output += foundation::cp1252ToUtf8(ui::DiffLineText(line));
-    output += '\n';
-    if (output.size() >= OutputPiece) {
-      invocation.out << output;
-      output.clear();
-    }
-  }
   // A failed write is told by the dispatcher, with exit status 2.
-  invocation.out << output;
+  for (const ui::DiffLine& line : lines) {
+    invocation.out << foundation::cp1252ToUtf8(ui::DiffLineText(line)) << '\n';
+  }
   return lines.empty() ? ExitSame : ExitDifferent;
 }
 

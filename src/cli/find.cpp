@@ -33,9 +33,6 @@ constexpr int ExitFound = 0;
 constexpr int ExitNothingFound = 1;
 constexpr int ExitTrouble = 2;
 
-// The output is collected and written in pieces of about this size.
-constexpr std::size_t OutputPiece = 1 << 16;
-
 int runFind(Invocation& invocation) {
   const ParsedArgs parsed = parseReadOnlyArgs(invocation.args);
   if (!parsed.usageProblem.empty()) {
@@ -59,23 +56,16 @@ int runFind(Invocation& invocation) {
   const ui::TextMatcher matcher(
       foundation::isCp1252Representable(text) ? foundation::utf8ToCp1252(text) : std::string());
   bool found = false;
-  std::string output;
   if (!matcher.Empty()) {
+    // A failed write is told by the dispatcher, with exit status 2.
     ui::WalkWithPaths(*top, [&](const ui::TreeNode& node, const std::string& path) {
       if (!ui::NodeMatches(node, matcher)) {
         return;
       }
       found = true;
-      output += foundation::cp1252ToUtf8(ui::FindLineText(path));
-      output += '\n';
-      if (output.size() >= OutputPiece) {
-        invocation.out << output;
-        output.clear();
-      }
+      invocation.out << foundation::cp1252ToUtf8(ui::FindLineText(path)) << '\n';
     });
   }
-  // A failed write is told by the dispatcher, with exit status 2.
-  invocation.out << output;
   foundation::LeaveToProcessExit(top);
   foundation::LeaveToProcessExit(document);
   return found ? ExitFound : ExitNothingFound;
