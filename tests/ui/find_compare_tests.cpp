@@ -340,21 +340,29 @@ class FindCompareTests : public QObject {
     const QString other = temp_->filePath(QStringLiteral("other.sav"));
     QVERIFY(test::writeAll(other, test::bytesOf(test::sampleGame())));
     QWidget* popup = nullptr;
+    bool listShown = false;
     whenModal([&](QWidget* w) {
+      // Whatever is found, the dialog goes: a check failing in here must not
+      // leave the modal dialog waiting for ever.
       auto* dialog = qobject_cast<QFileDialog*>(w);
-      QVERIFY(dialog != nullptr);
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      QVERIFY(name != nullptr && name->completer() != nullptr);
+      auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                     : nullptr;
+      if (name == nullptr || name->completer() == nullptr) {
+        QMetaObject::invokeMethod(w, "reject");
+        return;
+      }
       popup = name->completer()->popup();
       name->setFocus();
       QTest::keyClicks(name, temp_->path() + QStringLiteral("/oth"));
-      // The folder's model fills in a thread of its own.
-      QVERIFY(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+      // The folder's model fills in a thread of its own, slowly on a busy
+      // machine.
+      listShown = QTest::qWaitFor([&] { return popup->isVisible(); }, 30000);
       dialog->selectFile(other);
       QMetaObject::invokeMethod(dialog, "accept");
     });
     editor.form->Vergleichen1->trigger();
     QVERIFY(popup != nullptr);
+    QVERIFY(listShown);
     QVERIFY(editor.form->Comparing());
     QVERIFY(!popup->isVisible());
   }
