@@ -146,6 +146,21 @@ void BM_HexTextToBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_HexTextToBinary)->Unit(benchmark::kMillisecond);
 
+// The hex import's read and conversion together: the text file converted a
+// piece at a time as it is read.
+void BM_HexFileToBinary(benchmark::State& state) {
+  const foundation::FileDescriptor fd = foundation::openRegularFile(largestHexFile());
+  const std::size_t size = largestHexText().size();
+  foundation::Bytes image;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        hexfile::HexFileToBinary(fd.get(), size, '(', ')', true, image, nullptr));
+    benchmark::DoNotOptimize(image.data());
+  }
+  setBytes(state, size);
+}
+BENCHMARK(BM_HexFileToBinary)->Unit(benchmark::kMillisecond);
+
 void BM_BuildTree(benchmark::State& state) {
   const auto document = loadLargest();
   for (auto _ : state) {

@@ -109,6 +109,12 @@ void setReadAllocationHook(ReadAllocationHook hook) {
   readAllocationHookSlot() = std::move(hook);
 }
 
+void noteReadAllocation(std::size_t size) {
+  if (const ReadAllocationHook& hook = readAllocationHookSlot()) {
+    hook(size);
+  }
+}
+
 Bytes readWholeFile(const std::filesystem::path& path) {
   FileStamp ignored;
   return readWholeFile(path, ignored);
@@ -123,9 +129,7 @@ Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp) {
   std::size_t size = 0;
   if (stamp.size > 0) {
     size = static_cast<std::size_t>(stamp.size);
-    if (const ReadAllocationHook& hook = readAllocationHookSlot()) {
-      hook(size);
-    }
+    noteReadAllocation(size);
     ReserveLarge(bytes, size);
   }
   std::size_t done = 0;

@@ -31,11 +31,14 @@ Bytes readWholeFile(const std::filesystem::path& path);
 /// it, where it is wanted).
 Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp);
 
-/// Fault seam for tests: called by readWholeFile with the number of bytes it is
-/// about to allocate for a file; it may raise (std::bad_alloc) as a failing
+/// Fault seam for tests: called by readWholeFile, and by every other read that
+/// sizes its memory by the file (noteReadAllocation), with the number of bytes
+/// about to be allocated; it may raise (std::bad_alloc) as a failing
 /// allocation would. Pass nullptr to remove it.
 using ReadAllocationHook = std::function<void(std::size_t)>;
 void setReadAllocationHook(ReadAllocationHook hook);
+/// Calls the seam, if set, for size bytes about to be allocated.
+void noteReadAllocation(std::size_t size);
 
 /// A read-only, buffered file stream over a regular file. Reads go through a
 /// buffer of 256 KiB; a read at the end of the file delivers what is there.

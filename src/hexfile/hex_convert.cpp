@@ -1,8 +1,11 @@
 #include "hexfile/hex_convert.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
@@ -153,6 +157,11 @@ class Converter {
   }
 
   std::size_t length() const { return length_; }
+  // Points the converter at another text (the piece of a file in memory).
+  void setText(const unsigned char* chars, std::size_t length) {
+    chars_ = chars;
+    length_ = length;
+  }
   // Both delimiters apart from white space and digits: a line break then
   // always lies between two tokens at the top level, or inside a comment.
   bool plainDelimiters() const {
@@ -162,8 +171,14 @@ class Converter {
 
   template <class TokenDone>
   Stretch run(std::size_t begin, std::size_t stop, std::uint8_t* out, TokenDone&& tokenDone) const {
+    // Everything the loops read is copied first: a byte written to out may
+    // alias any member, which would otherwise be read again after each write.
     const unsigned char* const chars = chars_;
     const std::size_t length = length_;
+    const std::uint8_t* const classes = classes_.data();
+    const std::array<std::uint16_t, 65536>* const pairTable = pairs_;
+    const unsigned char open = open_;
+    const unsigned char close = close_;
     std::size_t i = begin;
     Stretch result;
     auto fail = [&](std::int32_t code, std::int64_t position) {
@@ -175,7 +190,7 @@ class Converter {
     };
     for (;;) {
       std::uint8_t kind = ClassSpace;
-      while (i < stop && (kind = classes_[chars[i]]) == ClassSpace) {
+      while (i < stop && (kind = classes[chars[i]]) == ClassSpace) {
         ++i;
       }
       if (i >= stop) {
@@ -184,18 +199,18 @@ class Converter {
       if (kind < 16) {
         // A run of bytes side by side ("00010203"), the bulk of every text.
         for (;;) {
-          if (pairs_ != nullptr) {
+          if (pairTable != nullptr) {
             // Whole pairs at once; anything else is left to the steps below.
             const std::size_t last = length - 1;
             std::uint16_t value = 0;
-            while (i < last && (value = (*pairs_)[pairAt(chars + i)]) != NoPair) {
+            while (i < last && (value = (*pairTable)[pairAt(chars + i)]) != NoPair) {
               *out++ = static_cast<std::uint8_t>(value);
               i += 2;
               if (!tokenDone(i)) {
                 return fail(StatusCancelled, 0);
               }
             }
-            if (i >= length || (kind = classes_[chars[i]]) >= 16) {
+            if (i >= length || (kind = classes[chars[i]]) >= 16) {
               break;
             }
           }
@@ -211,7 +226,7 @@ class Converter {
           if (!tokenDone(i)) {
             return fail(StatusCancelled, 0);
           }
-          if (i >= length || (kind = classes_[chars[i]]) >= 16) {
+          if (i >= length || (kind = classes[chars[i]]) >= 16) {
             break;
           }
         }
@@ -225,16 +240,16 @@ class Converter {
         ++i;
         while (i < length) {
           const unsigned char c = chars[i++];
-          if (c == open_) {
+          if (c == open) {
             ++depth;
-          } else if (c == close_ && --depth == 0) {
+          } else if (c == close && --depth == 0) {
             break;
           }
         }
         if (depth != 0) {
           return fail(
               HexCommentNotClosed,
-              static_cast<std::int64_t>(innermostOpen(chars, start, length, open_, close_)) + 1);
+              static_cast<std::int64_t>(innermostOpen(chars, start, length, open, close)) + 1);
         }
         if (!tokenDone(i)) {
           return fail(StatusCancelled, 0);
@@ -261,7 +276,8 @@ class Converter {
 
 // Counts the tokens of the calling thread; after the 501st and every further
 // 501st, reports the share of the text converted (the tokens behind index,
-// plus what the other half has done). False: cancelled.
+// plus what the other half has done), never less than reported before (a
+// piece of a file may be converted again). False: cancelled.
 class TokenCounter {
  public:
   TokenCounter(foundation::IProgress* progress, std::size_t length)
@@ -271,26 +287,29 @@ class TokenCounter {
       return true;
     }
     tokens_ = 0;
-    return progress_ == nullptr ||
-           !progress_->SetProgress(percentOf(behind + elsewhere + 1, length_));
+    return report(behind + elsewhere + 1);
   }
   bool report(std::size_t done) {
-    return progress_ == nullptr || !progress_->SetProgress(percentOf(done, length_));
+    highest_ = std::max(highest_, percentOf(done, length_));
+    return progress_ == nullptr || !progress_->SetProgress(highest_);
   }
 
  private:
   foundation::IProgress* progress_;
   std::size_t length_;
   std::uint32_t tokens_ = 0;
+  std::uint8_t highest_ = 0;
 };
 
 // The second half of a long text, converted by a thread of its own from a line
 // start on, as if no comment were open there. The first half tells afterwards
-// whether that holds; if not, the second half's work is dropped.
+// whether that holds; if not, the second half's work is dropped. job(tokenDone)
+// converts the half and gives its stretch; tokenDone is called behind every
+// token with the index behind it and returns false to stop.
+template <class Job>
 class SecondHalf {
  public:
-  SecondHalf(const Converter& converter, std::size_t begin, std::uint8_t* out)
-      : converter_(converter), begin_(begin), out_(out) {
+  SecondHalf(std::size_t begin, Job job) : begin_(begin), job_(std::move(job)) {
     thread_ = std::thread([this] { work(); });
   }
   ~SecondHalf() { stop(); }
@@ -320,23 +339,21 @@ class SecondHalf {
  private:
   void work() {
     std::uint32_t tokens = 0;
-    result_ =
-        converter_.run(begin_, converter_.length(), out_, [this, &tokens](std::size_t behind) {
-          if (++tokens < 501) {
-            return true;
-          }
-          tokens = 0;
-          done_.store(behind - begin_, std::memory_order_relaxed);
-          return !stopping_.load(std::memory_order_relaxed);
-        });
+    result_ = job_([this, &tokens](std::size_t behind) {
+      if (++tokens < 501) {
+        return true;
+      }
+      tokens = 0;
+      done_.store(behind - begin_, std::memory_order_relaxed);
+      return !stopping_.load(std::memory_order_relaxed);
+    });
     const std::lock_guard lock(mutex_);
     finished_ = true;
     finishedSignal_.notify_all();
   }
 
-  const Converter& converter_;
   std::size_t begin_;
-  std::uint8_t* out_;
+  Job job_;
   Stretch result_;
   std::atomic<std::size_t> done_{0};
   std::atomic<bool> stopping_{false};
@@ -345,6 +362,19 @@ class SecondHalf {
   bool finished_ = false;
   std::thread thread_;
 };
+
+// Starts the second half's thread in half; false when no thread is to be had
+// (the text is then converted in one piece).
+template <class Job>
+bool startSecondHalf(std::optional<SecondHalf<Job>>& half, std::size_t begin, Job job) {
+  try {
+    half.emplace(begin, std::move(job));
+    return true;
+  } catch (const std::system_error&) {
+    half.reset();
+    return false;
+  }
+}
 
 // The line start nearest the middle of a long text, where the second half
 // begins; 0 when the text should be converted in one piece.
@@ -389,17 +419,13 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
 
   TokenCounter counter(progress, length);
   const std::size_t middle = secondHalfBegin(converter);
-  std::optional<SecondHalf> second;
-  if (middle != 0) {
-    try {
-      // The first half yields at most middle / 2 bytes; the second half's go
-      // behind them and move down once both are done.
-      second.emplace(converter, middle, image.data() + middle / 2);
-    } catch (const std::system_error&) {
-      second.reset();  // no second thread to be had: one piece
-    }
-  }
-  if (!second) {
+  // The first half yields at most middle / 2 bytes; the second half's go
+  // behind them and move down once both are done.
+  auto secondJob = [&converter, middle, out = image.data() + middle / 2](auto&& tokenDone) {
+    return converter.run(middle, converter.length(), out, tokenDone);
+  };
+  std::optional<SecondHalf<decltype(secondJob)>> second;
+  if (middle == 0 || !startSecondHalf(second, middle, secondJob)) {
     finish(converter.run(0, length, image.data(),
                          [&](std::size_t behind) { return counter(behind); }));
     return;
@@ -433,6 +459,210 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
     rest.out = first.out + count;
   }
   finish(rest);
+}
+
+namespace {
+
+// The piece of a file read and converted at a time, and the longest a piece
+// grows to hold a line or a comment whole.
+constexpr std::size_t PieceSize = std::size_t{256} * 1024;
+constexpr std::size_t LongestPiece = std::size_t{16} << 20;
+
+// Reads count bytes of fd at offset into target, what is there of them;
+// -1 when the read fails.
+std::ptrdiff_t readAt(int fd, unsigned char* target, std::size_t count, std::size_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, target, count, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) {
+      return got;
+    }
+  }
+}
+
+// A stretch of a hex text file, from a line start at the top level on,
+// read a piece at a time and converted while the piece is in the cache. A
+// piece is converted up to its last line start; what follows waits for the
+// next piece. A comment reaching past a piece's end has the piece grow and
+// be converted again.
+class PieceStream {
+ public:
+  enum class Outcome { Done, CommentOpenAtEnd, NeedsWholeText, Cancelled };
+
+  PieceStream(const Converter& converter, int fd, std::size_t begin, std::size_t end,
+              bool refuseZeroBytes)
+      : converter_(converter),
+        fd_(fd),
+        start_(begin),
+        next_(begin),
+        end_(end),
+        refuseZeroBytes_(refuseZeroBytes),
+        buffer_(PieceSize) {}
+
+  // After CommentOpenAtEnd: the stretch goes on to a later end.
+  void extendTo(std::size_t end) { end_ = end; }
+
+  // Converts the stretch to out (moved on behind the bytes written);
+  // tokenDone as for Converter::run, with indexes of the file. A comment
+  // still open at the stretch's end is left for extendTo.
+  template <class TokenDone>
+  Outcome run(std::uint8_t*& out, TokenDone&& tokenDone) {
+    for (;;) {
+      if (filled_ == buffer_.size()) {
+        if (buffer_.size() >= LongestPiece) {
+          return Outcome::NeedsWholeText;
+        }
+        buffer_.resize(buffer_.size() * 2);
+      }
+      const std::size_t wanted = std::min(buffer_.size() - filled_, end_ - next_);
+      if (wanted > 0) {
+        unsigned char* const target = buffer_.data() + filled_;
+        const std::ptrdiff_t got = readAt(fd_, target, wanted, next_);
+        if (got <= 0 || (refuseZeroBytes_ &&
+                         std::memchr(target, 0, static_cast<std::size_t>(got)) != nullptr)) {
+          return Outcome::NeedsWholeText;
+        }
+        filled_ += static_cast<std::size_t>(got);
+        next_ += static_cast<std::size_t>(got);
+      }
+      const bool last = next_ == end_;
+      std::size_t stop = filled_;
+      if (!last) {
+        const void* lineBreak = ::memrchr(buffer_.data(), '\n', filled_);
+        if (lineBreak == nullptr) {
+          continue;  // a line longer than the piece
+        }
+        stop = static_cast<std::size_t>(static_cast<const unsigned char*>(lineBreak) -
+                                        buffer_.data()) +
+               1;
+      }
+      converter_.setText(buffer_.data(), filled_);
+      const std::size_t base = start_;
+      const Stretch stretch = converter_.run(
+          0, stop, out, [&](std::size_t behind) { return tokenDone(base + behind); });
+      if (stretch.code == StatusCancelled) {
+        return Outcome::Cancelled;
+      }
+      if (stretch.code == HexCommentNotClosed) {
+        if (last) {
+          return Outcome::CommentOpenAtEnd;
+        }
+        continue;  // the piece grows until the comment closes in it
+      }
+      if (stretch.code != StatusOk) {
+        return Outcome::NeedsWholeText;
+      }
+      out = stretch.out;
+      std::memmove(buffer_.data(), buffer_.data() + stretch.end, filled_ - stretch.end);
+      filled_ -= stretch.end;
+      start_ += stretch.end;
+      if (last) {
+        return Outcome::Done;
+      }
+    }
+  }
+
+ private:
+  Converter converter_;
+  int fd_;
+  std::size_t start_;  // the file's index of buffer_[0]
+  std::size_t next_;   // the file's index of the next byte to read
+  std::size_t end_;
+  bool refuseZeroBytes_;
+  std::vector<unsigned char> buffer_;
+  std::size_t filled_ = 0;
+};
+
+// The line start nearest the middle of a long text in a file (as
+// secondHalfBegin); 0 when the text should be converted in one piece.
+std::size_t secondHalfBegin(const Converter& converter, int fd, std::size_t size) {
+  if (size < TwoHalvesFrom || !converter.plainDelimiters()) {
+    return 0;
+  }
+  std::vector<unsigned char> piece(PieceSize);
+  for (std::size_t offset = size / 2; offset < size && offset - size / 2 < LongestPiece;) {
+    const std::ptrdiff_t got =
+        readAt(fd, piece.data(), std::min(piece.size(), size - offset), offset);
+    if (got <= 0) {
+      return 0;
+    }
+    if (const void* lineBreak = std::memchr(piece.data(), '\n', static_cast<std::size_t>(got))) {
+      const std::size_t begin =
+          offset +
+          static_cast<std::size_t>(static_cast<const unsigned char*>(lineBreak) - piece.data()) + 1;
+      return begin < size ? begin : 0;
+    }
+    offset += static_cast<std::size_t>(got);
+  }
+  return 0;
+}
+
+}  // namespace
+
+HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, char closeDelimiter,
+                               bool refuseZeroBytes, foundation::Bytes& image,
+                               foundation::IProgress* progress) {
+  const Converter converter(std::string_view(), openDelimiter, closeDelimiter);
+  image.clear();
+  if (size == 0 || !converter.plainDelimiters()) {
+    return HexFileOutcome::NeedsWholeText;
+  }
+  foundation::ReserveLarge(image, size / 2);
+  image.resize(size / 2);
+  auto giveUp = [&image](HexFileOutcome outcome) {
+    image.clear();
+    image.shrink_to_fit();
+    return outcome;
+  };
+
+  TokenCounter counter(progress, size);
+  const std::size_t middle = secondHalfBegin(converter, fd, size);
+  auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
+                    out = image.data() + middle / 2](auto&& tokenDone) {
+    PieceStream stream(converter, fd, middle, size, refuseZeroBytes);
+    std::uint8_t* end = out;
+    const PieceStream::Outcome outcome = stream.run(end, tokenDone);
+    return Stretch{0, end, outcome == PieceStream::Outcome::Done ? StatusOk : StatusError, 0};
+  };
+  std::optional<SecondHalf<decltype(secondJob)>> second;
+  const bool twoHalves = middle != 0 && startSecondHalf(second, middle, secondJob);
+
+  PieceStream first(converter, fd, 0, twoHalves ? middle : size, refuseZeroBytes);
+  std::uint8_t* out = image.data();
+  PieceStream::Outcome outcome = first.run(
+      out, [&](std::size_t behind) { return counter(behind, second ? second->done() : 0); });
+  if (outcome == PieceStream::Outcome::CommentOpenAtEnd && second) {
+    // A comment reaches into the second half: the first goes on alone.
+    second->stop();
+    second.reset();
+    first.extendTo(size);
+    outcome = first.run(out, [&](std::size_t behind) { return counter(behind); });
+  }
+  switch (outcome) {
+    case PieceStream::Outcome::Done:
+      break;
+    case PieceStream::Outcome::Cancelled:
+      return giveUp(HexFileOutcome::Cancelled);
+    case PieceStream::Outcome::CommentOpenAtEnd:
+    case PieceStream::Outcome::NeedsWholeText:
+      return giveUp(HexFileOutcome::NeedsWholeText);
+  }
+  if (second) {
+    while (!second->waitFor(std::chrono::milliseconds(20))) {
+      if (!counter.report(middle + second->done())) {
+        second->stop();
+        return giveUp(HexFileOutcome::Cancelled);
+      }
+    }
+    const Stretch& rest = second->result();
+    if (rest.code != StatusOk) {
+      return giveUp(HexFileOutcome::NeedsWholeText);
+    }
+    const std::size_t count = static_cast<std::size_t>(rest.out - (image.data() + middle / 2));
+    std::memmove(out, image.data() + middle / 2, count);
+    out += count;
+  }
+  image.resize(static_cast<std::size_t>(out - image.data()));
+  return HexFileOutcome::Converted;
 }
 
 std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t position) {

@@ -1,9 +1,12 @@
 #include "savegame/saved_game_file.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -190,6 +193,63 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
   return withDocument(std::move(opened), std::move(document), status, options);
 }
 
+// Steps 1 and 2 for a hex text converted while it is read, a piece at a time,
+// so that the whole text is never held in memory. Nothing when the file is to
+// be read whole: a saved game, the editor's hash of the bytes, and every text
+// the piecewise conversion leaves alone (an error, whose place is found in the
+// whole text; see HexFileToBinary) or that changed while it was read. The
+// whole read then decides as it always has.
+std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
+                                             const OpenOptions& options) {
+  if (options.hashContent || options.form == FileForm::SavedGame) {
+    return std::nullopt;
+  }
+  foundation::FileDescriptor fd;
+  GameImage decoded;
+  try {
+    fd = foundation::openRegularFile(file);
+    decoded.stamp = foundation::FileStamp::ofDescriptor(fd.get());
+  } catch (const foundation::Exception&) {
+    return std::nullopt;  // the whole read names the failure
+  }
+  const std::int64_t size = decoded.stamp.size;
+  if (size <= 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) {
+    return std::nullopt;
+  }
+  const bool byContent = options.form == FileForm::ByContent;
+  if (byContent) {
+    // A saved game begins with its version tag; a zero byte anywhere else
+    // tells one too (refuseZeroBytes below).
+    char head[TagSize] = {};
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    if (got < 0 ||
+        (got == TagSize && std::memcmp(head, ChunkTable[ChunkVersion].Tag, TagSize) == 0)) {
+      return std::nullopt;
+    }
+    tellForm(options, true);
+  }
+  decoded.fromHex = true;
+  // The image: at most half the text.
+  foundation::noteReadAllocation(static_cast<std::size_t>(size) / 2);
+  const hexfile::HexFileOutcome outcome =
+      hexfile::HexFileToBinary(fd.get(), static_cast<std::size_t>(size), OpenDelimiter,
+                               CloseDelimiter, byContent, decoded.image, options.progress);
+  if (outcome == hexfile::HexFileOutcome::Cancelled) {
+    throw hexfile::EHexConvertException(StatusCancelled, 0, {});
+  }
+  if (outcome != hexfile::HexFileOutcome::Converted) {
+    return std::nullopt;
+  }
+  if (const auto& hook = afterReadHookSlot()) {
+    hook(file);
+  }
+  if (!foundation::FileStamp::of(file).sameFileUnchanged(decoded.stamp)) {
+    return std::nullopt;
+  }
+  tellStep(options, OpenStep::Analysing);
+  return decoded;
+}
+
 // Steps 1 and 2 of an open.
 GameImage readImage(const std::filesystem::path& file, const OpenOptions& options) {
   const bool formNamed = options.form != FileForm::ByContent;
@@ -197,6 +257,9 @@ GameImage readImage(const std::filesystem::path& file, const OpenOptions& option
     tellForm(options, options.form == FileForm::HexText);
   }
   refuseOversizedSavedGame(file, options.form);
+  if (std::optional<GameImage> converted = readHexTextInPieces(file, options)) {
+    return std::move(*converted);
+  }
   foundation::FileStamp stamp;
   foundation::Bytes bytes = readUnchangedFile(file, stamp);
   if (options.hashContent) {

@@ -14,7 +14,10 @@
 //      form (the editor's menu commands), or the content tells
 //      (looksLikeSavedGame: kestrion-cli, a file named on the editor's command
 //      line). Hex text is converted into the binary image it stands for
-//      (comments in "(" and ")").
+//      (comments in "(" and ")"). Without the editor's hash, hex text is
+//      converted a piece at a time while it is read, in place of step 1
+//      (hexfile::HexFileToBinary); a text with an error, or one that changed
+//      meanwhile, then takes the whole read, which reports the error's place.
 //   3. The chunk check (LocateChunks) and the check for a save of the Special
 //      Edition refuse what the program cannot read (ENotASavedGame).
 //   4. A new document reads the image through a TProgressFileStream that
@@ -124,7 +127,7 @@ struct GameImage {
   foundation::FileStamp stamp;
 };
 
-/// Steps 1 and 2 of an open: reads file once and converts hex text. Raises the
+/// Steps 1 and 2 of an open: reads file and converts hex text. Raises the
 /// stream errors of the read (EFOpenError, EReadError) and
 /// hexfile::EHexConvertException for malformed hex text or a cancelled
 /// conversion.

@@ -1,8 +1,11 @@
 #include "hexfile/hex_convert.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "foundation/cp1252.h"
 #include "recording_progress.h"
+#include "support/test_support.h"
 
 namespace kestrion::hexfile {
 namespace {
@@ -263,11 +267,11 @@ TEST(HexTextToBinary, ArbitraryTextAgreesWithTheReference) {
   }
 }
 
-// A text of several MiB is converted in two halves at once, the second from a
-// line start near the middle. Whatever lies at the middle, the outcome must be
-// that of the reference: a comment across it, errors on either side of it.
-TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
-  constexpr std::size_t Lines = 150000;  // about 5 MiB
+// Texts of about 5 MiB, converted in two halves at once, the second from a
+// line start near the middle, with whatever may lie at the middle: a comment
+// across it, errors on either side of it.
+std::vector<std::pair<std::string, std::string>> longTexts() {
+  constexpr std::size_t Lines = 150000;
   const std::string line = "\t\t0011AABB\tccddeeff\t(Kommentar)\t7F\r\n";
   struct Case {
     const char* name;
@@ -285,6 +289,7 @@ TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
       {"errors on both sides", {{-7, "\tXY\r\n"}, {7, "\tZZ\r\n"}}},
       {"an error at the very end", {{static_cast<std::ptrdiff_t>(Lines / 2) - 1, "\t0"}}},
   };
+  std::vector<std::pair<std::string, std::string>> texts;
   for (const Case& c : cases) {
     std::vector<std::string> lines(Lines, line);
     for (const auto& [fromMiddle, text] : c.edits) {
@@ -294,11 +299,18 @@ TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
     for (const std::string& each : lines) {
       text += each;
     }
+    texts.emplace_back(c.name, std::move(text));
+  }
+  return texts;
+}
+
+TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
+  for (const auto& [name, text] : longTexts()) {
     const Converted result = convert(text);
     const Converted expected = referenceConvert(text);
-    EXPECT_EQ(result.code, expected.code) << c.name;
-    EXPECT_EQ(result.position, expected.position) << c.name;
-    EXPECT_TRUE(result.image == expected.image) << c.name;
+    EXPECT_EQ(result.code, expected.code) << name;
+    EXPECT_EQ(result.position, expected.position) << name;
+    EXPECT_TRUE(result.image == expected.image) << name;
   }
 }
 
@@ -320,6 +332,106 @@ TEST(HexTextToBinary, LongTextsReportProgressAndCancel) {
   const Converted cancelled = convert(text, &cancelling);
   EXPECT_EQ(cancelled.code, StatusCancelled);
   EXPECT_EQ(cancelled.position, 0);
+  EXPECT_TRUE(cancelled.image.empty());
+  EXPECT_EQ(cancelling.reports.size(), 3U);
+}
+
+// The text written to a file and converted from there a piece at a time.
+struct FileConverted {
+  HexFileOutcome outcome = HexFileOutcome::NeedsWholeText;
+  foundation::Bytes image;
+};
+
+FileConverted convertFile(const std::string& text, bool refuseZeroBytes = false,
+                          foundation::IProgress* progress = nullptr,
+                          std::size_t size = std::string::npos) {
+  const test::TempDir dir;
+  const std::filesystem::path file = dir / "text.txt";
+  test::writeFileText(file, text);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  FileConverted result;
+  result.image = {0xEE};  // must be replaced
+  result.outcome = HexFileToBinary(fd, size == std::string::npos ? text.size() : size, '(', ')',
+                                   refuseZeroBytes, result.image, progress);
+  ::close(fd);
+  return result;
+}
+
+// Converted from the file, a text gives the image of the whole text's
+// conversion; a text the whole conversion refuses is left to it, so that its
+// error is reported with its place.
+void expectAsWholeText(const std::string& name, const std::string& text) {
+  const Converted whole = convert(text);
+  const FileConverted pieces = convertFile(text);
+  if (whole.code == StatusOk) {
+    EXPECT_EQ(pieces.outcome, HexFileOutcome::Converted) << name;
+    EXPECT_TRUE(pieces.image == whole.image) << name;
+  } else {
+    EXPECT_EQ(pieces.outcome, HexFileOutcome::NeedsWholeText) << name;
+    EXPECT_TRUE(pieces.image.empty()) << name;
+  }
+}
+
+TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
+  for (const auto& [name, text] : longTexts()) {
+    expectAsWholeText(name, text);
+  }
+  // Pieces of 256 KiB: comments and lines longer than a piece, and a piece
+  // ending inside a pair, a comment or a line break.
+  const std::string lines = [] {
+    std::string text;
+    for (int line = 0; line < 30000; ++line) {
+      text += "00112233\t(Zeile)\t44556677\r\n";
+    }
+    return text;
+  }();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a comment of 600 KiB over many lines", lines + "(" + std::string(600 << 10, 'x') + "\r\n" +
+                                                   std::string(1000, '\n') + ")AB" + lines},
+      {"a line of 1 MiB", lines + std::string(1 << 20, 'a') + "\r\n" + lines},
+      {"a text without a line break", std::string(3 << 20, '5')},
+      {"LF alone and no line break at the end", "0A\n0b\n(c)\n0d"},
+      {"a comment open at the end of a long text", lines + "(" + lines},
+      {"an error behind the first piece", lines + "0G" + lines},
+      {"a closing delimiter at the top level", lines + ")"},
+      {"a zero byte in a comment", lines + std::string("(\0)", 3) + lines},
+      {"empty lines only", std::string(700 << 10, '\n')},
+  };
+  for (const auto& [name, text] : cases) {
+    expectAsWholeText(name, text);
+  }
+}
+
+TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
+  // A comment longer than 16 MiB.
+  const std::string longComment = "00(" + std::string(std::size_t{17} << 20, 'x') + ")11";
+  EXPECT_EQ(convertFile(longComment).outcome, HexFileOutcome::NeedsWholeText);
+  // A zero byte, when a zero byte tells a saved game.
+  const std::string zero("00(\0)11", 7);
+  EXPECT_EQ(convertFile(zero, false).outcome, HexFileOutcome::Converted);
+  EXPECT_EQ(convertFile(zero, true).outcome, HexFileOutcome::NeedsWholeText);
+  // A file shorter than it was.
+  EXPECT_EQ(convertFile("0011", false, nullptr, 6).outcome, HexFileOutcome::NeedsWholeText);
+}
+
+TEST(HexFileToBinary, ReportsProgressAndCancels) {
+  std::string text;
+  while (text.size() < (std::size_t{6} << 20)) {
+    text += "0011AABB\t(x)\tCCDDEEFF\r\n";
+  }
+  test::RecordingProgress progress;
+  const FileConverted whole = convertFile(text, false, &progress);
+  EXPECT_EQ(whole.outcome, HexFileOutcome::Converted);
+  EXPECT_EQ(whole.image, convert(text).image);
+  ASSERT_FALSE(progress.reports.empty());
+  EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+  EXPECT_LE(progress.reports.back(), 100);
+
+  test::RecordingProgress cancelling;
+  cancelling.cancelFromReport = 3;
+  const FileConverted cancelled = convertFile(text, false, &cancelling);
+  EXPECT_EQ(cancelled.outcome, HexFileOutcome::Cancelled);
   EXPECT_TRUE(cancelled.image.empty());
   EXPECT_EQ(cancelling.reports.size(), 3U);
 }

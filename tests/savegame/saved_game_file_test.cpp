@@ -384,6 +384,19 @@ std::string openError(const fs::path& file, test::RecordingServices& services,
   return "(opened)";
 }
 
+// A hex text is converted as it is read; a zero byte, even one in a comment
+// that the conversion skips, still tells a saved game by the content.
+TEST(SavedGameFile, AZeroByteInACommentTellsASavedGameByContent) {
+  test::TempDir dir;
+  const fs::path file = dir / "Spiel.txt";
+  test::writeFileText(file, hexTextOf(gameBytes()) + std::string("(\0)\r\n", 5));
+  test::RecordingServices services;
+  EXPECT_EQ(openError(file, services), file.string() + " ist keine LoM-Datei.");
+  const OpenedGame named =
+      openSavedGame(file, services.services(), {FileForm::HexText, nullptr, nullptr, false});
+  EXPECT_EQ(test::saveImage(*named.document), gameBytes());
+}
+
 // A file rewritten while it is read: the read that saw the change is not
 // taken; the file is read once more, and if it changed again, the open
 // fails rather than take a mix of two versions.
@@ -423,6 +436,43 @@ TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
       const fs::path fresh = file.parent_path() / "fresh";
       test::writeFileBytes(fresh, test::readFileBytes(file));
       fs::rename(fresh, file);
+    });
+    EXPECT_EQ(openError(live, files.services),
+              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
+  }
+  // Unchanged, it is read once.
+  reads = 0;
+  const AfterReadGuard counting([&](const fs::path&) { ++reads; });
+  EXPECT_EQ(openError(live, files.services), "(opened)");
+  EXPECT_EQ(reads, 1);
+}
+
+// A hex text is converted while it is read; a text changed meanwhile is read
+// whole once more (and again if it changed during that read), or refused.
+TEST(SavedGameFileRace, AHexTextThatChangesWhileItIsConvertedIsReadAgainOrRefused) {
+  GameFiles files("live.sav", "live.txt");
+  const fs::path live = files.dir / "live.txt";
+  const foundation::Bytes other = fixture::write(fixture::minimal()).bytes;
+  const std::string otherText = hexTextOf(other);
+  int reads = 0;
+  {
+    const AfterReadGuard guard([&](const fs::path& file) {
+      if (++reads == 1) {
+        rewriteInPlace(file, bytesOfText(otherText), 1000);
+      }
+    });
+    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(opened.fromHex);
+    EXPECT_EQ(test::saveImage(*opened.document), other);
+    EXPECT_EQ(opened.stamp.size, static_cast<std::int64_t>(otherText.size()));
+  }
+  reads = 0;
+  {
+    const AfterReadGuard guard([&](const fs::path& file) {
+      ++reads;
+      rewriteInPlace(file, bytesOfText(reads % 2 == 1 ? otherText : hexTextOf(files.bytes)),
+                     2000 + reads);
     });
     EXPECT_EQ(openError(live, files.services),
               "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
