@@ -5,10 +5,23 @@
 #include <limits>
 
 #include "foundation/language.h"
+#include "foundation/large_memory.h"
 
 namespace kestrion::foundation {
 
 using namespace literals;
+
+namespace {
+
+// How far the reading of a stream that gives back what it has read goes on
+// before it hands the memory behind it back.
+constexpr std::int64_t GiveBackStep = std::int64_t{8} << 20;
+
+std::string givenBackMessage(std::int64_t position) {
+  return formatMessage("Die Position %d ist schon gelesen und freigegeben."_tr, position);
+}
+
+}  // namespace
 
 std::string negativePositionMessage(std::int64_t position) {
   return formatMessage("Die Position %d liegt vor dem Anfang der Daten."_tr, position);
@@ -54,7 +67,23 @@ std::size_t MemoryStream::read(void* buffer, std::size_t count) {
   const std::size_t taken = std::min(count, available);
   std::memcpy(buffer, bytes_.data() + position_, taken);
   position_ += static_cast<std::int64_t>(taken);
+  if (givingBack_ && position_ - givenBack_ >= GiveBackStep) {
+    giveBackBehindPosition();
+  }
   return taken;
+}
+
+void MemoryStream::giveBackBehindPosition() {
+  // Whole units only, up to the one the position lies in.
+  const auto base = reinterpret_cast<std::uintptr_t>(bytes_.data());
+  const std::uintptr_t end =
+      (base + static_cast<std::uintptr_t>(position_)) & ~(std::uintptr_t{GiveBackUnit} - 1);
+  const std::uintptr_t begin = base + static_cast<std::uintptr_t>(givenBack_);
+  if (end <= begin) {
+    return;
+  }
+  GiveBackMemory(reinterpret_cast<void*>(begin), end - begin);
+  givenBack_ = static_cast<std::int64_t>(end - base);
 }
 
 std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
@@ -92,6 +121,9 @@ std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
       break;
   }
   const std::int64_t target = seekTarget(base, offset);
+  if (target < givenBack_) {
+    throw EStreamError(givenBackMessage(target));
+  }
   position_ = target;
   return position_;
 }
@@ -99,6 +131,9 @@ std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
 void MemoryStream::setSize(std::int64_t size) {
   if (size < 0) {
     throw EStreamError(negativePositionMessage(size));
+  }
+  if (size < givenBack_) {
+    throw EStreamError(givenBackMessage(size));
   }
   if (static_cast<std::uint64_t>(size) > bytes_.max_size()) {
     throw EWriteError(writeErrorMessage());

@@ -109,9 +109,21 @@ class MemoryStream : public TStream {
   const Bytes& bytes() const { return bytes_; }
   Bytes takeBytes() { return std::move(bytes_); }
 
+  /// For bytes read once from start to end (a game's image made into
+  /// objects): as the reading goes on, the memory behind the read position is
+  /// handed back to the system (GiveBackMemory, some megabytes at a time), so
+  /// that what is made from the bytes reuses it. A read or seek behind the
+  /// part handed back raises EStreamError ("Die Position %d ist schon gelesen
+  /// und freigegeben."); bytes() holds zeros there.
+  void giveBackWhatIsRead() { givingBack_ = true; }
+
  private:
+  void giveBackBehindPosition();
+
   Bytes bytes_;
   std::int64_t position_ = 0;
+  bool givingBack_ = false;
+  std::int64_t givenBack_ = 0;  // the bytes before this index are handed back
 };
 
 }  // namespace kestrion::foundation

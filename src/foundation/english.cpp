@@ -17,6 +17,8 @@ constexpr CatalogueEntry Entries[] = {
     // Messages of the streams, lists and files (foundation, hexfile)
     {"Die Position %d liegt vor dem Anfang der Daten.",
      "The position %d lies before the beginning of the data."},
+    {"Die Position %d ist schon gelesen und freigegeben.",
+     "The position %d has already been read and released."},
     {"Stream-Schreibfehler", "Stream write error"},
     {"Der Index der Liste überschreitet das Maximum (%d)",
      "List index exceeds the maximum (%d)"},

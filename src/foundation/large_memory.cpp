@@ -39,6 +39,21 @@ void AdviseHugePages(void* data, std::size_t size) {
 #endif
 }
 
+void GiveBackMemory(void* data, std::size_t size) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + GiveBackUnit - 1) & ~(GiveBackUnit - 1);
+  const std::uintptr_t end = (begin + size) & ~(GiveBackUnit - 1);
+  if (data == nullptr || end <= first) {
+    return;
+  }
+  // A system that refuses keeps the memory, which changes nothing.
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+void GiveBackUnused(Bytes& bytes) {
+  GiveBackMemory(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+}
+
 void ReserveLarge(Bytes& bytes, std::size_t size) {
   if (size <= bytes.capacity()) {
     return;

@@ -34,6 +34,22 @@ void PrepareHeapForLargeGames(std::size_t heapBytes = std::size_t{512} << 20);
 /// Asks for huge pages for the whole 2 MiB pages inside [data, data + size).
 void AdviseHugePages(void* data, std::size_t size);
 
+/// Hands the memory of the whole 2 MiB pages inside [data, data + size) back
+/// to the system; they read as zeros afterwards. Memory a process touches for
+/// the first time is slow to come by on a virtual machine (the host must find
+/// it too: about a millisecond per megabyte on ours), while memory handed back
+/// comes back at once for whatever the program touches next: a buffer whose
+/// bytes are done with is worth handing back before new memory is filled.
+void GiveBackMemory(void* data, std::size_t size);
+
+/// The pages GiveBackMemory hands back.
+inline constexpr std::size_t GiveBackUnit = std::size_t{2} << 20;
+
+/// Hands the memory behind the bytes' size, up to their capacity, back to the
+/// system (GiveBackMemory): what a buffer sized for the most it could hold did
+/// not need.
+void GiveBackUnused(Bytes& bytes);
+
 /// Makes room for size bytes in bytes (its capacity) and advises huge pages
 /// for it, before the bytes are written; the contents stay as they are.
 void ReserveLarge(Bytes& bytes, std::size_t size);

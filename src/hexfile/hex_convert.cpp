@@ -413,6 +413,7 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
       return;
     }
     image.resize(static_cast<std::size_t>(stretch.out - image.data()));
+    foundation::GiveBackUnused(image);
     code = StatusOk;
     position = 0;
   };
@@ -662,6 +663,7 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
     out += count;
   }
   image.resize(static_cast<std::size_t>(out - image.data()));
+  foundation::GiveBackUnused(image);
   return HexFileOutcome::Converted;
 }
 

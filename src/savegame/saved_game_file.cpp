@@ -324,8 +324,10 @@ GameImage decodeGameImage(foundation::Bytes bytes, const OpenOptions& options) {
 Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffsets& offsets,
                         foundation::IProgress* progress) {
   // A hex text is read from its converted image, as the hex file stream does.
-  hexfile::TProgressFileStream stream(progress,
-                                      std::make_unique<foundation::MemoryStream>(std::move(image)));
+  // The image is read once, and the objects reuse its memory as it goes.
+  auto bytes = std::make_unique<foundation::MemoryStream>(std::move(image));
+  bytes->giveBackWhatIsRead();
+  hexfile::TProgressFileStream stream(progress, std::move(bytes));
   return document.LoadFromStream(stream, offsets);
 }
 

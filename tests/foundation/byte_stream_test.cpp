@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -227,6 +228,42 @@ TEST(MemoryStream, AWriteThatCannotFitIsRefusedWithoutChange) {
   EXPECT_EQ(stream.seek(10, SeekOrigin::Current), std::numeric_limits<std::int64_t>::max());
   expectRaises<EWriteError>([&] { stream.writeUInt8(1); }, "Stream-Schreibfehler");
   EXPECT_EQ(stream.bytes(), Bytes{1});
+}
+
+// A stream read once gives the memory behind its reading back as it goes:
+// every byte is read as it was, and nothing behind the part handed back can
+// be reached again.
+TEST(MemoryStream, AStreamReadOnceGivesBackWhatItHasRead) {
+  constexpr std::size_t Size = std::size_t{20} << 20;
+  Bytes bytes(Size);
+  for (std::size_t i = 0; i < Size; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i % 251 + 1);
+  }
+  MemoryStream stream(std::move(bytes));
+  stream.giveBackWhatIsRead();
+  std::vector<std::uint8_t> piece(100000);
+  std::size_t done = 0;
+  bool same = true;
+  while (const std::size_t got = stream.read(piece.data(), piece.size())) {
+    for (std::size_t i = 0; i < got; ++i) {
+      same = same && piece[i] == static_cast<std::uint8_t>((done + i) % 251 + 1);
+    }
+    done += got;
+  }
+  EXPECT_EQ(done, Size);
+  EXPECT_TRUE(same);
+  // The memory of the first megabytes is gone (it reads as zeros now).
+  const Bytes& left = stream.bytes();
+  EXPECT_EQ(std::count(left.begin() + (4 << 20), left.begin() + (6 << 20), 0), 2 << 20);
+  expectRaises<EStreamError>([&] { stream.seek(0, SeekOrigin::Begin); },
+                             "Die Position 0 ist schon gelesen und freigegeben.");
+  expectRaises<EStreamError>([&] { stream.setSize(10); },
+                             "Die Position 10 ist schon gelesen und freigegeben.");
+  EXPECT_EQ(stream.position(), static_cast<std::int64_t>(Size));
+  EXPECT_EQ(stream.seek(-1, SeekOrigin::End), static_cast<std::int64_t>(Size) - 1);
+  std::uint8_t last = 0;
+  EXPECT_EQ(stream.read(&last, 1), 1u);
+  EXPECT_EQ(last, static_cast<std::uint8_t>((Size - 1) % 251 + 1));
 }
 
 // A stream that takes only half of every write.
