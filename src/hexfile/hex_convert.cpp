@@ -127,6 +127,7 @@ struct Stretch {
   std::uint8_t* out = nullptr;  // behind the last byte written
   std::int32_t code = StatusOk;
   std::int64_t position = 0;
+  bool zeroInComment = false;  // a zero byte was skipped inside a comment
 };
 
 // Converts the text from the 0-based index begin, at the top level (no
@@ -244,6 +245,8 @@ class Converter {
             ++depth;
           } else if (c == close && --depth == 0) {
             break;
+          } else if (c == 0) {
+            result.zeroInComment = true;
           }
         }
         if (depth != 0) {
@@ -518,8 +521,7 @@ class PieceStream {
       if (wanted > 0) {
         unsigned char* const target = buffer_.data() + filled_;
         const std::ptrdiff_t got = readAt(fd_, target, wanted, next_);
-        if (got <= 0 || (refuseZeroBytes_ &&
-                         std::memchr(target, 0, static_cast<std::size_t>(got)) != nullptr)) {
+        if (got <= 0) {
           return Outcome::NeedsWholeText;
         }
         filled_ += static_cast<std::size_t>(got);
@@ -549,7 +551,9 @@ class PieceStream {
         }
         continue;  // the piece grows until the comment closes in it
       }
-      if (stretch.code != StatusOk) {
+      // A zero byte outside a comment is an error; one inside is looked for
+      // there.
+      if (stretch.code != StatusOk || (refuseZeroBytes_ && stretch.zeroInComment)) {
         return Outcome::NeedsWholeText;
       }
       out = stretch.out;
