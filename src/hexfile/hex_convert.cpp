@@ -130,11 +130,19 @@ struct Stretch {
   bool zeroInComment = false;  // a zero byte was skipped inside a comment
 };
 
+// Progress is reported after the 501st token (byte or comment) and after
+// every further 501st. A clock counts down to the next report across the
+// stretches of one conversion.
+constexpr std::uint32_t ReportEvery = 501;
+struct TokenClock {
+  std::uint32_t untilReport = ReportEvery;
+};
+
 // Converts the text from the 0-based index begin, at the top level (no
 // comment open), until the tokens reach stop or an error; a token that begins
 // before stop is taken whole, so the stretch may end beyond stop. Bytes go to
-// out. tokenDone is called behind every token with the index behind it; false
-// cancels (code StatusCancelled).
+// out. reportDue is called behind every token the clock says is due, with the
+// index behind it; false cancels (code StatusCancelled).
 class Converter {
  public:
   Converter(std::string_view text, char openDelimiter, char closeDelimiter)
@@ -170,8 +178,9 @@ class Converter {
   }
   const unsigned char* chars() const { return chars_; }
 
-  template <class TokenDone>
-  Stretch run(std::size_t begin, std::size_t stop, std::uint8_t* out, TokenDone&& tokenDone) const {
+  template <class ReportDue>
+  Stretch run(std::size_t begin, std::size_t stop, std::uint8_t* out, TokenClock& clock,
+              ReportDue&& reportDue) const {
     // Everything the loops read is copied first: a byte written to out may
     // alias any member, which would otherwise be read again after each write.
     const unsigned char* const chars = chars_;
@@ -181,8 +190,19 @@ class Converter {
     const unsigned char open = open_;
     const unsigned char close = close_;
     std::size_t i = begin;
+    // Counted here, where it stays in a register; the clock takes it back on
+    // the way out.
+    std::uint32_t untilReport = clock.untilReport;
+    auto tokenDone = [&](std::size_t behind) {
+      if (--untilReport != 0) {
+        return true;
+      }
+      untilReport = ReportEvery;
+      return static_cast<bool>(reportDue(behind));
+    };
     Stretch result;
     auto fail = [&](std::int32_t code, std::int64_t position) {
+      clock.untilReport = untilReport;
       result.end = i;
       result.out = out;
       result.code = code;
@@ -263,6 +283,7 @@ class Converter {
         return fail(HexNoHexDigit, static_cast<std::int64_t>(i) + 1);
       }
     }
+    clock.untilReport = untilReport;
     result.end = i;
     result.out = out;
     return result;
@@ -277,19 +298,14 @@ class Converter {
   const std::array<std::uint16_t, 65536>* pairs_ = nullptr;
 };
 
-// Counts the tokens of the calling thread; after the 501st and every further
-// 501st, reports the share of the text converted (the tokens behind index,
-// plus what the other half has done), never less than reported before (a
-// piece of a file may be converted again). False: cancelled.
+// Reports the share of the text converted by the calling thread (the tokens
+// behind index, plus what the other half has done), never less than reported
+// before (a piece of a file may be converted again). False: cancelled.
 class TokenCounter {
  public:
   TokenCounter(foundation::IProgress* progress, std::size_t length)
       : progress_(progress), length_(length) {}
   bool operator()(std::size_t behind, std::size_t elsewhere = 0) {
-    if (tokens_++ < 500) {
-      return true;
-    }
-    tokens_ = 0;
     return report(behind + elsewhere + 1);
   }
   bool report(std::size_t done) {
@@ -300,15 +316,14 @@ class TokenCounter {
  private:
   foundation::IProgress* progress_;
   std::size_t length_;
-  std::uint32_t tokens_ = 0;
   std::uint8_t highest_ = 0;
 };
 
 // The second half of a long text, converted by a thread of its own from a line
 // start on, as if no comment were open there. The first half tells afterwards
-// whether that holds; if not, the second half's work is dropped. job(tokenDone)
-// converts the half and gives its stretch; tokenDone is called behind every
-// token with the index behind it and returns false to stop.
+// whether that holds; if not, the second half's work is dropped.
+// job(reportDue) converts the half and gives its stretch; reportDue is called
+// behind every 501st token with the index behind it and returns false to stop.
 template <class Job>
 class SecondHalf {
  public:
@@ -341,12 +356,7 @@ class SecondHalf {
 
  private:
   void work() {
-    std::uint32_t tokens = 0;
-    result_ = job_([this, &tokens](std::size_t behind) {
-      if (++tokens < 501) {
-        return true;
-      }
-      tokens = 0;
+    result_ = job_([this](std::size_t behind) {
       done_.store(behind - begin_, std::memory_order_relaxed);
       return !stopping_.load(std::memory_order_relaxed);
     });
@@ -422,28 +432,31 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
   };
 
   TokenCounter counter(progress, length);
+  TokenClock clock;
   const std::size_t middle = secondHalfBegin(converter);
   // The first half yields at most middle / 2 bytes; the second half's go
   // behind them and move down once both are done.
-  auto secondJob = [&converter, middle, out = image.data() + middle / 2](auto&& tokenDone) {
-    return converter.run(middle, converter.length(), out, tokenDone);
+  auto secondJob = [&converter, middle, out = image.data() + middle / 2](auto&& reportDue) {
+    TokenClock secondClock;
+    return converter.run(middle, converter.length(), out, secondClock, reportDue);
   };
   std::optional<SecondHalf<decltype(secondJob)>> second;
   if (middle == 0 || !startSecondHalf(second, middle, secondJob)) {
-    finish(converter.run(0, length, image.data(),
+    finish(converter.run(0, length, image.data(), clock,
                          [&](std::size_t behind) { return counter(behind); }));
     return;
   }
 
-  Stretch first = converter.run(
-      0, middle, image.data(), [&](std::size_t behind) { return counter(behind, second->done()); });
+  Stretch first = converter.run(0, middle, image.data(), clock, [&](std::size_t behind) {
+    return counter(behind, second->done());
+  });
   if (first.code != StatusOk || first.end != middle) {
     // An error in the first half, or a comment reaching into the second: the
     // second half's start was no top-level line start. The first half goes on
     // alone.
     second->stop();
     if (first.code == StatusOk) {
-      first = converter.run(first.end, length, first.out,
+      first = converter.run(first.end, length, first.out, clock,
                             [&](std::size_t behind) { return counter(behind); });
     }
     finish(first);
@@ -506,10 +519,10 @@ class PieceStream {
   void extendTo(std::size_t end) { end_ = end; }
 
   // Converts the stretch to out (moved on behind the bytes written);
-  // tokenDone as for Converter::run, with indexes of the file. A comment
+  // reportDue as for Converter::run, with indexes of the file. A comment
   // still open at the stretch's end is left for extendTo.
-  template <class TokenDone>
-  Outcome run(std::uint8_t*& out, TokenDone&& tokenDone) {
+  template <class ReportDue>
+  Outcome run(std::uint8_t*& out, ReportDue&& reportDue) {
     for (;;) {
       if (filled_ == buffer_.size()) {
         if (buffer_.size() >= LongestPiece) {
@@ -541,7 +554,7 @@ class PieceStream {
       converter_.setText(buffer_.data(), filled_);
       const std::size_t base = start_;
       const Stretch stretch = converter_.run(
-          0, stop, out, [&](std::size_t behind) { return tokenDone(base + behind); });
+          0, stop, out, clock_, [&](std::size_t behind) { return reportDue(base + behind); });
       if (stretch.code == StatusCancelled) {
         return Outcome::Cancelled;
       }
@@ -575,6 +588,7 @@ class PieceStream {
   bool refuseZeroBytes_;
   std::vector<unsigned char> buffer_;
   std::size_t filled_ = 0;
+  TokenClock clock_;
 };
 
 // The line start nearest the middle of a long text in a file (as
@@ -622,10 +636,10 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   TokenCounter counter(progress, size);
   const std::size_t middle = secondHalfBegin(converter, fd, size);
   auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
-                    out = image.data() + middle / 2](auto&& tokenDone) {
+                    out = image.data() + middle / 2](auto&& reportDue) {
     PieceStream stream(converter, fd, middle, size, refuseZeroBytes);
     std::uint8_t* end = out;
-    const PieceStream::Outcome outcome = stream.run(end, tokenDone);
+    const PieceStream::Outcome outcome = stream.run(end, reportDue);
     return Stretch{0, end, outcome == PieceStream::Outcome::Done ? StatusOk : StatusError, 0};
   };
   std::optional<SecondHalf<decltype(secondJob)>> second;
