@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 namespace kestrion::foundation {
@@ -21,7 +23,79 @@ constexpr std::size_t LargeBuffer = std::size_t{4} << 20;
 // allocator still serves a block from the heap instead of mapping it.
 [[maybe_unused]] constexpr std::size_t GrowthBlock = std::size_t{16} << 20;
 
+#if !defined(MADV_POPULATE_WRITE)
+constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
+#endif
+
+// The stretch PrepareHeapForLargeGames set up for huge pages (empty when it
+// did not), the end of the pool's last block in it, and a count of the moves
+// of that end, which HeapFaultAhead waits on.
+std::atomic<std::uintptr_t> preparedLow{0};
+std::atomic<std::uintptr_t> preparedHigh{0};
+std::atomic<std::uintptr_t> heapFrontier{0};
+std::atomic<std::uint32_t> frontierMoves{0};
+
+std::uintptr_t hugePageAbove(std::uintptr_t address) {
+  return (address + HugePage - 1) & ~(HugePage - 1);
+}
+
 }  // namespace
+
+void NoteHeapFrontier(std::uintptr_t address) noexcept {
+  std::uintptr_t seen = heapFrontier.load(std::memory_order_relaxed);
+  while (address > seen &&
+         !heapFrontier.compare_exchange_weak(seen, address, std::memory_order_relaxed)) {
+  }
+  if (address > seen) {
+    frontierMoves.fetch_add(1, std::memory_order_release);
+    frontierMoves.notify_one();
+  }
+}
+
+HeapFaultAhead::HeapFaultAhead() {
+  if (preparedHigh.load(std::memory_order_relaxed) == 0) {
+    return;
+  }
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the memory is touched where it is used.
+  }
+}
+
+HeapFaultAhead::~HeapFaultAhead() {
+  if (thread_.joinable()) {
+    stopping_.store(true, std::memory_order_relaxed);
+    frontierMoves.fetch_add(1, std::memory_order_release);
+    frontierMoves.notify_all();
+    thread_.join();
+  }
+}
+
+void HeapFaultAhead::run() {
+  const std::uintptr_t low = preparedLow.load(std::memory_order_relaxed);
+  const std::uintptr_t high = preparedHigh.load(std::memory_order_relaxed);
+  std::uintptr_t populated = 0;
+  for (;;) {
+    const std::uint32_t moves = frontierMoves.load(std::memory_order_acquire);
+    if (stopping_.load(std::memory_order_relaxed)) {
+      return;
+    }
+    // The huge page the frontier lies in is touched already (the heap wrote
+    // its bookkeeping there); the next ones are populated.
+    const std::uintptr_t frontier = heapFrontier.load(std::memory_order_relaxed);
+    const std::uintptr_t from = std::max(populated, hugePageAbove(frontier));
+    const std::uintptr_t to = std::min(hugePageAbove(frontier) + FaultAheadBytes, high);
+    if (frontier >= low && from < to) {
+      if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) {
+        return;  // not to be had here
+      }
+      populated = to;
+      continue;
+    }
+    frontierMoves.wait(moves, std::memory_order_acquire);
+  }
+}
 
 void AdviseHugePages(void* data, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
@@ -101,6 +175,8 @@ void PrepareHeapForLargeGames(std::size_t heapBytes) {
       low != nullptr && static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2;
   if (contiguous) {
     AdviseHugePages(low, static_cast<std::size_t>(high - low));
+    preparedLow.store(reinterpret_cast<std::uintptr_t>(low), std::memory_order_relaxed);
+    preparedHigh.store(reinterpret_cast<std::uintptr_t>(high), std::memory_order_relaxed);
   }
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
     std::free(*it);

@@ -7,8 +7,11 @@
 // huge pages where the memory comes in bulk. They are advice only: where the
 // system has no huge pages nothing changes, and no result depends on them.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "foundation/byte_stream.h"
 
@@ -53,6 +56,32 @@ void GiveBackUnused(Bytes& bytes);
 /// Makes room for size bytes in bytes (its capacity) and advises huge pages
 /// for it, before the bytes are written; the contents stay as they are.
 void ReserveLarge(Bytes& bytes, std::size_t size);
+
+/// Where the heap is being cut for the small pieces of a game: the pool tells
+/// the end of each block it takes (HeapFaultAhead follows it).
+void NoteHeapFrontier(std::uintptr_t end) noexcept;
+
+/// While one lives, a thread of its own touches the heap a few MiB ahead of
+/// the blocks the pool takes (NoteHeapFrontier), so that the first touch of
+/// that memory, slow on a virtual machine, is paid on the other core while
+/// this one makes objects. It works only inside the stretch
+/// PrepareHeapForLargeGames set up and only where the system populates memory
+/// on request (MADV_POPULATE_WRITE); elsewhere it does nothing. At most
+/// FaultAheadBytes are touched that the program would not have touched.
+class HeapFaultAhead {
+ public:
+  HeapFaultAhead();
+  ~HeapFaultAhead();
+  HeapFaultAhead(const HeapFaultAhead&) = delete;
+  HeapFaultAhead& operator=(const HeapFaultAhead&) = delete;
+
+ private:
+  void run();
+
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+inline constexpr std::size_t FaultAheadBytes = std::size_t{4} << 20;
 
 /// Hands an object that lives until the end of a short-lived program (the
 /// command-line tool's document and tree) to the end of the process instead of

@@ -65,6 +65,7 @@ void* PoolAllocate(std::size_t size) {
     }
     own.next = block;
     own.end = block + BlockSize;
+    NoteHeapFrontier(reinterpret_cast<std::uintptr_t>(block + BlockSize));
   }
   void* piece = own.next;
   own.next += bytes;

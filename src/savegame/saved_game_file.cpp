@@ -14,6 +14,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
 #include "foundation/language.h"
+#include "foundation/large_memory.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "savegame/document.h"
@@ -184,6 +185,7 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
   try {
     hexfile::TProgressFileStream stream(options.progress, file, hexfile::OpenMode::Read);
     refuseChanged();
+    const foundation::HeapFaultAhead faultAhead;
     status = document->LoadFromStream(stream, opened.offsets);
   } catch (const foundation::Exception&) {
     refuseChanged();
@@ -328,6 +330,7 @@ Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffs
   auto bytes = std::make_unique<foundation::MemoryStream>(std::move(image));
   bytes->giveBackWhatIsRead();
   hexfile::TProgressFileStream stream(progress, std::move(bytes));
+  const foundation::HeapFaultAhead faultAhead;
   return document.LoadFromStream(stream, offsets);
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/large_memory.h"
+
 namespace kestrion::foundation {
 namespace {
 
@@ -52,6 +54,28 @@ TEST(SmallPool, ContainersOnThePoolKeepTheirContents) {
   numbers.clear();
   numbers.shrink_to_fit();
   EXPECT_TRUE(bytes.empty());
+}
+
+// While the heap is faulted ahead of the pool on another thread, the pieces
+// cut meanwhile hold what is written into them, and the thread stops with its
+// owner.
+TEST(SmallPool, PiecesCutWhileTheHeapIsFaultedAheadKeepTheirContents) {
+  PrepareHeapForLargeGames(std::size_t{64} << 20);
+  constexpr std::size_t Size = 256;
+  std::vector<std::uint8_t*> pieces;
+  {
+    const HeapFaultAhead faultAhead;
+    for (std::size_t i = 0; i < (std::size_t{24} << 20) / Size; ++i) {
+      auto* bytes = static_cast<std::uint8_t*>(PoolAllocate(Size));
+      std::memset(bytes, static_cast<int>(i % 251), Size);
+      pieces.push_back(bytes);
+    }
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    ASSERT_EQ(pieces[i][0], static_cast<std::uint8_t>(i % 251)) << i;
+    ASSERT_EQ(pieces[i][Size - 1], static_cast<std::uint8_t>(i % 251)) << i;
+    PoolFree(pieces[i], Size);
+  }
 }
 
 }  // namespace
