@@ -1,7 +1,12 @@
 #include "savegame/chunk_table.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/file_stream.h"
 
@@ -58,26 +63,101 @@ std::int64_t findTag(const std::uint8_t* bytes, std::size_t size, std::size_t st
   return -1;
 }
 
-/// The position of the first occurrence of tag k that begins at or behind the
-/// NUL byte ending the tag at previous (previous + 7), or -1.
-std::int64_t searchTag(const foundation::Bytes& image, std::int64_t previous, int k) {
-  const std::int64_t start = previous + TagSize - 1;
-  if (start + TagSize > static_cast<std::int64_t>(image.size())) {
+// The bytes LocateChunks looks at: a whole image in memory.
+class ImageBytes {
+ public:
+  explicit ImageBytes(const foundation::Bytes& image) : image_(image) {}
+  std::int64_t size() const { return static_cast<std::int64_t>(image_.size()); }
+  bool tagAt(std::int64_t position, int k) const { return savegame::tagAt(image_, position, k); }
+  // The first position at or after start where tag k begins, or -1.
+  std::int64_t find(std::int64_t start, int k) const {
+    return findTag(image_.data(), image_.size(), static_cast<std::size_t>(start),
+                   ChunkTable[k].Tag);
+  }
+
+ private:
+  const foundation::Bytes& image_;
+};
+
+// The same bytes in a file, read a piece at a time as they are looked at;
+// a piece of the search repeats the last bytes of the one before, so that a
+// tag across two pieces is found. A read that fails or comes short leaves
+// failed() set and finds nothing.
+class FileBytes {
+ public:
+  FileBytes(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  std::int64_t size() const { return size_; }
+  bool failed() const { return failed_; }
+  bool tagAt(std::int64_t position, int k) {
+    std::uint8_t bytes[TagSize];
+    if (position < 0 || position + TagSize > size_ || !readAt(position, bytes, TagSize)) {
+      return false;
+    }
+    return std::memcmp(bytes, ChunkTable[k].Tag, TagSize) == 0;
+  }
+  std::int64_t find(std::int64_t start, int k) {
+    piece_.resize(PieceSize);
+    for (std::int64_t from = start; from + TagSize <= size_;) {
+      const auto count = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(PieceSize), size_ - from));
+      if (!readAt(from, piece_.data(), count)) {
+        return -1;
+      }
+      const std::int64_t found = findTag(piece_.data(), count, 0, ChunkTable[k].Tag);
+      if (found >= 0) {
+        return from + found;
+      }
+      from += static_cast<std::int64_t>(count) - (TagSize - 1);
+    }
     return -1;
   }
-  return findTag(image.data(), image.size(), static_cast<std::size_t>(start), ChunkTable[k].Tag);
+
+ private:
+  static constexpr std::size_t PieceSize = std::size_t{256} * 1024;
+
+  bool readAt(std::int64_t position, std::uint8_t* target, std::size_t count) {
+    std::size_t done = 0;
+    while (!failed_ && done < count) {
+      const ssize_t got = ::pread(fd_, target + done, count - done,
+                                  static_cast<off_t>(position) + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        failed_ = true;
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return !failed_;
+  }
+
+  int fd_;
+  std::int64_t size_;
+  bool failed_ = false;
+  std::vector<std::uint8_t> piece_;
+};
+
+/// The position of the first occurrence of tag k that begins at or behind the
+/// NUL byte ending the tag at previous (previous + 7), or -1.
+template <class Source>
+std::int64_t searchTag(Source& bytes, std::int64_t previous, int k) {
+  const std::int64_t start = previous + TagSize - 1;
+  if (start + TagSize > bytes.size()) {
+    return -1;
+  }
+  return bytes.find(start, k);
 }
 
-}  // namespace
-
-std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets) {
+template <class Source>
+std::int32_t locate(Source& bytes, ChunkOffsets& offsets) {
   // Positions beyond the int32 range cannot be reported; such an image is no
   // saved game.
-  if (image.size() > static_cast<std::size_t>(INT32_MAX)) {
+  if (bytes.size() > std::int64_t{INT32_MAX}) {
     return -1;
   }
   const auto place = [&](int k, std::int64_t position) {
-    if (!tagAt(image, position, k)) {
+    if (!bytes.tagAt(position, k)) {
       return false;
     }
     offsets[k] = static_cast<std::int32_t>(position);
@@ -85,14 +165,29 @@ std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets)
   };
   if (!place(ChunkVersion, VersionTagOffset) || !place(ChunkMap, MapTagOffset) ||
       !place(ChunkObjects, ObjectsTagOffset) ||
-      !place(ChunkUser, searchTag(image, offsets[ChunkObjects], ChunkUser)) ||
+      !place(ChunkUser, searchTag(bytes, offsets[ChunkObjects], ChunkUser)) ||
       !place(ChunkGame, std::int64_t{offsets[ChunkUser]} + UserToGameDistance) ||
-      !place(ChunkPlayers, searchTag(image, offsets[ChunkGame], ChunkPlayers)) ||
-      !place(ChunkRegion, searchTag(image, offsets[ChunkPlayers], ChunkRegion)) ||
+      !place(ChunkPlayers, searchTag(bytes, offsets[ChunkGame], ChunkPlayers)) ||
+      !place(ChunkRegion, searchTag(bytes, offsets[ChunkPlayers], ChunkRegion)) ||
       !place(ChunkAlarm, std::int64_t{offsets[ChunkRegion]} + RegionToAlarmDistance)) {
     return -1;
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets) {
+  ImageBytes bytes(image);
+  return locate(bytes, offsets);
+}
+
+std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& offsets,
+                                    bool& readFailed) {
+  FileBytes bytes(fd, size);
+  const std::int32_t result = locate(bytes, offsets);
+  readFailed = bytes.failed();
+  return readFailed ? -1 : result;
 }
 
 std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image) {

@@ -106,6 +106,13 @@ std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets)
 std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image);
 inline constexpr std::int32_t FirstSpecialEditionVersion = 108;
 
+/// LocateChunks of the first size bytes of the open file fd, read a piece at a
+/// time as the search goes (never the whole file at once): the same result as
+/// LocateChunks of those bytes read whole. A read that fails or comes short
+/// sets readFailed and returns -1.
+std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& offsets,
+                                    bool& readFailed);
+
 /// Reads the whole file and returns LocateChunks of it. Raises the stream's
 /// error (EFOpenError, EReadError) when the file cannot be opened or read.
 std::int32_t LocateChunksInFile(const std::filesystem::path& path, ChunkOffsets& offsets);

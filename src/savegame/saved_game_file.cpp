@@ -59,12 +59,20 @@ void refuseOversizedSavedGame(const std::filesystem::path& file, FileForm form) 
   throw foundation::EReadError(foundation::tooLargeForSavedGameMessage(file));
 }
 
+// How an open went that read the file a piece at a time.
+enum class PieceRead {
+  Done,     // the open is done that way
+  Whole,    // the file is to be read whole
+  Changed,  // the file changed while it was read: the whole read is its retry
+};
+
 // Reads the whole file. One that changed while it was read (another size or
 // time afterwards, or another file under its name) is read once more; if it
 // changed again, it is refused rather than taken as a mix of two versions.
-foundation::Bytes readUnchangedFile(const std::filesystem::path& file,
-                                    foundation::FileStamp& stamp) {
-  for (int attempt = 1;; ++attempt) {
+// After a piecewise read that saw a change, this read is the one more.
+foundation::Bytes readUnchangedFile(const std::filesystem::path& file, foundation::FileStamp& stamp,
+                                    PieceRead before) {
+  for (int attempt = before == PieceRead::Changed ? 2 : 1;; ++attempt) {
     foundation::Bytes bytes = foundation::readWholeFile(file, stamp);
     if (const auto& hook = afterReadHookSlot()) {
       hook(file);
@@ -168,9 +176,11 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
 // first read (another size, time or file under its name) is refused, also when
 // reading it failed.
 OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
-                        foundation::UserServices services, const OpenOptions& options) {
+                        foundation::UserServices services, const OpenOptions& options,
+                        const ChunkOffsets* offsetsFound = nullptr) {
   OpenedGame opened;
-  opened.offsets = checkSavedGame(decoded.image, file.native());
+  opened.offsets =
+      offsetsFound != nullptr ? *offsetsFound : checkSavedGame(decoded.image, file.native());
   opened.fromHex = false;
   opened.stamp = decoded.stamp;
   foundation::Bytes().swap(decoded.image);
@@ -202,7 +212,8 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
 // whole text; see HexFileToBinary) or that changed while it was read. The
 // whole read then decides as it always has.
 std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
-                                             const OpenOptions& options) {
+                                             const OpenOptions& options, PieceRead& read) {
+  read = PieceRead::Whole;
   if (options.hashContent || options.form == FileForm::SavedGame) {
     return std::nullopt;
   }
@@ -246,24 +257,73 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
     hook(file);
   }
   if (!foundation::FileStamp::of(file).sameFileUnchanged(decoded.stamp)) {
+    read = PieceRead::Changed;
     return std::nullopt;
   }
+  read = PieceRead::Done;
   tellStep(options, OpenStep::Analysing);
   return decoded;
 }
 
+// An open of a saved game whose chunks are found while the file is read a
+// piece at a time (LocateChunksInOpenFile), so that the file is never held in
+// memory: its objects are then read from the file as ever. Nothing when the
+// file is to be read whole: hex text, the editor's hash of the bytes, a file
+// whose chunks are not found (the whole read tells why, naming a save of the
+// Special Edition), a read that failed, a file that changed meanwhile.
+std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& file,
+                                                foundation::UserServices services,
+                                                const OpenOptions& options, PieceRead& read) {
+  read = PieceRead::Whole;
+  if (options.hashContent || options.form == FileForm::HexText) {
+    return std::nullopt;
+  }
+  foundation::FileDescriptor fd;
+  GameImage decoded;
+  try {
+    fd = foundation::openRegularFile(file);
+    decoded.stamp = foundation::FileStamp::ofDescriptor(fd.get());
+  } catch (const foundation::Exception&) {
+    return std::nullopt;  // the whole read names the failure
+  }
+  if (decoded.stamp.size > MaxSavedGameSize) {
+    return std::nullopt;
+  }
+  ChunkOffsets offsets{};
+  bool readFailed = false;
+  if (LocateChunksInOpenFile(fd.get(), decoded.stamp.size, offsets, readFailed) != 0) {
+    return std::nullopt;
+  }
+  if (const auto& hook = afterReadHookSlot()) {
+    hook(file);
+  }
+  if (!foundation::FileStamp::of(file).sameFileUnchanged(decoded.stamp)) {
+    read = PieceRead::Changed;
+    return std::nullopt;
+  }
+  read = PieceRead::Done;
+  fd.reset();
+  tellForm(options, false);
+  // The objects take at least the file's size.
+  foundation::noteReadAllocation(static_cast<std::size_t>(decoded.stamp.size));
+  return openFromFile(file, std::move(decoded), services, options, &offsets);
+}
+
 // Steps 1 and 2 of an open.
-GameImage readImage(const std::filesystem::path& file, const OpenOptions& options) {
+GameImage readImage(const std::filesystem::path& file, const OpenOptions& options,
+                    PieceRead before = PieceRead::Whole) {
   const bool formNamed = options.form != FileForm::ByContent;
   if (formNamed) {
     tellForm(options, options.form == FileForm::HexText);
   }
   refuseOversizedSavedGame(file, options.form);
-  if (std::optional<GameImage> converted = readHexTextInPieces(file, options)) {
-    return std::move(*converted);
+  if (before == PieceRead::Whole) {
+    if (std::optional<GameImage> converted = readHexTextInPieces(file, options, before)) {
+      return std::move(*converted);
+    }
   }
   foundation::FileStamp stamp;
-  foundation::Bytes bytes = readUnchangedFile(file, stamp);
+  foundation::Bytes bytes = readUnchangedFile(file, stamp, before);
   if (options.hashContent) {
     stamp.hash = foundation::ContentHash::of(bytes.data(), bytes.size());
   }
@@ -337,7 +397,11 @@ Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffs
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options) {
   return reportingMemory(file, [&] {
-    GameImage decoded = readImage(file, options);
+    PieceRead read = PieceRead::Whole;
+    if (std::optional<OpenedGame> opened = openSavedGameInPieces(file, services, options, read)) {
+      return std::move(*opened);
+    }
+    GameImage decoded = readImage(file, options, read);
     if (decoded.fromHex) {
       return openImage(std::move(decoded), file.native(), services, options);
     }

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -20,6 +22,31 @@ using test::makeChunkImage;
 
 void putText(foundation::Bytes& bytes, std::size_t at, const char* text, std::size_t length) {
   std::memcpy(bytes.data() + at, text, length);
+}
+
+// LocateChunks of bytes, checked against the search in a file a piece at a
+// time, which must find the same.
+std::int32_t locate(const foundation::Bytes& bytes, ChunkOffsets& offsets) {
+  const std::int32_t whole = LocateChunks(bytes, offsets);
+  const int fd = ::memfd_create("chunks", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ChunkOffsets inPieces{};
+  bool readFailed = true;
+  EXPECT_EQ(
+      LocateChunksInOpenFile(fd, static_cast<std::int64_t>(bytes.size()), inPieces, readFailed),
+      whole);
+  EXPECT_FALSE(readFailed);
+  if (whole == 0) {
+    EXPECT_EQ(inPieces, offsets);
+  }
+  // A file shorter than it was said to be is a failed read.
+  EXPECT_EQ(LocateChunksInOpenFile(fd, static_cast<std::int64_t>(bytes.size()) + 1000, inPieces,
+                                   readFailed),
+            -1);
+  EXPECT_TRUE(readFailed || whole != 0);
+  ::close(fd);
+  return whole;
 }
 
 TEST(ChunkTable, RowsAndFixedSizes) {
@@ -46,7 +73,7 @@ TEST(LocateChunks, FindsEveryTagOfASavedGame) {
   shape.gameRecordSize = 333;
   const auto image = makeChunkImage(shape);
   ChunkOffsets offsets{};
-  ASSERT_EQ(LocateChunks(image.bytes, offsets), 0);
+  ASSERT_EQ(locate(image.bytes, offsets), 0);
   EXPECT_EQ(offsets, image.offsets);
   EXPECT_EQ(offsets[ChunkUser], 196652 + 1000);
   EXPECT_EQ(offsets[ChunkGame], offsets[ChunkUser] + 6280);
@@ -59,7 +86,7 @@ TEST(LocateChunks, AcceptsEmptyGameAndAlarmRecords) {
   shape.alarmRecordSize = 0;  // the file ends with the "LS_ALRM" tag
   const auto image = makeChunkImage(shape);
   ChunkOffsets offsets{};
-  ASSERT_EQ(LocateChunks(image.bytes, offsets), 0);
+  ASSERT_EQ(locate(image.bytes, offsets), 0);
   EXPECT_EQ(offsets, image.offsets);
   EXPECT_EQ(offsets[ChunkPlayers], offsets[ChunkGame] + 8);
   EXPECT_EQ(image.bytes.size(), static_cast<std::size_t>(offsets[ChunkAlarm]) + 8);
@@ -107,7 +134,7 @@ TEST(LocateChunks, RejectsWhatIsNoSavedGame) {
     foundation::Bytes bytes = valid.bytes;
     c.damage(bytes);
     ChunkOffsets offsets{};
-    EXPECT_EQ(LocateChunks(bytes, offsets), -1);
+    EXPECT_EQ(locate(bytes, offsets), -1);
   }
 }
 
@@ -120,14 +147,28 @@ TEST(LocateChunks, TakesTheFirstOccurrenceBehindThePreviousTag) {
 
   // A user tag behind the real one is searched no more.
   putText(image.bytes, gameRecord, "LS_USER", 8);
-  ASSERT_EQ(LocateChunks(image.bytes, offsets), 0);
+  ASSERT_EQ(locate(image.bytes, offsets), 0);
   EXPECT_EQ(offsets, image.offsets);
 
   // A player tag inside the game record ends the game record there.
   putText(image.bytes, gameRecord + 4, "LS_PLR_", 8);
-  ASSERT_EQ(LocateChunks(image.bytes, offsets), 0);
+  ASSERT_EQ(locate(image.bytes, offsets), 0);
   EXPECT_EQ(offsets[ChunkPlayers], static_cast<std::int32_t>(gameRecord + 4));
   EXPECT_EQ(offsets[ChunkRegion], image.offsets[ChunkRegion]);
+}
+
+// Read a piece at a time, a tag may lie across two pieces: the user tag is
+// searched from behind the object list's tag in pieces of 256 KiB.
+TEST(LocateChunks, FindsATagAcrossTwoPiecesOfTheFile) {
+  for (std::size_t length = 262130; length <= 262150; ++length) {
+    SCOPED_TRACE(length);
+    ChunkImageShape shape;
+    shape.objectList.assign(length, 0x4C);  // "L", like the tags' first byte
+    const auto image = makeChunkImage(shape);
+    ChunkOffsets offsets{};
+    ASSERT_EQ(locate(image.bytes, offsets), 0);
+    EXPECT_EQ(offsets, image.offsets);
+  }
 }
 
 TEST(LocateChunksInFile, ReadsTheFileAndRaisesItsErrors) {
