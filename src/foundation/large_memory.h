@@ -81,7 +81,7 @@ class HeapFaultAhead {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
-inline constexpr std::size_t FaultAheadBytes = std::size_t{4} << 20;
+inline constexpr std::size_t FaultAheadBytes = std::size_t{2} << 20;
 
 /// Hands an object that lives until the end of a short-lived program (the
 /// command-line tool's document and tree) to the end of the process instead of
