@@ -25,9 +25,15 @@
 # keeps no backup either). The load average of the machine is printed with
 # each table: on a busy machine the times grow and the ratios mean little.
 #
-# Usage: bench/compare.sh [--runs N] [--keep DIR] [--games "KIND..."] [--baseline CLI]
+# Usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games "KIND..."] [--baseline CLI]
 #   --runs N        runs per command (default 10, at least 10 for a result
 #                   worth quoting)
+#   --pause S       wait S seconds before every run (hyperfine --prepare), so
+#                   that each starts as a user's command does, some time after
+#                   the last; on a virtual machine the host takes back the
+#                   memory a program freed within seconds, and memory touched
+#                   afresh costs far more than memory just freed. Without it
+#                   the runs follow one another.
 #   --keep DIR      work in DIR and keep the files (default: a temporary folder)
 #   --games KINDS   fixture kinds to time (default "largest crowded bulky")
 #   --baseline CLI  also time another kestrion-cli (an earlier build) in the
@@ -36,17 +42,19 @@ set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
 runs=10
+pause=0
 work=""
 games="largest crowded bulky"
 baseline=""
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
+    --pause) pause=$2; shift 2 ;;
     --keep) work=$2; shift 2 ;;
     --games) games=$2; shift 2 ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     *)
-      echo "usage: bench/compare.sh [--runs N] [--keep DIR] [--games \"KIND...\"] [--baseline CLI]" >&2
+      echo "usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games \"KIND...\"] [--baseline CLI]" >&2
       exit 2
       ;;
   esac
@@ -82,7 +90,7 @@ median_of() {
 time_command() {
   local name=$1 command=$2
   hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$name.csv" \
-    --command-name "$name" "$command" >&2
+    --prepare "sleep $pause" --command-name "$name" "$command" >&2
   median_of "$name.csv"
 }
 
@@ -187,7 +195,7 @@ for kind in $games; do
 done
 
 echo
-echo "Machine: $(nproc) cores; load at the end: $(load)"
+echo "Machine: $(nproc) cores; load at the end: $(load); $runs runs per command, ${pause} s before each"
 while read -r kind size text after; do
   echo "- $kind: $size bytes, hex text $text bytes; load after its runs: $after"
 done <games.txt
