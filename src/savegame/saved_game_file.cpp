@@ -205,6 +205,28 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
   return withDocument(std::move(opened), std::move(document), status, options);
 }
 
+// The file opened for a read in pieces, with its stamp before the read;
+// nothing when it cannot be opened (the whole read then names the failure).
+std::optional<foundation::FileDescriptor> openForPieces(const std::filesystem::path& file,
+                                                        foundation::FileStamp& stamp) {
+  try {
+    foundation::FileDescriptor fd = foundation::openRegularFile(file);
+    stamp = foundation::FileStamp::ofDescriptor(fd.get());
+    return fd;
+  } catch (const foundation::Exception&) {
+    return std::nullopt;
+  }
+}
+
+// After a read in pieces: Done while the file is the one read, else Changed.
+PieceRead unchangedSince(const std::filesystem::path& file, const foundation::FileStamp& stamp) {
+  if (const auto& hook = afterReadHookSlot()) {
+    hook(file);
+  }
+  return foundation::FileStamp::of(file).sameFileUnchanged(stamp) ? PieceRead::Done
+                                                                  : PieceRead::Changed;
+}
+
 // Steps 1 and 2 for a hex text converted while it is read, a piece at a time,
 // so that the whole text is never held in memory. Nothing when the file is to
 // be read whole: a saved game, the editor's hash of the bytes, and every text
@@ -217,16 +239,11 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
   if (options.hashContent || options.form == FileForm::SavedGame) {
     return std::nullopt;
   }
-  foundation::FileDescriptor fd;
   GameImage decoded;
-  try {
-    fd = foundation::openRegularFile(file);
-    decoded.stamp = foundation::FileStamp::ofDescriptor(fd.get());
-  } catch (const foundation::Exception&) {
-    return std::nullopt;  // the whole read names the failure
-  }
+  const std::optional<foundation::FileDescriptor> fd = openForPieces(file, decoded.stamp);
   const std::int64_t size = decoded.stamp.size;
-  if (size <= 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) {
+  if (!fd || size <= 0 ||
+      static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) {
     return std::nullopt;
   }
   const bool byContent = options.form == FileForm::ByContent;
@@ -234,7 +251,7 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
     // A saved game begins with its version tag; a zero byte anywhere else
     // tells one too (refuseZeroBytes below).
     char head[TagSize] = {};
-    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    const ssize_t got = ::pread(fd->get(), head, sizeof head, 0);
     if (got < 0 ||
         (got == TagSize && std::memcmp(head, ChunkTable[ChunkVersion].Tag, TagSize) == 0)) {
       return std::nullopt;
@@ -245,7 +262,7 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
   // The image: at most half the text.
   foundation::noteReadAllocation(static_cast<std::size_t>(size) / 2);
   const hexfile::HexFileOutcome outcome =
-      hexfile::HexFileToBinary(fd.get(), static_cast<std::size_t>(size), OpenDelimiter,
+      hexfile::HexFileToBinary(fd->get(), static_cast<std::size_t>(size), OpenDelimiter,
                                CloseDelimiter, byContent, decoded.image, options.progress);
   if (outcome == hexfile::HexFileOutcome::Cancelled) {
     throw hexfile::EHexConvertException(StatusCancelled, 0, {});
@@ -253,14 +270,10 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
   if (outcome != hexfile::HexFileOutcome::Converted) {
     return std::nullopt;
   }
-  if (const auto& hook = afterReadHookSlot()) {
-    hook(file);
-  }
-  if (!foundation::FileStamp::of(file).sameFileUnchanged(decoded.stamp)) {
-    read = PieceRead::Changed;
+  read = unchangedSince(file, decoded.stamp);
+  if (read != PieceRead::Done) {
     return std::nullopt;
   }
-  read = PieceRead::Done;
   tellStep(options, OpenStep::Analysing);
   return decoded;
 }
@@ -278,31 +291,21 @@ std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& fil
   if (options.hashContent || options.form == FileForm::HexText) {
     return std::nullopt;
   }
-  foundation::FileDescriptor fd;
   GameImage decoded;
-  try {
-    fd = foundation::openRegularFile(file);
-    decoded.stamp = foundation::FileStamp::ofDescriptor(fd.get());
-  } catch (const foundation::Exception&) {
-    return std::nullopt;  // the whole read names the failure
-  }
-  if (decoded.stamp.size > MaxSavedGameSize) {
+  std::optional<foundation::FileDescriptor> fd = openForPieces(file, decoded.stamp);
+  if (!fd || decoded.stamp.size > MaxSavedGameSize) {
     return std::nullopt;
   }
   ChunkOffsets offsets{};
   bool readFailed = false;
-  if (LocateChunksInOpenFile(fd.get(), decoded.stamp.size, offsets, readFailed) != 0) {
+  if (LocateChunksInOpenFile(fd->get(), decoded.stamp.size, offsets, readFailed) != 0) {
     return std::nullopt;
   }
-  if (const auto& hook = afterReadHookSlot()) {
-    hook(file);
-  }
-  if (!foundation::FileStamp::of(file).sameFileUnchanged(decoded.stamp)) {
-    read = PieceRead::Changed;
-    return std::nullopt;
-  }
-  read = PieceRead::Done;
   fd.reset();
+  read = unchangedSince(file, decoded.stamp);
+  if (read != PieceRead::Done) {
+    return std::nullopt;
+  }
   tellForm(options, false);
   // The objects take at least the file's size.
   foundation::noteReadAllocation(static_cast<std::size_t>(decoded.stamp.size));

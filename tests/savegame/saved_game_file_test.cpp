@@ -399,89 +399,57 @@ TEST(SavedGameFile, AZeroByteInACommentTellsASavedGameByContent) {
 
 // A file rewritten while it is read: the read that saw the change is not
 // taken; the file is read once more, and if it changed again, the open
-// fails rather than take a mix of two versions.
+// fails rather than take a mix of two versions. Alike for a saved game (its
+// chunks found while it is read) and a hex text (converted while it is read).
 TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
   GameFiles files("live.sav", "live.txt");
-  const fs::path live = files.dir / "live.sav";
   const foundation::Bytes other = fixture::write(fixture::minimal()).bytes;
-
-  int reads = 0;
-  {
-    // Changed during the first read only: the second read is the open's.
-    const AfterReadGuard guard([&](const fs::path& file) {
-      if (++reads == 1) {
-        rewriteInPlace(file, other, 1000);
-      }
-    });
-    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
-    EXPECT_EQ(reads, 2);
-    EXPECT_EQ(test::saveImage(*opened.document), other);
-    EXPECT_EQ(opened.stamp.size, static_cast<std::int64_t>(other.size()));
-  }
-  {
+  for (const bool hex : {false, true}) {
+    SCOPED_TRACE(hex ? "hex text" : "saved game");
+    const fs::path live = files.dir / (hex ? "live.txt" : "live.sav");
+    const auto form = [hex](const foundation::Bytes& game) {
+      return hex ? bytesOfText(hexTextOf(game)) : game;
+    };
+    int reads = 0;
+    {
+      // Changed during the first read only: the second read is the open's.
+      const AfterReadGuard guard([&](const fs::path& file) {
+        if (++reads == 1) {
+          rewriteInPlace(file, form(other), 1000);
+        }
+      });
+      const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+      EXPECT_EQ(reads, 2);
+      EXPECT_EQ(opened.fromHex, hex);
+      EXPECT_EQ(test::saveImage(*opened.document), other);
+      EXPECT_EQ(opened.stamp.size, static_cast<std::int64_t>(form(other).size()));
+    }
+    {
+      reads = 0;
+      const AfterReadGuard guard([&](const fs::path& file) {
+        ++reads;
+        rewriteInPlace(file, form(reads % 2 == 1 ? files.bytes : other), 2000 + reads);
+      });
+      EXPECT_EQ(openError(live, files.services),
+                "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
+      EXPECT_EQ(reads, 2);
+    }
+    // Another file put in place under the name (a save by rename) counts too.
+    {
+      const AfterReadGuard guard([&](const fs::path& file) {
+        const fs::path fresh = file.parent_path() / "fresh";
+        test::writeFileBytes(fresh, test::readFileBytes(file));
+        fs::rename(fresh, file);
+      });
+      EXPECT_EQ(openError(live, files.services),
+                "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
+    }
+    // Unchanged, it is read once.
     reads = 0;
-    const AfterReadGuard guard([&](const fs::path& file) {
-      ++reads;
-      rewriteInPlace(file, reads % 2 == 1 ? files.bytes : other, 2000 + reads);
-    });
-    EXPECT_EQ(openError(live, files.services),
-              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
-    EXPECT_EQ(reads, 2);
+    const AfterReadGuard counting([&](const fs::path&) { ++reads; });
+    EXPECT_EQ(openError(live, files.services), "(opened)");
+    EXPECT_EQ(reads, 1);
   }
-  // Another file put in place under the name (a save by rename) counts too.
-  reads = 0;
-  {
-    const AfterReadGuard guard([&](const fs::path& file) {
-      ++reads;
-      const fs::path fresh = file.parent_path() / "fresh";
-      test::writeFileBytes(fresh, test::readFileBytes(file));
-      fs::rename(fresh, file);
-    });
-    EXPECT_EQ(openError(live, files.services),
-              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
-  }
-  // Unchanged, it is read once.
-  reads = 0;
-  const AfterReadGuard counting([&](const fs::path&) { ++reads; });
-  EXPECT_EQ(openError(live, files.services), "(opened)");
-  EXPECT_EQ(reads, 1);
-}
-
-// A hex text is converted while it is read; a text changed meanwhile is read
-// whole once more (and again if it changed during that read), or refused.
-TEST(SavedGameFileRace, AHexTextThatChangesWhileItIsConvertedIsReadAgainOrRefused) {
-  GameFiles files("live.sav", "live.txt");
-  const fs::path live = files.dir / "live.txt";
-  const foundation::Bytes other = fixture::write(fixture::minimal()).bytes;
-  const std::string otherText = hexTextOf(other);
-  int reads = 0;
-  {
-    const AfterReadGuard guard([&](const fs::path& file) {
-      if (++reads == 1) {
-        rewriteInPlace(file, bytesOfText(otherText), 1000);
-      }
-    });
-    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
-    EXPECT_EQ(reads, 2);
-    EXPECT_TRUE(opened.fromHex);
-    EXPECT_EQ(test::saveImage(*opened.document), other);
-    EXPECT_EQ(opened.stamp.size, static_cast<std::int64_t>(otherText.size()));
-  }
-  reads = 0;
-  {
-    const AfterReadGuard guard([&](const fs::path& file) {
-      ++reads;
-      rewriteInPlace(file, bytesOfText(reads % 2 == 1 ? otherText : hexTextOf(files.bytes)),
-                     2000 + reads);
-    });
-    EXPECT_EQ(openError(live, files.services),
-              "Die Datei " + live.string() + " hat sich beim Lesen ver\xE4ndert.");
-  }
-  // Unchanged, it is read once.
-  reads = 0;
-  const AfterReadGuard counting([&](const fs::path&) { ++reads; });
-  EXPECT_EQ(openError(live, files.services), "(opened)");
-  EXPECT_EQ(reads, 1);
 }
 
 // The objects of a saved game are read from the file a second time, after
