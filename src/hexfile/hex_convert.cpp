@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -637,10 +638,16 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   const std::size_t middle = secondHalfBegin(converter, fd, size);
   auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
                     out = image.data() + middle / 2](auto&& reportDue) {
-    PieceStream stream(converter, fd, middle, size, refuseZeroBytes);
-    std::uint8_t* end = out;
-    const PieceStream::Outcome outcome = stream.run(end, reportDue);
-    return Stretch{0, end, outcome == PieceStream::Outcome::Done ? StatusOk : StatusError, 0};
+    // Nothing may leave the thread: memory running out for its piece leaves
+    // the text to the whole conversion.
+    try {
+      PieceStream stream(converter, fd, middle, size, refuseZeroBytes);
+      std::uint8_t* end = out;
+      const PieceStream::Outcome outcome = stream.run(end, reportDue);
+      return Stretch{0, end, outcome == PieceStream::Outcome::Done ? StatusOk : StatusError, 0};
+    } catch (const std::bad_alloc&) {
+      return Stretch{0, out, StatusError, 0};
+    }
   };
   std::optional<SecondHalf<decltype(secondJob)>> second;
   const bool twoHalves = middle != 0 && startSecondHalf(second, middle, secondJob);
@@ -656,14 +663,11 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
     first.extendTo(size);
     outcome = first.run(out, [&](std::size_t behind) { return counter(behind); });
   }
-  switch (outcome) {
-    case PieceStream::Outcome::Done:
-      break;
-    case PieceStream::Outcome::Cancelled:
-      return giveUp(HexFileOutcome::Cancelled);
-    case PieceStream::Outcome::CommentOpenAtEnd:
-    case PieceStream::Outcome::NeedsWholeText:
-      return giveUp(HexFileOutcome::NeedsWholeText);
+  if (outcome != PieceStream::Outcome::Done) {
+    // The second half writes into the image until it is stopped.
+    second.reset();
+    return giveUp(outcome == PieceStream::Outcome::Cancelled ? HexFileOutcome::Cancelled
+                                                             : HexFileOutcome::NeedsWholeText);
   }
   if (second) {
     while (!second->waitFor(std::chrono::milliseconds(20))) {
