@@ -177,9 +177,6 @@ FileReader::FileReader(const std::filesystem::path& path)
 
 FileReader::~FileReader() = default;
 
-namespace {
-// Reads up to count bytes at offset; fewer only at the end of the file.
-// Returns -1 on an input error.
 std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) {
   // Keep offset + count representable; nothing lies that far out anyway.
   count = std::min<std::uint64_t>(
@@ -201,7 +198,6 @@ std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_
   }
   return static_cast<std::int64_t>(done);
 }
-}  // namespace
 
 void FileReader::fill() {
   buffer_.resize(ReaderBufferSize);

@@ -40,6 +40,11 @@ void setReadAllocationHook(ReadAllocationHook hook);
 /// Calls the seam, if set, for size bytes about to be allocated.
 void noteReadAllocation(std::size_t size);
 
+/// Reads up to count bytes of fd at offset into buffer (pread, again after an
+/// interruption); fewer only at the end of the file. Returns the number read,
+/// or -1 on an input error.
+std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset);
+
 /// A read-only, buffered file stream over a regular file. Reads go through a
 /// buffer of 256 KiB; a read at the end of the file delivers what is there.
 /// Writing raises EWriteError, resizing EStreamError; an input error raises

@@ -1,11 +1,8 @@
 #include "hexfile/hex_convert.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/file_stream.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
 
@@ -302,9 +300,9 @@ class Converter {
 // Reports the share of the text converted by the calling thread (the tokens
 // behind index, plus what the other half has done), never less than reported
 // before (a piece of a file may be converted again). False: cancelled.
-class TokenCounter {
+class ProgressShare {
  public:
-  TokenCounter(foundation::IProgress* progress, std::size_t length)
+  ProgressShare(foundation::IProgress* progress, std::size_t length)
       : progress_(progress), length_(length) {}
   bool operator()(std::size_t behind, std::size_t elsewhere = 0) {
     return report(behind + elsewhere + 1);
@@ -390,6 +388,28 @@ bool startSecondHalf(std::optional<SecondHalf<Job>>& half, std::size_t begin, Jo
   }
 }
 
+// Waits for the second half, reporting the share of both halves every 20 ms,
+// and moves its bytes, written from secondOut on, down behind the first
+// half's, which end at firstEnd. Gives the second half's stretch, its out
+// behind the bytes moved; Cancel stops the half (code StatusCancelled).
+template <class Job>
+Stretch joinSecondHalf(SecondHalf<Job>& half, ProgressShare& share, std::size_t middle,
+                       std::uint8_t* secondOut, std::uint8_t* firstEnd) {
+  while (!half.waitFor(std::chrono::milliseconds(20))) {
+    if (!share.report(middle + half.done())) {
+      half.stop();
+      return Stretch{0, nullptr, StatusCancelled, 0};
+    }
+  }
+  Stretch rest = half.result();
+  if (rest.code == StatusOk) {
+    const auto count = static_cast<std::size_t>(rest.out - secondOut);
+    std::memmove(firstEnd, secondOut, count);
+    rest.out = firstEnd + count;
+  }
+  return rest;
+}
+
 // The line start nearest the middle of a long text, where the second half
 // begins; 0 when the text should be converted in one piece.
 std::size_t secondHalfBegin(const Converter& converter) {
@@ -432,7 +452,7 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
     position = 0;
   };
 
-  TokenCounter counter(progress, length);
+  ProgressShare counter(progress, length);
   TokenClock clock;
   const std::size_t middle = secondHalfBegin(converter);
   // The first half yields at most middle / 2 bytes; the second half's go
@@ -463,20 +483,7 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
     finish(first);
     return;
   }
-  while (!second->waitFor(std::chrono::milliseconds(20))) {
-    if (!counter.report(middle + second->done())) {
-      second->stop();
-      finish(Stretch{0, nullptr, StatusCancelled, 0});
-      return;
-    }
-  }
-  Stretch rest = second->result();
-  if (rest.code == StatusOk) {
-    const std::size_t count = static_cast<std::size_t>(rest.out - (image.data() + middle / 2));
-    std::memmove(first.out, image.data() + middle / 2, count);
-    rest.out = first.out + count;
-  }
-  finish(rest);
+  finish(joinSecondHalf(*second, counter, middle, image.data() + middle / 2, first.out));
 }
 
 namespace {
@@ -485,17 +492,6 @@ namespace {
 // grows to hold a line or a comment whole.
 constexpr std::size_t PieceSize = std::size_t{256} * 1024;
 constexpr std::size_t LongestPiece = std::size_t{16} << 20;
-
-// Reads count bytes of fd at offset into target, what is there of them;
-// -1 when the read fails.
-std::ptrdiff_t readAt(int fd, unsigned char* target, std::size_t count, std::size_t offset) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, target, count, static_cast<off_t>(offset));
-    if (got >= 0 || errno != EINTR) {
-      return got;
-    }
-  }
-}
 
 // A stretch of a hex text file, from a line start at the top level on,
 // read a piece at a time and converted while the piece is in the cache. A
@@ -534,7 +530,8 @@ class PieceStream {
       const std::size_t wanted = std::min(buffer_.size() - filled_, end_ - next_);
       if (wanted > 0) {
         unsigned char* const target = buffer_.data() + filled_;
-        const std::ptrdiff_t got = readAt(fd_, target, wanted, next_);
+        const std::int64_t got =
+            foundation::readAt(fd_, target, wanted, static_cast<std::int64_t>(next_));
         if (got <= 0) {
           return Outcome::NeedsWholeText;
         }
@@ -600,8 +597,8 @@ std::size_t secondHalfBegin(const Converter& converter, int fd, std::size_t size
   }
   std::vector<unsigned char> piece(PieceSize);
   for (std::size_t offset = size / 2; offset < size && offset - size / 2 < LongestPiece;) {
-    const std::ptrdiff_t got =
-        readAt(fd, piece.data(), std::min(piece.size(), size - offset), offset);
+    const std::int64_t got = foundation::readAt(
+        fd, piece.data(), std::min(piece.size(), size - offset), static_cast<std::int64_t>(offset));
     if (got <= 0) {
       return 0;
     }
@@ -634,7 +631,7 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
     return outcome;
   };
 
-  TokenCounter counter(progress, size);
+  ProgressShare counter(progress, size);
   const std::size_t middle = secondHalfBegin(converter, fd, size);
   auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
                     out = image.data() + middle / 2](auto&& reportDue) {
@@ -670,19 +667,12 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
                                                              : HexFileOutcome::NeedsWholeText);
   }
   if (second) {
-    while (!second->waitFor(std::chrono::milliseconds(20))) {
-      if (!counter.report(middle + second->done())) {
-        second->stop();
-        return giveUp(HexFileOutcome::Cancelled);
-      }
-    }
-    const Stretch& rest = second->result();
+    const Stretch rest = joinSecondHalf(*second, counter, middle, image.data() + middle / 2, out);
     if (rest.code != StatusOk) {
-      return giveUp(HexFileOutcome::NeedsWholeText);
+      return giveUp(rest.code == StatusCancelled ? HexFileOutcome::Cancelled
+                                                 : HexFileOutcome::NeedsWholeText);
     }
-    const std::size_t count = static_cast<std::size_t>(rest.out - (image.data() + middle / 2));
-    std::memmove(out, image.data() + middle / 2, count);
-    out += count;
+    out = rest.out;
   }
   image.resize(static_cast<std::size_t>(out - image.data()));
   foundation::GiveBackUnused(image);

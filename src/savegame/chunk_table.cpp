@@ -1,9 +1,6 @@
 #include "savegame/chunk_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -116,18 +113,9 @@ class FileBytes {
   static constexpr std::size_t PieceSize = std::size_t{256} * 1024;
 
   bool readAt(std::int64_t position, std::uint8_t* target, std::size_t count) {
-    std::size_t done = 0;
-    while (!failed_ && done < count) {
-      const ssize_t got = ::pread(fd_, target + done, count - done,
-                                  static_cast<off_t>(position) + static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        failed_ = true;
-        break;
-      }
-      done += static_cast<std::size_t>(got);
+    if (!failed_ &&
+        foundation::readAt(fd_, target, count, position) != static_cast<std::int64_t>(count)) {
+      failed_ = true;
     }
     return !failed_;
   }

@@ -1,7 +1,5 @@
 #include "savegame/saved_game_file.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -250,8 +248,8 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
   if (byContent) {
     // A saved game begins with its version tag; a zero byte anywhere else
     // tells one too (refuseZeroBytes below).
-    char head[TagSize] = {};
-    const ssize_t got = ::pread(fd->get(), head, sizeof head, 0);
+    std::uint8_t head[TagSize] = {};
+    const std::int64_t got = foundation::readAt(fd->get(), head, sizeof head, 0);
     if (got < 0 ||
         (got == TagSize && std::memcmp(head, ChunkTable[ChunkVersion].Tag, TagSize) == 0)) {
       return std::nullopt;

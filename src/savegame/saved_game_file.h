@@ -14,15 +14,18 @@
 //      form (the editor's menu commands), or the content tells
 //      (looksLikeSavedGame: kestrion-cli, a file named on the editor's command
 //      line). Hex text is converted into the binary image it stands for
-//      (comments in "(" and ")"). Without the editor's hash, hex text is
-//      converted a piece at a time while it is read, in place of step 1
-//      (hexfile::HexFileToBinary); a text with an error, or one that changed
-//      meanwhile, then takes the whole read, which reports the error's place.
+//      (comments in "(" and ")").
 //   3. The chunk check (LocateChunks) and the check for a save of the Special
 //      Edition refuse what the program cannot read (ENotASavedGame).
 //   4. A new document reads the image through a TProgressFileStream that
 //      carries the progress interface: the document reports progress and
 //      notices Cancel; the version question goes to the user services.
+// Without the editor's hash, steps 1 and 2 read the file a piece at a time
+// instead of whole: a saved game's chunks are found as it is read
+// (LocateChunksInOpenFile), a hex text is converted as it is read
+// (hexfile::HexFileToBinary). A file that is no saved game by its chunks, a
+// hex text with an error, a failed read or a file changed meanwhile then
+// takes the whole read, which words the refusal and names the error's place.
 // The caller gets the document with the chunk offsets, the form it came in and
 // the stamp, or the error to show. The image is freed before the call returns.
 //
