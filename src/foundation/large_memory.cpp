@@ -14,7 +14,7 @@ namespace kestrion::foundation {
 
 namespace {
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
+constexpr std::size_t HugePage = GiveBackUnit;
 
 // Below this size a buffer is not worth the advice.
 constexpr std::size_t LargeBuffer = std::size_t{4} << 20;
@@ -37,6 +37,16 @@ std::atomic<std::uint32_t> frontierMoves{0};
 
 std::uintptr_t hugePageAbove(std::uintptr_t address) {
   return (address + HugePage - 1) & ~(HugePage - 1);
+}
+
+// Gives advice for the whole 2 MiB pages inside [data, data + size).
+void adviseWholeHugePages(void* data, std::size_t size, int advice) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = hugePageAbove(begin);
+  const std::uintptr_t end = (begin + size) & ~(HugePage - 1);
+  if (data != nullptr && first < end) {
+    ::madvise(reinterpret_cast<void*>(first), end - first, advice);
+  }
 }
 
 }  // namespace
@@ -99,14 +109,8 @@ void HeapFaultAhead::run() {
 
 void AdviseHugePages(void* data, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
-  const std::uintptr_t end = (begin + size) & ~(HugePage - 1);
-  if (data == nullptr || end <= first) {
-    return;
-  }
-  // Advice: a system without huge pages refuses it, which changes nothing.
-  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  // A system without huge pages refuses the advice, which changes nothing.
+  adviseWholeHugePages(data, size, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)size;
@@ -114,14 +118,8 @@ void AdviseHugePages(void* data, std::size_t size) {
 }
 
 void GiveBackMemory(void* data, std::size_t size) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + GiveBackUnit - 1) & ~(GiveBackUnit - 1);
-  const std::uintptr_t end = (begin + size) & ~(GiveBackUnit - 1);
-  if (data == nullptr || end <= first) {
-    return;
-  }
   // A system that refuses keeps the memory, which changes nothing.
-  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  adviseWholeHugePages(data, size, MADV_DONTNEED);
 }
 
 void GiveBackUnused(Bytes& bytes) {
