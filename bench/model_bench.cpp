@@ -119,6 +119,8 @@ void BM_SaveToStream(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond);
 
+// Argument 1: the object list's text made on two threads (the default), 0:
+// on one. Wall time, since the second thread works too.
 void BM_SaveAsHex(benchmark::State& state) {
   const auto document = loadLargest();
   std::int64_t written = 0;
@@ -126,12 +128,13 @@ void BM_SaveAsHex(benchmark::State& state) {
     auto sink = std::make_unique<NullStream>();
     NullStream* counter = sink.get();
     hexfile::THexFileStream hex(nullptr, std::move(sink), '(', ')');
+    hex.SetSharesWork(state.range(0) != 0);
     benchmark::DoNotOptimize(document->SaveAsHex(hex));
     written = counter->written();
   }
   setBytes(state, static_cast<std::size_t>(written));
 }
-BENCHMARK(BM_SaveAsHex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAsHex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HexTextToBinary(benchmark::State& state) {
   const std::string& text = largestHexText();

@@ -154,6 +154,15 @@ THexFileStream::THexFileStream(foundation::IProgress* progress,
       openDelimiter_(openDelimiter),
       closeDelimiter_(closeDelimiter) {}
 
+std::unique_ptr<THexFileStream> THexFileStream::Collector(char openDelimiter, char closeDelimiter) {
+  std::unique_ptr<THexFileStream> stream(
+      new THexFileStream(nullptr, openDelimiter, closeDelimiter));
+  stream->mode_ = OpenMode::Create;
+  stream->collecting_ = true;
+  stream->sharesWork_ = false;
+  return stream;
+}
+
 std::unique_ptr<THexFileStream> THexFileStream::FromText(foundation::IProgress* progress,
                                                          std::string_view text, char openDelimiter,
                                                          char closeDelimiter) {
@@ -246,7 +255,9 @@ void THexFileStream::Text::append(std::string_view text) {
 }
 
 void THexFileStream::beginText(std::int32_t indent) {
-  text_.clear();
+  if (!collecting_) {
+    text_.clear();
+  }
   const std::size_t tabs = nonNegative(indent);
   char* out = text_.grow(tabs);
   if (tabs <= 16) {
@@ -271,7 +282,7 @@ void THexFileStream::appendHex(const std::uint8_t* bytes, std::size_t count) {
 }
 
 Status THexFileStream::flushText() {
-  if (text_.empty()) {
+  if (collecting_ || text_.empty()) {
     return StatusOk;
   }
   bool complete = false;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/byte_stream.h"
 #include "foundation/status.h"
@@ -93,6 +94,51 @@ class THexFileStream : public TProgressFileStream {
   char OpenDelimiter() const { return openDelimiter_; }
   char CloseDelimiter() const { return closeDelimiter_; }
 
+  /// Whether a long list may make the text of its elements on a second thread
+  /// as well (TStreamableODList::WriteHex); on by default, off for a
+  /// Collector.
+  bool SharesWork() const { return sharesWork_; }
+  void SetSharesWork(bool on) { sharesWork_ = on; }
+
+  /// The text of one writing operation (or, collecting, of all of them). It
+  /// grows without being filled first: every character is written right
+  /// after it is made room for.
+  class Text {
+   public:
+    void clear() { size_ = 0; }
+    // Room for count more characters at the end; where they go. At least
+    // Slack characters more stay writable behind them, so that short runs can
+    // be written in fixed-size pieces.
+    static constexpr std::size_t Slack = 32;
+    char* grow(std::size_t count) {
+      if (count + Slack > capacity_ - size_) {
+        reallocate(count);
+      }
+      char* end = chars_.get() + size_;
+      size_ += count;
+      return end;
+    }
+    void append(std::string_view text);
+    void append(char c) { *grow(1) = c; }
+    const char* data() const { return chars_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+   private:
+    void reallocate(std::size_t count);
+
+    std::unique_ptr<char[]> chars_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
+  /// A write-mode stream that writes nothing: its writing operations append
+  /// their text to a buffer in memory, for text made on one thread and
+  /// written to the file by another. SwapCollected hands the buffer over.
+  static std::unique_ptr<THexFileStream> Collector(char openDelimiter, char closeDelimiter);
+  /// Collector: exchanges the text collected so far with other.
+  void SwapCollected(Text& other) { std::swap(text_, other); }
+
   /// Read mode: a copy of the converted image. Write mode raises Exception
   /// "Der Zugriff auf das Binärimage ist nur bei Dateien möglich, die zum
   /// Lesen geöffnent wurden.".
@@ -158,38 +204,9 @@ class THexFileStream : public TProgressFileStream {
                     std::size_t elementSize, std::int32_t separatorWidth, std::int32_t lineBreaks);
   Status flushText();
 
-  // The text of one writing operation. It grows without being filled first:
-  // every character is written right after it is made room for.
-  class Text {
-   public:
-    void clear() { size_ = 0; }
-    // Room for count more characters at the end; where they go. At least
-    // Slack characters more stay writable behind them, so that short runs can
-    // be written in fixed-size pieces.
-    static constexpr std::size_t Slack = 32;
-    char* grow(std::size_t count) {
-      if (count + Slack > capacity_ - size_) {
-        reallocate(count);
-      }
-      char* end = chars_.get() + size_;
-      size_ += count;
-      return end;
-    }
-    void append(std::string_view text);
-    void append(char c) { *grow(1) = c; }
-    const char* data() const { return chars_.get(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-
-   private:
-    void reallocate(std::size_t count);
-
-    std::unique_ptr<char[]> chars_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-  };
-
   OpenMode mode_ = OpenMode::Read;
+  bool sharesWork_ = true;
+  bool collecting_ = false;
   char openDelimiter_ = '(';
   char closeDelimiter_ = ')';
   foundation::Bytes image_;

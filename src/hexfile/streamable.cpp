@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/language.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/ordered_pieces.h"
 #include "hexfile/stream_guard.h"
 
 namespace kestrion::hexfile {
@@ -383,8 +384,11 @@ Status TStreamableODList::WriteHex(std::int32_t indent, THexFileStream& hex) {
   if (const Status status = WriteHexCount(indent, hex); status != StatusOk) {
     return status;
   }
-  std::int32_t counter = 0;
   const std::int32_t count = Count();
+  if (count >= ShareWorkFrom && hex.SharesWork()) {
+    return WriteHexOnTwoThreads(indent, hex);
+  }
+  std::int32_t counter = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     if (counter <= 100) {
       ++counter;
@@ -400,6 +404,38 @@ Status TStreamableODList::WriteHex(std::int32_t indent, THexFileStream& hex) {
     }
   }
   return StatusOk;
+}
+
+Status TStreamableODList::WriteHexOnTwoThreads(std::int32_t indent, THexFileStream& hex) {
+  // Each thread collects the text of its piece in memory; the piece's buffer
+  // collects it, and keeps it.
+  std::unique_ptr<THexFileStream> collectors[2] = {
+      THexFileStream::Collector(hex.OpenDelimiter(), hex.CloseDelimiter()),
+      THexFileStream::Collector(hex.OpenDelimiter(), hex.CloseDelimiter())};
+  OrderedPieces<THexFileStream::Text> pieces(Count());
+  foundation::IProgress* progress = hex.ProgressForm();
+  const std::int32_t count = Count();
+  return pieces.Run(
+      [&](auto& piece, int thread) {
+        THexFileStream& collector = *collectors[thread];
+        collector.SwapCollected(piece.buffer);
+        struct SwapBack {
+          THexFileStream& collector;
+          THexFileStream::Text& buffer;
+          ~SwapBack() { collector.SwapCollected(buffer); }
+        } swapBack{collector, piece.buffer};
+        for (std::int32_t i = piece.first; i < piece.end && piece.status == StatusOk; ++i) {
+          piece.status = WriteHexItem(indent + 1, collector, i);
+        }
+      },
+      [&](auto& piece) {
+        const Status status = GuardedStream(hex).write(piece.buffer.data(), piece.buffer.size());
+        if (status == StatusOk && piece.status == StatusOk && progress != nullptr &&
+            progress->SetProgress(percentOf(piece.end, count))) {
+          return StatusCancelled;
+        }
+        return status;
+      });
 }
 
 Status TStreamableODList::WriteHexItem(std::int32_t indent, THexFileStream& hex,

@@ -216,13 +216,21 @@ class TStreamableODList : public TODList {
   virtual Status WriteToStream(foundation::TStream& stream);
   /// WriteHexCount, then every element at indent + 1, reporting progress to
   /// the hex stream's ProgressForm before element 101 and then every 102.
+  /// A list of at least ShareWorkFrom elements whose stream SharesWork makes
+  /// the text of its elements on two threads, a piece of neighbouring
+  /// elements at a time, and writes the pieces in order, reporting progress
+  /// after each piece: the text is the same.
   virtual Status WriteHex(std::int32_t indent, THexFileStream& hex);
+  static constexpr std::int32_t ShareWorkFrom = 1024;
   /// One element as hex: an object with its own WriteHex; a raw record as
   /// 32-bit values when ItemSize is a multiple of 4, else as single bytes, one
   /// TAB between values and one line break after it.
   virtual Status WriteHexItem(std::int32_t indent, THexFileStream& hex, std::int32_t index);
   /// One element in its binary form.
   virtual Status WriteItem(foundation::TStream& stream, std::int32_t index);
+
+ private:
+  Status WriteHexOnTwoThreads(std::int32_t indent, THexFileStream& hex);
 };
 
 }  // namespace kestrion::hexfile

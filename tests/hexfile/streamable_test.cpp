@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/cp1252.h"
 #include "hexfile/file_streams.h"
+#include "hexfile/ordered_pieces.h"
 #include "recording_progress.h"
 
 namespace kestrion::hexfile {
@@ -288,6 +292,120 @@ TEST(TStreamableODList, HexExportStopsOnCancel) {
   EXPECT_EQ(list.WriteHex(0, *writer.hex), StatusCancelled);
   // The count line and the 101 elements before the report stay written.
   EXPECT_EQ(writer.text().size(), 10U + 101U * 11U);
+}
+
+// A list of 4-byte records whose element failAt fails with status 9 after a
+// comment, and whose element throwAt raises std::bad_alloc.
+class FaultyList : public RecordList {
+ public:
+  explicit FaultyList(std::int32_t count) : RecordList(4) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::uint32_t value = static_cast<std::uint32_t>(i) * 2654435761U;
+      std::uint8_t bytes[4];
+      std::memcpy(bytes, &value, sizeof bytes);
+      AddRecord(bytes);
+    }
+  }
+  Status WriteHexItem(std::int32_t indent, THexFileStream& hex, std::int32_t index) override {
+    if (index == throwAt) {
+      throw std::bad_alloc();
+    }
+    if (index == failAt) {
+      hex.WriteComment(indent, "kaputt", 1);
+      return 9;
+    }
+    return RecordList::WriteHexItem(indent, hex, index);
+  }
+  std::int32_t failAt = -1;
+  std::int32_t throwAt = -1;
+};
+
+std::string SingleThreadText(TStreamableODList& list, Status expected) {
+  HexWriter writer;
+  writer.hex->SetSharesWork(false);
+  EXPECT_EQ(list.WriteHex(1, *writer.hex), expected);
+  return writer.text();
+}
+
+TEST(TStreamableODList, LongListsGiveTheTextOfOneThreadOnTwo) {
+  struct Case {
+    std::int32_t elements;
+    std::int32_t itemSize;  // 0: objects
+    std::int32_t failAt;
+  };
+  const Case cases[] = {
+      {TStreamableODList::ShareWorkFrom - 1, 4, -1},
+      {TStreamableODList::ShareWorkFrom, 4, -1},
+      {5000, 4, -1},
+      {70001, 4, -1},
+      {3000, 6, -1},
+      {3000, 0, -1},
+      {5000, 4, 0},
+      {5000, 4, 2500},
+      {5000, 4, 4999},
+  };
+  for (const Case& c : cases) {
+    FaultyList records(c.elements);
+    records.failAt = c.failAt;
+    RecordList other(c.itemSize);
+    TStreamableODList& list = c.itemSize == 4 ? static_cast<TStreamableODList&>(records) : other;
+    for (std::int32_t i = 0; c.itemSize != 4 && i < c.elements; ++i) {
+      const std::uint8_t bytes[6] = {
+          static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 1, 2, 3, 4};
+      if (c.itemSize == 0) {
+        auto record = std::make_unique<Record>();
+        std::memcpy(record->Data(), bytes, 4);
+        other.Add(std::move(record));
+      } else {
+        other.AddRecord(bytes);
+      }
+    }
+    const Status expected = c.failAt >= 0 ? 9 : StatusOk;
+    const std::string single = SingleThreadText(list, expected);
+    for (int run = 0; run < 3; ++run) {
+      test::RecordingProgress progress;
+      HexWriter writer(&progress);
+      EXPECT_EQ(list.WriteHex(1, *writer.hex), expected) << c.elements;
+      EXPECT_EQ(writer.text(), single) << c.elements << " " << c.failAt;
+      ASSERT_FALSE(c.failAt < 0 && progress.reports.empty()) << c.elements;
+      if (c.failAt < 0) {
+        EXPECT_EQ(progress.reports.back(), 100);
+      }
+    }
+  }
+}
+
+TEST(TStreamableODList, LongListsReportEachPieceAndStopOnCancel) {
+  constexpr std::int32_t Elements = 5000;
+  constexpr std::int32_t Each = Elements / OrderedPieces<std::string>::PieceCount;
+  static_assert(Each >= OrderedPieces<std::string>::MinElements);
+  constexpr std::size_t Pieces = (Elements + Each - 1) / Each;
+  FaultyList list(Elements);
+  test::RecordingProgress progress;
+  HexWriter writer(&progress);
+  EXPECT_EQ(list.WriteHex(0, *writer.hex), StatusOk);
+  ASSERT_EQ(progress.reports.size(), Pieces);
+  EXPECT_EQ(progress.reports.front(), (Each * 100 + Elements / 2) / Elements);
+  EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+  EXPECT_EQ(progress.reports.back(), 100);
+
+  test::RecordingProgress cancelling;
+  cancelling.cancelFromReport = 2;
+  HexWriter cancelled(&cancelling);
+  EXPECT_EQ(list.WriteHex(0, *cancelled.hex), StatusCancelled);
+  // The count line and the two pieces before the cancelling report.
+  const std::string full = writer.text();
+  ASSERT_EQ(cancelled.text().size(), 10U + 2U * Each * 11U);
+  EXPECT_EQ(full.compare(0, cancelled.text().size(), cancelled.text()), 0);
+}
+
+TEST(TStreamableODList, LongListsRaiseWhatAnElementRaisesOnEitherThread) {
+  for (const std::int32_t at : {0, 2600, 4999}) {
+    FaultyList list(5000);
+    list.throwAt = at;
+    HexWriter writer;
+    EXPECT_THROW(list.WriteHex(0, *writer.hex), std::bad_alloc) << at;
+  }
 }
 
 }  // namespace

@@ -301,6 +301,31 @@ TEST(TLS_SPR, WholeGamesRoundTripInBinaryAndHex) {
   }
 }
 
+TEST(TLS_SPR, LongListsGiveTheTextOfOneThreadOnTwo) {
+  // Every kind of place, with parties, heroes, troops and creatures: the
+  // hex text made on two threads is the text of one, and the bytes stay.
+  for (std::int32_t version : {92, 93}) {
+    SCOPED_TRACE(version);
+    fixture::SavedGame game = fixture::varied(version);
+    const std::vector<fixture::Place> kinds = game.places;
+    while (game.places.size() < 2500) {
+      game.places.push_back(kinds[game.places.size() % kinds.size()]);
+    }
+    LoadedGame loaded(game);
+    ASSERT_EQ(loaded.spr().Count(), 2500);
+    foundation::MemoryStream out;
+    ASSERT_EQ(loaded.doc.document.SaveToStream(out), StatusOk);
+    EXPECT_TRUE(out.bytes() == loaded.bytes);
+
+    test::HexSink shared;
+    test::HexSink single;
+    single.hex().SetSharesWork(false);
+    ASSERT_EQ(loaded.spr().WriteHex(0, shared.hex()), StatusOk);
+    ASSERT_EQ(loaded.spr().WriteHex(0, single.hex()), StatusOk);
+    EXPECT_TRUE(shared.text() == single.text());
+  }
+}
+
 TEST(TLS_SPR, TruncatedOrDamagedChunksFailCleanly) {
   // Every prefix of a varied object list, and copies with single bytes
   // changed, are read without reading outside a record or allocating beyond
