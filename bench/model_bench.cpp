@@ -66,8 +66,9 @@ void BM_LoadFromStream(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFromStream)->Unit(benchmark::kMillisecond);
 
-// The whole open of the largest game from its file as the editor and the tool
-// do it: the whole read for the chunks, then the objects read from the file.
+// The whole open of the largest game from its file as the tool does it: the
+// objects read from the file while a second thread looks for the chunks.
+// Wall time.
 void BM_OpenSavedGame(benchmark::State& state) {
   const std::filesystem::path& file = largestGameFile();
   for (auto _ : state) {
@@ -79,7 +80,7 @@ void BM_OpenSavedGame(benchmark::State& state) {
   }
   setBytes(state, largestGame().size());
 }
-BENCHMARK(BM_OpenSavedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSavedGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Loading with a progress core that counts its reports (no window).
 void BM_LoadFromStreamProgressCore(benchmark::State& state) {

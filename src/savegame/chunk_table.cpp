@@ -178,6 +178,12 @@ std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& off
   return readFailed ? -1 : result;
 }
 
+bool FixedChunksInOpenFile(int fd, std::int64_t size) {
+  FileBytes bytes(fd, size);
+  return bytes.tagAt(VersionTagOffset, ChunkVersion) && bytes.tagAt(MapTagOffset, ChunkMap) &&
+         bytes.tagAt(ObjectsTagOffset, ChunkObjects);
+}
+
 std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image) {
   static constexpr char multiTag[TagSize] = {'L', 'S', '_', 'M', 'U', 'L', 'T', '\0'};
   constexpr std::size_t versionAt = VersionTagOffset + TagSize;

@@ -113,6 +113,11 @@ inline constexpr std::int32_t FirstSpecialEditionVersion = 108;
 std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& offsets,
                                     bool& readFailed);
 
+/// Whether the version, map and object tags stand at their fixed places in
+/// the first size bytes of the open file fd (the first checks of
+/// LocateChunks); false also when the read fails.
+bool FixedChunksInOpenFile(int fd, std::int64_t size);
+
 /// Reads the whole file and returns LocateChunks of it. Raises the stream's
 /// error (EFOpenError, EReadError) when the file cannot be opened or read.
 std::int32_t LocateChunksInFile(const std::filesystem::path& path, ChunkOffsets& offsets);

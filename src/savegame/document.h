@@ -110,7 +110,27 @@ class TLoM {
   /// The effective version the file is read and written with (92 or 93);
   /// 0 before a file was read.
   std::int32_t Version() const;
+  /// The chunk offsets the document was read with. The non-const form first
+  /// finishes the pending work (SetPending).
   const ChunkOffsets& Offsets() const { return chunkOffsets_; }
+  const ChunkOffsets& Offsets() {
+    FinishPending();
+    return chunkOffsets_;
+  }
+  void SetOffsets(const ChunkOffsets& offsets) { chunkOffsets_ = offsets; }
+
+  /// Work an open left running beside the reading of the objects (the search
+  /// for the chunk offsets): done once, before the document first uses its
+  /// services or its chunk offsets, or by FinishPending, whatever comes first.
+  /// What it raises goes to whoever used them.
+  void SetPending(std::function<void()> work) { pending_ = std::move(work); }
+  void FinishPending() {
+    if (pending_) {
+      const std::function<void()> work = std::move(pending_);
+      pending_ = nullptr;
+      work();
+    }
+  }
 
   TLS_VER& Ver() const { return *ver_; }
   TLS_MAP& Map() const { return *map_; }
@@ -121,7 +141,10 @@ class TLoM {
   TLS_REGN& Regn() const { return *regn_; }
   TLS_ALRM& Alrm() const { return *alrm_; }
 
-  foundation::UserServices& Services() { return services_; }
+  foundation::UserServices& Services() {
+    FinishPending();
+    return services_;
+  }
 
  private:
   void NotifyChange();
@@ -129,6 +152,7 @@ class TLoM {
   void StoreModified(bool value);
 
   foundation::UserServices services_;
+  std::function<void()> pending_;
   bool modified_ = false;
   TEditHistory history_;
   ChunkOffsets chunkOffsets_{};

@@ -1,11 +1,14 @@
 #include "savegame/saved_game_file.h"
 
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "foundation/cp1252.h"
@@ -173,9 +176,14 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
 // second read comes from the system's cache). A file that is no longer the one
 // first read (another size, time or file under its name) is refused, also when
 // reading it failed.
+//
+// offsetsLater, when given, is still finding the offsets while the objects
+// are read: the document asks it before it first uses its services or its
+// offsets, and after the objects at the latest (TLoM::SetPending).
 OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
                         foundation::UserServices services, const OpenOptions& options,
-                        const ChunkOffsets* offsetsFound = nullptr) {
+                        const ChunkOffsets* offsetsFound = nullptr,
+                        const std::function<ChunkOffsets()>& offsetsLater = {}) {
   OpenedGame opened;
   opened.offsets =
       offsetsFound != nullptr ? *offsetsFound : checkSavedGame(decoded.image, file.native());
@@ -184,6 +192,12 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
   foundation::Bytes().swap(decoded.image);
   tellStep(options, OpenStep::CreatingObjects);
   auto document = std::make_unique<TLoM>(services);
+  if (offsetsLater) {
+    document->SetPending([&offsets = opened.offsets, &doc = *document, &offsetsLater] {
+      offsets = offsetsLater();
+      doc.SetOffsets(offsets);
+    });
+  }
   const auto refuseChanged = [&] {
     if (!foundation::FileStamp::of(file).sameFileUnchanged(opened.stamp)) {
       throw foundation::EReadError(foundation::changedWhileReadingMessage(file));
@@ -195,6 +209,7 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
     refuseChanged();
     const foundation::HeapFaultAhead faultAhead;
     status = document->LoadFromStream(stream, opened.offsets);
+    document->FinishPending();
   } catch (const foundation::Exception&) {
     refuseChanged();
     throw;
@@ -282,6 +297,94 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
 // file is to be read whole: hex text, the editor's hash of the bytes, a file
 // whose chunks are not found (the whole read tells why, naming a save of the
 // Special Edition), a read that failed, a file that changed meanwhile.
+// Joins a thread on every way out of a scope.
+class JoinOnExit {
+ public:
+  explicit JoinOnExit(std::thread& thread) : thread_(thread) {}
+  ~JoinOnExit() {
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  JoinOnExit(const JoinOnExit&) = delete;
+  JoinOnExit& operator=(const JoinOnExit&) = delete;
+
+ private:
+  std::thread& thread_;
+};
+
+// Raised by the search of openWhileChunksAreFound when it found no saved
+// game: the objects read so far go.
+struct NoChunksFound {};
+
+// The open of openSavedGameInPieces, with the chunks looked for on a second
+// thread while the objects are read, for an open that tells no steps and
+// shows no progress. The reading checks every tag where it stands and needs
+// the offsets only for the size of the game chunk; the document waits for the
+// search before it first uses the offsets or its services, so that a file that
+// turns out no saved game has asked and shown nothing. Such a file (also one
+// without the three tags at their fixed places, looked at first), a search
+// whose read failed and a file that changed go to the whole read as below;
+// what the objects' reading raised counts only when the search found the
+// chunks in the file as it was.
+std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& file,
+                                                  GameImage decoded, foundation::FileDescriptor fd,
+                                                  foundation::UserServices services,
+                                                  const OpenOptions& options, PieceRead& read) {
+  const std::int64_t size = decoded.stamp.size;
+  if (!FixedChunksInOpenFile(fd.get(), size)) {
+    return std::nullopt;
+  }
+  const foundation::FileStamp stamp = decoded.stamp;
+  ChunkOffsets offsets{};
+  bool readFailed = false;
+  std::int32_t located = -1;
+  const auto search = [&] {
+    located = LocateChunksInOpenFile(fd.get(), size, offsets, readFailed);
+  };
+  std::thread searching;
+  try {
+    searching = std::thread(search);
+  } catch (const std::system_error&) {
+    search();  // no thread to be had
+  }
+  const JoinOnExit joinSearch(searching);
+  const auto found = [&] {
+    if (searching.joinable()) {
+      searching.join();
+    }
+    return located == 0 && !readFailed;
+  };
+  // The objects take at least the file's size.
+  foundation::noteReadAllocation(static_cast<std::size_t>(size));
+  const ChunkOffsets notYet{};
+  std::optional<OpenedGame> opened;
+  std::exception_ptr failure;
+  try {
+    opened = openFromFile(file, std::move(decoded), services, options, &notYet, [&] {
+      if (!found()) {
+        throw NoChunksFound{};
+      }
+      return offsets;
+    });
+  } catch (const NoChunksFound&) {
+    return std::nullopt;
+  } catch (const foundation::Exception&) {
+    failure = std::current_exception();
+  }
+  if (!found()) {
+    return std::nullopt;
+  }
+  read = unchangedSince(file, stamp);
+  if (read != PieceRead::Done) {
+    return std::nullopt;
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  return opened;
+}
+
 std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& file,
                                                 foundation::UserServices services,
                                                 const OpenOptions& options, PieceRead& read) {
@@ -293,6 +396,10 @@ std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& fil
   std::optional<foundation::FileDescriptor> fd = openForPieces(file, decoded.stamp);
   if (!fd || decoded.stamp.size > MaxSavedGameSize) {
     return std::nullopt;
+  }
+  if (options.observer == nullptr && options.progress == nullptr) {
+    return openWhileChunksAreFound(file, std::move(decoded), std::move(*fd), services, options,
+                                   read);
   }
   ChunkOffsets offsets{};
   bool readFailed = false;

@@ -26,6 +26,11 @@
 // (hexfile::HexFileToBinary). A file that is no saved game by its chunks, a
 // hex text with an error, a failed read or a file changed meanwhile then
 // takes the whole read, which words the refusal and names the error's place.
+// When no one watches the steps or the progress (the tool), a saved game's
+// chunks are looked for on a second thread while step 4 reads its objects
+// from the file; the document waits for the search before it first uses its
+// user services or the offsets, and a file that turns out no saved game
+// shows and asks nothing from its objects.
 // The caller gets the document with the chunk offsets, the form it came in and
 // the stamp, or the error to show. The image is freed before the call returns.
 //
@@ -171,10 +176,10 @@ struct OpenedGame {
 /// errors (a misplaced chunk tag, a chunk that cannot be read), and
 /// "Öffnen mißlungen" when the document returned a status (a record it refused,
 /// or Cancel). Nothing of a failed open remains. A saved game (not hex text)
-/// is read twice: whole, for its chunks, and then record by record from the
-/// file while its objects are made, so that its image is not held beside
-/// them; a file that is no longer the one first read (size, time or identity)
-/// raises EReadError "Die Datei FILE hat sich beim Lesen verändert.".
+/// is read twice: for its chunks (whole, or a piece at a time, see above), and
+/// record by record from the file while its objects are made, so that its
+/// image is not held beside them; a file that is no longer the one first read (size, time or
+/// identity) raises EReadError "Die Datei FILE hat sich beim Lesen verändert.".
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options = {});
 /// The same for bytes in memory (the fuzz targets); name stands for the file

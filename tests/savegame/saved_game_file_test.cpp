@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -201,6 +202,93 @@ TEST(SavedGameFile, TheObserverIsToldEachStep) {
     } catch (const foundation::EFOpenError&) {
     }
     EXPECT_EQ(log.steps, c.steps) << c.file;
+  }
+}
+
+// Without an observer of the steps, a saved game's chunks are looked for
+// while its objects are read. What the open shows, asks and raises is the
+// same as when they are looked for first (as with an observer); a file that
+// turns out no saved game shows and asks nothing from its objects.
+TEST(SavedGameFile, ChunksLookedForWhileTheObjectsAreReadOpenAsBefore) {
+  const foundation::Bytes intact = gameBytes();
+  ChunkOffsets offsets{};
+  ASSERT_EQ(LocateChunks(intact, offsets), 0);
+  const auto put32 = [](foundation::Bytes& bytes, std::size_t at, std::int32_t value) {
+    std::memcpy(&bytes[at], &value, sizeof value);
+  };
+  const auto breakTag = [&](foundation::Bytes& bytes, int k) {
+    bytes[static_cast<std::size_t>(offsets[static_cast<std::size_t>(k)]) + 6] = 'X';
+  };
+  constexpr std::size_t firstPlaceType = ObjectsTagOffset + 8 + 4;
+  struct Case {
+    const char* what;
+    std::function<void(foundation::Bytes&)> damage;
+    bool noSavedGame;
+  };
+  const Case cases[] = {
+      {"intact", [](foundation::Bytes&) {}, false},
+      {"unknown place type", [&](foundation::Bytes& b) { put32(b, firstPlaceType, 99); }, false},
+      {"unknown place type, no user tag",
+       [&](foundation::Bytes& b) {
+         put32(b, firstPlaceType, 99);
+         breakTag(b, ChunkUser);
+       },
+       true},
+      {"other version", [&](foundation::Bytes& b) { put32(b, VersionTagOffset + 8, 95); }, false},
+      {"other version, no player tag",
+       [&](foundation::Bytes& b) {
+         put32(b, VersionTagOffset + 8, 95);
+         breakTag(b, ChunkPlayers);
+       },
+       true},
+      {"cut before the region chunk",
+       [&](foundation::Bytes& b) { b.resize(static_cast<std::size_t>(offsets[ChunkRegion])); },
+       true},
+      {"no object tag", [&](foundation::Bytes& b) { breakTag(b, ChunkObjects); }, true},
+  };
+  test::TempDir dir;
+  const fs::path file = dir / "Spiel.sav";
+  struct Outcome {
+    std::string result;
+    std::vector<std::string> messages;
+    int versionQuestions = 0;
+  };
+  const auto open = [&](IOpenObserver* observer) {
+    test::RecordingServices services;
+    services.versionChoice = 93;
+    Outcome outcome;
+    try {
+      const OpenedGame opened = openSavedGame(file, services.services(), {{}, nullptr, observer});
+      // The bytes written back and the chunk offsets, as numbers.
+      outcome.result = std::to_string(test::saveImage(*opened.document).size());
+      for (const std::int32_t offset : opened.offsets) {
+        outcome.result.append(1, ' ').append(std::to_string(offset));
+      }
+    } catch (const std::exception& error) {
+      outcome.result = error.what();
+    }
+    outcome.messages = services.messages;
+    outcome.versionQuestions = services.versionQuestions;
+    return outcome;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    foundation::Bytes bytes = intact;
+    c.damage(bytes);
+    test::writeFileBytes(file, bytes);
+    StepLog log;
+    const Outcome first = open(&log);
+    const Outcome meanwhile = open(nullptr);
+    EXPECT_EQ(meanwhile.result, first.result);
+    EXPECT_EQ(meanwhile.messages, first.messages);
+    EXPECT_EQ(meanwhile.versionQuestions, first.versionQuestions);
+    if (c.noSavedGame) {
+      EXPECT_EQ(meanwhile.result, file.string() + " ist keine LoM-Datei.");
+      EXPECT_TRUE(meanwhile.messages.empty());
+      EXPECT_EQ(meanwhile.versionQuestions, 0);
+    } else {
+      EXPECT_NE(meanwhile.result, file.string() + " ist keine LoM-Datei.");
+    }
   }
 }
 
