@@ -250,16 +250,15 @@ Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
     }
   }
 
+  // An actor made without reading has no list yet: it shows an empty one,
+  // made here and not kept, since the text of a long list is made on two
+  // threads and writing it changes nothing.
   if (HasFighters()) {
-    if (!fighters_) {
-      fighters_ = std::make_unique<TSingleActorList>(this, Document());
-    }
-    status = fighters_->WriteHex(n + 1, hex);
+    status = fighters_ ? fighters_->WriteHex(n + 1, hex)
+                       : TSingleActorList(this, Document()).WriteHex(n + 1, hex);
   } else {
-    if (!properties_) {
-      properties_ = std::make_unique<TEigenschaftenList>(this, Document());
-    }
-    status = properties_->WriteHex(n + 1, hex);
+    status = properties_ ? properties_->WriteHex(n + 1, hex)
+                         : TEigenschaftenList(this, Document()).WriteHex(n + 1, hex);
   }
   if (status != StatusOk) {
     return status;

@@ -379,6 +379,20 @@ TEST(TActor, HexExportOfATroop) {
   EXPECT_EQ(sink.image(), bytes);
 }
 
+// An actor made without reading has no list of fighters or properties yet:
+// its hex text shows the empty list its binary form stores.
+TEST(TActor, AnActorMadeWithoutReadingShowsAnEmptyList) {
+  TestDocument doc;
+  for (const std::int32_t type : {1, 3}) {  // a hero; a troop with fighters
+    SCOPED_TRACE(type);
+    TActor actor(nullptr, doc.document);
+    actor.SetInt32At(0, type);
+    test::HexSink sink;
+    ASSERT_EQ(actor.WriteHex(0, sink.hex()), StatusOk);
+    EXPECT_EQ(sink.image(), written(actor));
+  }
+}
+
 TEST(TActor, HexCaptionKeepsParenthesesOfANameOutOfTheComment) {
   TestDocument doc;
   const std::string name = "Bob (der Große))"_ansi;
