@@ -291,12 +291,6 @@ std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
   return decoded;
 }
 
-// An open of a saved game whose chunks are found while the file is read a
-// piece at a time (LocateChunksInOpenFile), so that the file is never held in
-// memory: its objects are then read from the file as ever. Nothing when the
-// file is to be read whole: hex text, the editor's hash of the bytes, a file
-// whose chunks are not found (the whole read tells why, naming a save of the
-// Special Edition), a read that failed, a file that changed meanwhile.
 // Joins a thread on every way out of a scope.
 class JoinOnExit {
  public:
@@ -325,8 +319,8 @@ struct NoChunksFound {};
 // turns out no saved game has asked and shown nothing. Such a file (also one
 // without the three tags at their fixed places, looked at first), a search
 // whose read failed and a file that changed go to the whole read as below;
-// what the objects' reading raised counts only when the search found the
-// chunks in the file as it was.
+// what the objects' reading raised (memory running out too) counts only when
+// the search found the chunks in the file as it was.
 std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& file,
                                                   GameImage decoded, foundation::FileDescriptor fd,
                                                   foundation::UserServices services,
@@ -355,12 +349,12 @@ std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& f
     }
     return located == 0 && !readFailed;
   };
-  // The objects take at least the file's size.
-  foundation::noteReadAllocation(static_cast<std::size_t>(size));
   const ChunkOffsets notYet{};
   std::optional<OpenedGame> opened;
   std::exception_ptr failure;
   try {
+    // The objects take at least the file's size.
+    foundation::noteReadAllocation(static_cast<std::size_t>(size));
     opened = openFromFile(file, std::move(decoded), services, options, &notYet, [&] {
       if (!found()) {
         throw NoChunksFound{};
@@ -370,6 +364,8 @@ std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& f
   } catch (const NoChunksFound&) {
     return std::nullopt;
   } catch (const foundation::Exception&) {
+    failure = std::current_exception();
+  } catch (const std::bad_alloc&) {
     failure = std::current_exception();
   }
   if (!found()) {
@@ -385,6 +381,12 @@ std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& f
   return opened;
 }
 
+// An open of a saved game whose chunks are found while the file is read a
+// piece at a time (LocateChunksInOpenFile), so that the file is never held in
+// memory: its objects are then read from the file as ever. Nothing when the
+// file is to be read whole: hex text, the editor's hash of the bytes, a file
+// whose chunks are not found (the whole read tells why, naming a save of the
+// Special Edition), a read that failed, a file that changed meanwhile.
 std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& file,
                                                 foundation::UserServices services,
                                                 const OpenOptions& options, PieceRead& read) {
