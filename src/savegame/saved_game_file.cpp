@@ -177,16 +177,20 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
 // first read (another size, time or file under its name) is refused, also when
 // reading it failed.
 //
-// offsetsLater, when given, is still finding the offsets while the objects
-// are read: the document asks it before it first uses its services or its
-// offsets, and after the objects at the latest (TLoM::SetPending).
+// offsetsLater, given instead of offsetsFound, is still finding the offsets
+// while the objects are read: the document asks it before it first uses its
+// services or its offsets, and after the objects at the latest
+// (TLoM::SetPending).
 OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
                         foundation::UserServices services, const OpenOptions& options,
                         const ChunkOffsets* offsetsFound = nullptr,
                         const std::function<ChunkOffsets()>& offsetsLater = {}) {
   OpenedGame opened;
-  opened.offsets =
-      offsetsFound != nullptr ? *offsetsFound : checkSavedGame(decoded.image, file.native());
+  if (offsetsFound != nullptr) {
+    opened.offsets = *offsetsFound;
+  } else if (!offsetsLater) {
+    opened.offsets = checkSavedGame(decoded.image, file.native());
+  }
   opened.fromHex = false;
   opened.stamp = decoded.stamp;
   foundation::Bytes().swap(decoded.image);
@@ -349,13 +353,12 @@ std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& f
     }
     return located == 0 && !readFailed;
   };
-  const ChunkOffsets notYet{};
   std::optional<OpenedGame> opened;
   std::exception_ptr failure;
   try {
     // The objects take at least the file's size.
     foundation::noteReadAllocation(static_cast<std::size_t>(size));
-    opened = openFromFile(file, std::move(decoded), services, options, &notYet, [&] {
+    opened = openFromFile(file, std::move(decoded), services, options, nullptr, [&] {
       if (!found()) {
         throw NoChunksFound{};
       }
