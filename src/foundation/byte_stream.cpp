@@ -58,7 +58,35 @@ std::string TStream::writeErrorMessage() const {
   return "Stream-Schreibfehler"_tr;
 }
 
+void MemoryStream::giveBackWhatIsRead() {
+  givingBack_ = true;
+  readWindow_ = &window_;
+  settle();
+  openWindow();
+}
+
+void MemoryStream::settle() {
+  if (window_.next != nullptr) {
+    position_ = window_.next - bytes_.data();
+    window_ = {};
+  }
+}
+
+void MemoryStream::openWindow() {
+  const auto size = static_cast<std::int64_t>(bytes_.size());
+  const std::int64_t end = std::min(size, givenBack_ + GiveBackStep);
+  if (givingBack_ && position_ >= givenBack_ && position_ < end) {
+    window_ = {bytes_.data() + position_, bytes_.data() + end};
+  }
+}
+
+Bytes MemoryStream::takeBytes() {
+  settle();
+  return std::move(bytes_);
+}
+
 std::size_t MemoryStream::read(void* buffer, std::size_t count) {
+  settle();
   const auto size = static_cast<std::int64_t>(bytes_.size());
   if (position_ >= size || count == 0) {
     return 0;
@@ -70,6 +98,7 @@ std::size_t MemoryStream::read(void* buffer, std::size_t count) {
   if (givingBack_ && position_ - givenBack_ >= GiveBackStep) {
     giveBackBehindPosition();
   }
+  openWindow();
   return taken;
 }
 
@@ -87,6 +116,7 @@ void MemoryStream::giveBackBehindPosition() {
 }
 
 std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
+  settle();
   if (count == 0) {
     return 0;
   }
@@ -104,10 +134,12 @@ std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
   }
   std::memcpy(bytes_.data() + start, buffer, count);
   position_ = static_cast<std::int64_t>(end);
+  openWindow();
   return count;
 }
 
 std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
+  settle();
   std::int64_t base = 0;
   switch (origin) {
     case SeekOrigin::Begin:
@@ -125,10 +157,12 @@ std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
     throw EStreamError(givenBackMessage(target));
   }
   position_ = target;
+  openWindow();
   return position_;
 }
 
 void MemoryStream::setSize(std::int64_t size) {
+  settle();
   if (size < 0) {
     throw EStreamError(negativePositionMessage(size));
   }
@@ -140,6 +174,7 @@ void MemoryStream::setSize(std::int64_t size) {
   }
   bytes_.resize(static_cast<std::size_t>(size), 0);
   position_ = std::min(position_, size);
+  openWindow();
 }
 
 }  // namespace kestrion::foundation

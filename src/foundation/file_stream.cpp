@@ -173,9 +173,24 @@ FileReader::FileReader(const std::filesystem::path& path)
     fileSize_ = info.st_size;
   }
   buffer_.reserve(ReaderBufferSize);
+  readWindow_ = &window_;
 }
 
 FileReader::~FileReader() = default;
+
+void FileReader::settle() {
+  if (window_.next != nullptr) {
+    position_ = bufferStart_ + (window_.next - buffer_.data());
+    window_ = {};
+  }
+}
+
+void FileReader::openWindow() {
+  const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(buffer_.size());
+  if (position_ >= bufferStart_ && position_ < bufferEnd) {
+    window_ = {buffer_.data() + (position_ - bufferStart_), buffer_.data() + buffer_.size()};
+  }
+}
 
 std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset) {
   // Keep offset + count representable; nothing lies that far out anyway.
@@ -211,6 +226,7 @@ void FileReader::fill() {
 }
 
 std::size_t FileReader::read(void* buffer, std::size_t count) {
+  settle();
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -239,6 +255,7 @@ std::size_t FileReader::read(void* buffer, std::size_t count) {
       break;  // end of the file
     }
   }
+  openWindow();
   return done;
 }
 
@@ -247,6 +264,7 @@ std::size_t FileReader::write(const void* /*buffer*/, std::size_t /*count*/) {
 }
 
 std::int64_t FileReader::seek(std::int64_t offset, SeekOrigin origin) {
+  settle();
   std::int64_t base = 0;
   switch (origin) {
     case SeekOrigin::Begin:
@@ -266,6 +284,7 @@ std::int64_t FileReader::seek(std::int64_t offset, SeekOrigin origin) {
     }
   }
   position_ = seekTarget(base, offset);
+  openWindow();
   return position_;
 }
 
@@ -313,6 +332,21 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
   tempRemoval_ = std::move(temporary.removal);
   removeStaleTemporaryFiles(tempPath_.parent_path());
   buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(WriterBufferSize);
+  writeWindow_ = &window_;
+  openWindow();
+}
+
+void AtomicFileWriter::settle() {
+  if (window_.next != nullptr) {
+    buffered_ = static_cast<std::size_t>(window_.next - buffer_.get());
+    window_ = {};
+  }
+}
+
+void AtomicFileWriter::openWindow() {
+  if (fd_ && !committed_) {
+    window_ = {buffer_.get() + buffered_, buffer_.get() + WriterBufferSize};
+  }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -324,6 +358,7 @@ std::size_t AtomicFileWriter::read(void* /*buffer*/, std::size_t /*count*/) {
 }
 
 std::size_t AtomicFileWriter::write(const void* buffer, std::size_t count) {
+  settle();
   if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
@@ -343,6 +378,7 @@ std::size_t AtomicFileWriter::write(const void* buffer, std::size_t count) {
       flushBuffer();
     }
   }
+  openWindow();
   return count;
 }
 
@@ -383,6 +419,7 @@ void AtomicFileWriter::flushBuffer() {
 }
 
 std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
+  settle();
   const std::int64_t here = written_ + static_cast<std::int64_t>(buffered_);
   std::int64_t base = 0;
   switch (origin) {
@@ -400,6 +437,7 @@ std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
   }
   const std::int64_t target = seekTarget(base, offset);
   if (target == here) {
+    openWindow();
     return here;
   }
   if (!fd_) {
@@ -410,6 +448,7 @@ std::int64_t AtomicFileWriter::seek(std::int64_t offset, SeekOrigin origin) {
     throw EStreamError(cannotWriteMessage(target_));
   }
   written_ = target;
+  openWindow();
   return target;
 }
 
@@ -417,6 +456,7 @@ void AtomicFileWriter::setSize(std::int64_t size) {
   if (size < 0) {
     throw EStreamError(negativePositionMessage(size));
   }
+  settle();
   if (!fd_) {
     throw EWriteError(cannotWriteMessage(target_));
   }
@@ -425,9 +465,11 @@ void AtomicFileWriter::setSize(std::int64_t size) {
     fail();
   }
   size_ = size;
+  openWindow();
 }
 
 void AtomicFileWriter::commit() {
+  settle();
   if (committed_) {
     return;
   }
@@ -505,6 +547,7 @@ void AtomicFileWriter::commit() {
 }
 
 void AtomicFileWriter::discard() {
+  window_ = {};
   fd_.reset();
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());

@@ -48,8 +48,9 @@ std::int64_t readAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_
 /// A read-only, buffered file stream over a regular file. Reads go through a
 /// buffer of 256 KiB; a read at the end of the file delivers what is there.
 /// Writing raises EWriteError, resizing EStreamError; an input error raises
-/// EReadError ("Die Datei FILE kann nicht gelesen werden.").
-class FileReader : public TStream {
+/// EReadError ("Die Datei FILE kann nicht gelesen werden."). The bytes of
+/// the buffer ahead of the position are lent to takeBuffered.
+class FileReader final : public TStream {
  public:
   /// Raises EFOpenError ("Die Datei FILE kann nicht geöffnet werden."), also
   /// for a folder, a device or a pipe.
@@ -67,13 +68,18 @@ class FileReader : public TStream {
 
  private:
   void fill();
+  // Counts the bytes taken through the window into position_ and closes it;
+  // opens it over the buffer's bytes from position_ on.
+  void settle();
+  void openWindow();
 
   std::filesystem::path path_;
   FileDescriptor fd_;
   std::int64_t fileSize_ = 0;
-  std::int64_t position_ = 0;         // logical position in the file
+  std::int64_t position_ = 0;         // logical position in the file (window settled)
   std::vector<std::uint8_t> buffer_;  // bytes of the file from bufferStart_
   std::int64_t bufferStart_ = 0;
+  Window window_;
 };
 
 /// The stages of an atomic write, for the fault seam of the tests. Backup is
@@ -92,7 +98,8 @@ enum class WriteStage { Create, Write, Sync, Backup, Rename };
 /// saves into the same folder that were killed (temporary files that no
 /// running process holds).
 ///
-/// Writes go through a buffer of 1 MiB. A failed write, sync or rename removes the
+/// Writes go through a buffer of 1 MiB, whose free room is lent to
+/// putBuffered. A failed write, sync or rename removes the
 /// temporary file and raises EWriteError ("Die Datei FILE kann nicht
 /// geschrieben werden.", FILE the target as given); the writer is then dead and
 /// every later write or commit raises the same error. Seeking works anywhere,
@@ -110,7 +117,7 @@ enum class WriteStage { Create, Write, Sync, Backup, Rename };
 /// A backup name that cannot exist in the folder (a name too long for it)
 /// does not stop the save: that step and the later ones are skipped, the
 /// backups that can exist are kept (backupSkipped tells).
-class AtomicFileWriter : public TStream {
+class AtomicFileWriter final : public TStream {
  public:
   /// Creates the temporary file; raises EFOpenError naming the target when the
   /// folder is missing or not writable, the target is a folder or no regular
@@ -164,6 +171,10 @@ class AtomicFileWriter : public TStream {
  private:
   void flushBuffer();
   void writeAll(const std::uint8_t* data, std::size_t count);
+  // Counts the bytes put through the window into buffered_ and closes it;
+  // opens it over the free room of the buffer of a writer still writing.
+  void settle();
+  void openWindow();
   [[noreturn]] void fail();  // removes the temporary file and raises EWriteError
 
   std::filesystem::path target_;     // as given
@@ -180,6 +191,7 @@ class AtomicFileWriter : public TStream {
   int backupCount_ = 0;
   bool backupMade_ = false;
   std::filesystem::path backupSkipped_;
+  Window window_;
 };
 
 }  // namespace kestrion::foundation

@@ -50,11 +50,17 @@ std::size_t nonNegative(std::int32_t value) {
 
 TProgressFileStream::TProgressFileStream(foundation::IProgress* progress,
                                          const std::filesystem::path& fileName, OpenMode mode)
-    : progress_(progress), inner_(openFile(fileName, mode)) {}
+    : progress_(progress), inner_(openFile(fileName, mode)) {
+  shareWindowsOf(*inner_);
+}
 
 TProgressFileStream::TProgressFileStream(foundation::IProgress* progress,
                                          std::unique_ptr<foundation::TStream> inner)
-    : progress_(progress), inner_(std::move(inner)) {}
+    : progress_(progress), inner_(std::move(inner)) {
+  if (inner_) {
+    shareWindowsOf(*inner_);
+  }
+}
 
 std::size_t TProgressFileStream::read(void* buffer, std::size_t count) {
   if (!inner_) {
@@ -282,7 +288,7 @@ void THexFileStream::appendHex(const std::uint8_t* bytes, std::size_t count) {
 }
 
 Status THexFileStream::flushText() {
-  if (collecting_ || text_.empty()) {
+  if (collecting_ || text_.empty() || putBuffered(text_.data(), text_.size())) {
     return StatusOk;
   }
   bool complete = false;

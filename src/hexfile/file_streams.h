@@ -31,7 +31,8 @@ namespace kestrion::hexfile {
 enum class OpenMode { Read, Create };
 
 /// A binary file stream with a reference to the progress dialog (not owned;
-/// may be null).
+/// may be null). It passes its operations on to the inner stream and shares
+/// that one's buffer windows (foundation::TStream::takeBuffered).
 class TProgressFileStream : public foundation::TStream {
  public:
   /// Read: a buffered file reader. Create: an atomic writer whose commit()

@@ -2,11 +2,11 @@
 
 namespace kestrion::hexfile {
 
-Status GuardedStream::read(void* buffer, std::size_t count) {
+Status GuardedStream::readFromStream(void* buffer, std::size_t count) {
   return guard([&] { stream_.read(buffer, count); });
 }
 
-Status GuardedStream::write(const void* buffer, std::size_t count) {
+Status GuardedStream::writeToStream(const void* buffer, std::size_t count) {
   return guard([&] { stream_.writeBuffer(buffer, count); });
 }
 

@@ -48,11 +48,21 @@ class GuardedStream {
   explicit GuardedStream(foundation::TStream& stream) : stream_(stream) {}
 
   /// A short read is no error: the bytes that did not arrive stay as they were.
-  Status read(void* buffer, std::size_t count);
+  Status read(void* buffer, std::size_t count) {
+    if (status_ == StatusOk && stream_.takeBuffered(buffer, count)) {
+      return StatusOk;
+    }
+    return readFromStream(buffer, count);
+  }
   Status readInt32LE(std::int32_t& value) { return read(&value, sizeof value); }
   Status readUInt16LE(std::uint16_t& value) { return read(&value, sizeof value); }
   /// All count bytes, or StatusError.
-  Status write(const void* buffer, std::size_t count);
+  Status write(const void* buffer, std::size_t count) {
+    if (status_ == StatusOk && stream_.putBuffered(buffer, count)) {
+      return StatusOk;
+    }
+    return writeToStream(buffer, count);
+  }
   Status writeInt32LE(std::int32_t value) { return write(&value, sizeof value); }
   Status writeUInt16LE(std::uint16_t value) { return write(&value, sizeof value); }
   /// The position from the beginning, and the size of the stream.
@@ -63,6 +73,10 @@ class GuardedStream {
   Status status() const { return status_; }
 
  private:
+  // The operations through the stream's virtual calls, guarded.
+  Status readFromStream(void* buffer, std::size_t count);
+  Status writeToStream(const void* buffer, std::size_t count);
+
   template <class Call>
   Status guard(Call&& call) {
     if (status_ == StatusOk) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/file_stream.h"
 #include "stream_test_util.h"
@@ -31,6 +32,12 @@ const StreamKind Kinds[] = {
     {"MemoryStream",
      [](const Bytes& bytes, const std::filesystem::path&) -> std::unique_ptr<TStream> {
        return std::make_unique<MemoryStream>(bytes);
+     }},
+    {"MemoryStreamReadOnce",
+     [](const Bytes& bytes, const std::filesystem::path&) -> std::unique_ptr<TStream> {
+       auto stream = std::make_unique<MemoryStream>(bytes);
+       stream->giveBackWhatIsRead();
+       return stream;
      }},
     {"FileReader",
      [](const Bytes& bytes, const std::filesystem::path& folder) -> std::unique_ptr<TStream> {
@@ -179,6 +186,62 @@ TEST_P(StreamContract, SequentialSmallReadsWalkTheWholeStream) {
   EXPECT_EQ(collected, expected);
 }
 
+// Bytes taken from the buffer a stream lends, mixed with reads, seeks and
+// position queries: every byte and every position as with reads alone.
+TEST_P(StreamContract, BufferedTakesMixWithReadsSeeksAndPositions) {
+  constexpr std::size_t Size = 700001;
+  const Bytes expected = pattern(Size);
+  auto stream = open(expected);
+  std::int64_t position = 0;  // where the stream must stand
+  std::uint32_t state = 12345;
+  auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  std::size_t taken = 0;
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step << ", position " << position);
+    const std::uint32_t what = next(100);
+    if (what < 80) {
+      // The small reads of the records: 1 to 40 bytes, by the buffer or not.
+      const std::size_t count = 1 + next(40);
+      Bytes buffer(count, 0xEE);
+      std::size_t got = count;
+      if (stream->takeBuffered(buffer.data(), count)) {
+        ++taken;
+      } else {
+        got = stream->read(buffer.data(), count);
+      }
+      const std::size_t available = Size - std::min<std::size_t>(Size, position);
+      ASSERT_EQ(got, std::min(count, available));
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(buffer[i], i < got ? expected[position + i] : 0xEE) << "at byte " << i;
+      }
+      position += static_cast<std::int64_t>(got);
+    } else if (what < 90) {
+      const std::size_t count = next(70000);
+      Bytes buffer(count);
+      const std::size_t got = stream->read(buffer.data(), count);
+      ASSERT_EQ(got, std::min(count, Size - std::min<std::size_t>(Size, position)));
+      ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(got),
+                             expected.begin() + position));
+      position += static_cast<std::int64_t>(got);
+    } else if (what < 95) {
+      ASSERT_EQ(stream->position(), position);
+    } else {
+      // Forward most of the time, so that the walk reaches the end.
+      position = what < 98 ? std::min<std::int64_t>(position + next(5000), Size)
+                           : static_cast<std::int64_t>(next(Size));
+      stream->setPosition(position);
+    }
+  }
+  EXPECT_EQ(stream->position(), position);
+  EXPECT_EQ(stream->size(), static_cast<std::int64_t>(Size));
+  if (GetParam().name != std::string("MemoryStream")) {
+    EXPECT_GT(taken, 1000u);  // the buffered way was taken
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, StreamContract, ::testing::ValuesIn(Kinds),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -241,10 +304,23 @@ TEST(MemoryStream, AStreamReadOnceGivesBackWhatItHasRead) {
   }
   MemoryStream stream(std::move(bytes));
   stream.giveBackWhatIsRead();
-  std::vector<std::uint8_t> piece(100000);
+  // Small pieces, through the buffer the stream lends where it holds them.
+  std::vector<std::uint8_t> piece(1000);
   std::size_t done = 0;
   bool same = true;
-  while (const std::size_t got = stream.read(piece.data(), piece.size())) {
+  for (;;) {
+    std::size_t got = piece.size();
+    if (!stream.takeBuffered(piece.data(), piece.size())) {
+      got = stream.read(piece.data(), piece.size());
+    }
+    if (got == 0) {
+      break;
+    }
+    if (done == std::size_t{12000} << 10) {
+      // Handed back already while the reading goes on.
+      const Bytes& read = stream.bytes();
+      EXPECT_EQ(std::count(read.begin() + (2 << 20), read.begin() + (4 << 20), 0), 2 << 20);
+    }
     for (std::size_t i = 0; i < got; ++i) {
       same = same && piece[i] == static_cast<std::uint8_t>((done + i) % 251 + 1);
     }

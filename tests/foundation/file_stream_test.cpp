@@ -417,5 +417,64 @@ TEST(AtomicFileWriter, SeekingBackOverwritesAndSetSizeCuts) {
   EXPECT_EQ(test::readFileText(target), "01ab456789X");
 }
 
+// Bytes put into the buffer the writer lends, mixed with writes, seeks,
+// cuts and position queries: the file holds what a memory stream given the
+// same operations holds.
+TEST(AtomicFileWriter, BufferedPutsMixWithWritesSeeksAndCuts) {
+  test::TempDir dir;
+  const fs::path target = dir / "gemischt.sav";
+  MemoryStream model;
+  std::uint32_t state = 4711;
+  auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  std::size_t put = 0;
+  {
+    AtomicFileWriter writer(target);
+    for (int step = 0; step < 5000; ++step) {
+      SCOPED_TRACE(testing::Message() << "step " << step);
+      const std::uint32_t what = next(1000);
+      if (what < 930) {
+        // The small writes of the records: 1 to 40 bytes, by the buffer or not.
+        Bytes piece(1 + next(40));
+        for (auto& byte : piece) {
+          byte = static_cast<std::uint8_t>(next(256));
+        }
+        if (writer.putBuffered(piece.data(), piece.size())) {
+          ++put;
+        } else {
+          writer.writeBuffer(piece.data(), piece.size());
+        }
+        model.writeBuffer(piece.data(), piece.size());
+      } else if (what < 940) {
+        Bytes piece(next(3 * MiB / 2), static_cast<std::uint8_t>(step));
+        writer.writeBuffer(piece.data(), piece.size());
+        model.writeBuffer(piece.data(), piece.size());
+      } else if (what < 985) {
+        ASSERT_EQ(writer.position(), model.position());
+        ASSERT_EQ(writer.seek(0, SeekOrigin::End), model.seek(0, SeekOrigin::End));
+      } else if (what < 995) {
+        const auto to =
+            static_cast<std::int64_t>(next(static_cast<std::uint32_t>(model.size()) + 1));
+        ASSERT_EQ(writer.seek(to, SeekOrigin::Begin), model.seek(to, SeekOrigin::Begin));
+      } else {
+        const std::int64_t size = model.size() - next(1000);
+        writer.setSize(std::max<std::int64_t>(size, 0));
+        model.setSize(std::max<std::int64_t>(size, 0));
+        // The writer keeps its position past a cut, the memory stream does
+        // not: both go on at the end.
+        ASSERT_EQ(writer.seek(0, SeekOrigin::End), model.seek(0, SeekOrigin::End));
+      }
+    }
+    EXPECT_EQ(writer.size(), model.size());
+    writer.commit();
+    // A committed writer lends nothing more.
+    EXPECT_FALSE(writer.putBuffered("x", 1));
+  }
+  EXPECT_GT(put, 2000u);
+  EXPECT_EQ(test::readFileBytes(target), model.bytes());
+}
+
 }  // namespace
 }  // namespace kestrion::foundation

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hexfile/file_streams.h"
+#include "support/test_support.h"
 
 namespace kestrion::hexfile {
 namespace {
@@ -55,6 +56,24 @@ TEST(GuardedStream, AFailureEndsTheSequenceAndTheFirstErrorIsKept) {
   // A second guard on the same stream fails anew; the first error stays kept.
   EXPECT_EQ(GuardedStream(stream).writeInt32LE(7), StatusError);
   EXPECT_EQ(keptMessage(stream), "voll 1");
+}
+
+// A stream that lends its buffer (the file reader) goes on refusing after a
+// failure as well, though the bytes lie ready in its buffer.
+TEST(GuardedStream, AFailureEndsTheSequenceAlsoWhereTheBufferHoldsTheBytes) {
+  test::TempDir dir;
+  test::writeFileBytes(dir / "daten.bin", foundation::Bytes{1, 0, 0, 0, 2, 0, 0, 0});
+  TProgressFileStream stream(nullptr, dir / "daten.bin", OpenMode::Read);
+  GuardedStream in(stream);
+  std::int32_t value = 0;
+  EXPECT_EQ(in.readInt32LE(value), StatusOk);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(in.writeInt32LE(3), StatusError);  // a reader refuses writing
+  EXPECT_EQ(in.readInt32LE(value), StatusError);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(stream.position(), 4);
+  EXPECT_EQ(GuardedStream(stream).readInt32LE(value), StatusOk);
+  EXPECT_EQ(value, 2);
 }
 
 TEST(GuardedStream, ReadsPositionsAndSizes) {
