@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -388,26 +389,18 @@ bool startSecondHalf(std::optional<SecondHalf<Job>>& half, std::size_t begin, Jo
   }
 }
 
-// Waits for the second half, reporting the share of both halves every 20 ms,
-// and moves its bytes, written from secondOut on, down behind the first
-// half's, which end at firstEnd. Gives the second half's stretch, its out
-// behind the bytes moved; Cancel stops the half (code StatusCancelled).
+// Waits for the second half, reporting the share of both halves every 20 ms.
+// Gives the second half's stretch; Cancel stops the half (code
+// StatusCancelled).
 template <class Job>
-Stretch joinSecondHalf(SecondHalf<Job>& half, ProgressShare& share, std::size_t middle,
-                       std::uint8_t* secondOut, std::uint8_t* firstEnd) {
+Stretch joinSecondHalf(SecondHalf<Job>& half, ProgressShare& share, std::size_t middle) {
   while (!half.waitFor(std::chrono::milliseconds(20))) {
     if (!share.report(middle + half.done())) {
       half.stop();
       return Stretch{0, nullptr, StatusCancelled, 0};
     }
   }
-  Stretch rest = half.result();
-  if (rest.code == StatusOk) {
-    const auto count = static_cast<std::size_t>(rest.out - secondOut);
-    std::memmove(firstEnd, secondOut, count);
-    rest.out = firstEnd + count;
-  }
-  return rest;
+  return half.result();
 }
 
 // The line start nearest the middle of a long text, where the second half
@@ -483,7 +476,15 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
     finish(first);
     return;
   }
-  finish(joinSecondHalf(*second, counter, middle, image.data() + middle / 2, first.out));
+  Stretch rest = joinSecondHalf(*second, counter, middle);
+  if (rest.code == StatusOk) {
+    // The second half's bytes move down behind the first half's.
+    const std::uint8_t* secondOut = image.data() + middle / 2;
+    const auto count = static_cast<std::size_t>(rest.out - secondOut);
+    std::memmove(first.out, secondOut, count);
+    rest.out = first.out + count;
+  }
+  finish(rest);
 }
 
 namespace {
@@ -623,8 +624,8 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   if (size == 0 || !converter.plainDelimiters()) {
     return HexFileOutcome::NeedsWholeText;
   }
+  // Room for the most the text can yield (half its size), not yet touched.
   foundation::ReserveLarge(image, size / 2);
-  image.resize(size / 2);
   auto giveUp = [&image](HexFileOutcome outcome) {
     image.clear();
     image.shrink_to_fit();
@@ -632,9 +633,20 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   };
 
   ProgressShare counter(progress, size);
-  const std::size_t middle = secondHalfBegin(converter, fd, size);
+  std::size_t middle = secondHalfBegin(converter, fd, size);
+  // The second half's bytes go to memory of their own, which its thread is the
+  // first to touch, and join the first half's at the end: the image is not
+  // filled with zeros on one core before both halves can begin.
+  std::unique_ptr<std::uint8_t[]> secondBytes;
+  if (middle != 0) {
+    try {
+      secondBytes = std::make_unique_for_overwrite<std::uint8_t[]>((size - middle) / 2 + 1);
+    } catch (const std::bad_alloc&) {
+      middle = 0;  // the text is converted in one piece
+    }
+  }
   auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
-                    out = image.data() + middle / 2](auto&& reportDue) {
+                    out = secondBytes.get()](auto&& reportDue) {
     // Nothing may leave the thread: memory running out for its piece leaves
     // the text to the whole conversion.
     try {
@@ -648,6 +660,9 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   };
   std::optional<SecondHalf<decltype(secondJob)>> second;
   const bool twoHalves = middle != 0 && startSecondHalf(second, middle, secondJob);
+  // The first half yields at most middle / 2 bytes. The room is reserved: the
+  // image stays where it is.
+  image.resize(twoHalves ? middle / 2 : size / 2);
 
   PieceStream first(converter, fd, 0, twoHalves ? middle : size, refuseZeroBytes);
   std::uint8_t* out = image.data();
@@ -657,6 +672,9 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
     // A comment reaches into the second half: the first goes on alone.
     second->stop();
     second.reset();
+    const auto produced = static_cast<std::size_t>(out - image.data());
+    image.resize(size / 2);
+    out = image.data() + produced;
     first.extendTo(size);
     outcome = first.run(out, [&](std::size_t behind) { return counter(behind); });
   }
@@ -666,15 +684,15 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
     return giveUp(outcome == PieceStream::Outcome::Cancelled ? HexFileOutcome::Cancelled
                                                              : HexFileOutcome::NeedsWholeText);
   }
+  image.resize(static_cast<std::size_t>(out - image.data()));
   if (second) {
-    const Stretch rest = joinSecondHalf(*second, counter, middle, image.data() + middle / 2, out);
+    const Stretch rest = joinSecondHalf(*second, counter, middle);
     if (rest.code != StatusOk) {
       return giveUp(rest.code == StatusCancelled ? HexFileOutcome::Cancelled
                                                  : HexFileOutcome::NeedsWholeText);
     }
-    out = rest.out;
+    image.insert(image.end(), secondBytes.get(), rest.out);
   }
-  image.resize(static_cast<std::size_t>(out - image.data()));
   foundation::GiveBackUnused(image);
   return HexFileOutcome::Converted;
 }
