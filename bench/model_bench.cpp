@@ -48,13 +48,20 @@ void BM_ReadWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
 
+// Argument 0: from a memory stream that goes through its virtual calls for
+// every read; 1: from one read once, which lends its bytes to the records'
+// reads, as a hex text's image is read.
 void BM_LoadFromStream(benchmark::State& state) {
   const foundation::Bytes& image = largestGame();
   savegame::ChunkOffsets offsets{};
   savegame::LocateChunks(image, offsets);
   for (auto _ : state) {
     state.PauseTiming();
-    hexfile::TProgressFileStream stream(nullptr, std::make_unique<foundation::MemoryStream>(image));
+    auto bytes = std::make_unique<foundation::MemoryStream>(image);
+    if (state.range(0) != 0) {
+      bytes->giveBackWhatIsRead();
+    }
+    hexfile::TProgressFileStream stream(nullptr, std::move(bytes));
     auto document = std::make_unique<savegame::TLoM>(silentServices().services());
     state.ResumeTiming();
     benchmark::DoNotOptimize(document->LoadFromStream(stream, offsets));
@@ -64,7 +71,7 @@ void BM_LoadFromStream(benchmark::State& state) {
   }
   setBytes(state, image.size());
 }
-BENCHMARK(BM_LoadFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole open of the largest game from its file as the tool does it: the
 // objects read from the file while a second thread looks for the chunks.
@@ -119,6 +126,19 @@ void BM_SaveToStream(benchmark::State& state) {
   setBytes(state, largestGame().size());
 }
 BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond);
+
+// The binary form written into a file as a save writes it, without the sync
+// and the rename of the commit (the writer removes its file).
+void BM_SaveToFile(benchmark::State& state) {
+  const auto document = loadLargest();
+  const std::filesystem::path target = benchFolder() / "saved.sav";
+  for (auto _ : state) {
+    hexfile::TProgressFileStream stream(nullptr, target, hexfile::OpenMode::Create);
+    benchmark::DoNotOptimize(document->SaveToStream(stream));
+  }
+  setBytes(state, largestGame().size());
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 
 // Argument 1: the object list's text made on two threads (the default), 0:
 // on one. Wall time, since the second thread works too.
