@@ -251,12 +251,19 @@ class DesktopTests : public QObject {
     QTest::keyClick(form.TreeView1, Qt::Key_Down);
     QCOMPARE(form.TreeView1->currentIndex(), form.TreeModel().index(0, 0, top));
 
-    // The same after an open that follows a save (the focus left the tree).
-    form.ListView1->setFocus();
-    QCOMPARE(form.SaveToFile(game_, false), StatusOk);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ListView1));
-    QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.TreeView1));
+    // The same after an open that follows a save (the focus left the tree),
+    // also when both take long enough for the progress dialog to show (a busy
+    // disk delays the sync): the window is active again, with its focus, once
+    // the dialog's hiding has been processed.
+    for (const int showDelay : {TProgressForm::DefaultShowDelay, 0}) {
+      editor.progress.SetShowDelay(showDelay);
+      form.ListView1->setFocus();
+      QCOMPARE(form.SaveToFile(game_, false), StatusOk);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ListView1));
+      QCOMPARE(form.OpenFile(game_, false), StatusOk);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.TreeView1));
+    }
+    editor.progress.SetShowDelay(TProgressForm::DefaultShowDelay);
   }
 
   // The window system shows each title as the program gives it, without the
