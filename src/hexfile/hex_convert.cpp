@@ -634,13 +634,14 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
 
   ProgressShare counter(progress, size);
   std::size_t middle = secondHalfBegin(converter, fd, size);
-  // The second half's bytes go to memory of their own, which its thread is the
-  // first to touch, and join the first half's at the end: the image is not
-  // filled with zeros on one core before both halves can begin.
+  // The second half's bytes (at most half its characters) go to memory of
+  // their own, which its thread is the first to touch, and join the first
+  // half's at the end: the image is not filled with zeros on one core before
+  // both halves can begin.
   std::unique_ptr<std::uint8_t[]> secondBytes;
   if (middle != 0) {
     try {
-      secondBytes = std::make_unique_for_overwrite<std::uint8_t[]>((size - middle) / 2 + 1);
+      secondBytes = std::make_unique_for_overwrite<std::uint8_t[]>((size - middle) / 2);
     } catch (const std::bad_alloc&) {
       middle = 0;  // the text is converted in one piece
     }

@@ -237,7 +237,10 @@ TEST_P(StreamContract, BufferedTakesMixWithReadsSeeksAndPositions) {
   }
   EXPECT_EQ(stream->position(), position);
   EXPECT_EQ(stream->size(), static_cast<std::int64_t>(Size));
-  if (GetParam().name != std::string("MemoryStream")) {
+  if (GetParam().name == std::string("MemoryStream")) {
+    // Lends nothing, so that a stream derived from it sees every read.
+    EXPECT_EQ(taken, 0u);
+  } else {
     EXPECT_GT(taken, 1000u);  // the buffered way was taken
   }
 }
