@@ -140,6 +140,29 @@ void BM_SaveToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 
+// A copy of the largest game's file into another as kestrion-cli save makes
+// it, open, write and commit (sync and rename): 0 opens and then saves, 1
+// writes behind the open on a second thread (SaveBehind). Wall time.
+void BM_CopySavedGame(benchmark::State& state) {
+  const std::filesystem::path& file = largestGameFile();
+  const std::filesystem::path target = benchFolder() / "copied.sav";
+  const savegame::SaveOptions options{false, 0, nullptr};
+  for (auto _ : state) {
+    savegame::SaveBehind behind(target, options);
+    savegame::OpenOptions open;
+    if (state.range(0) == 1) {
+      open.beforeLoad = [&behind](savegame::TLoM& document) { behind.Follow(document); };
+    }
+    savegame::OpenedGame opened = savegame::openSavedGame(file, silentServices().services(), open);
+    benchmark::DoNotOptimize(behind.Finish(*opened.document));
+    state.PauseTiming();
+    opened.document.reset();
+    state.ResumeTiming();
+  }
+  setBytes(state, largestGame().size());
+}
+BENCHMARK(BM_CopySavedGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Argument 1: the object list's text made on two threads (the default), 0:
 // on one. Wall time, since the second thread works too.
 void BM_SaveAsHex(benchmark::State& state) {

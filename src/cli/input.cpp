@@ -80,14 +80,19 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
   return parsed;
 }
 
-int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
-                  std::ostream& err) {
-  // A backup that cannot be kept is told on err; the save goes on.
-  CliServices notices(err, std::nullopt);
-  const savegame::SaveOptions options{
-      asHex, backup ? foundation::AtomicFileWriter::DefaultBackups : 0, nullptr, &notices};
+namespace {
+
+// The options of a save by the tool: a backup that cannot be kept is told on
+// err (notices); the save goes on.
+savegame::SaveOptions saveOptions(bool asHex, bool backup, CliServices& notices) {
+  return {asHex, backup ? foundation::AtomicFileWriter::DefaultBackups : 0, nullptr, &notices};
+}
+
+// Runs a save; its failure is printed with "Speichern mißlungen".
+template <class Save>
+int reportSave(std::ostream& err, Save&& save) {
   try {
-    if (savegame::saveSavedGame(document, outName, options) == StatusOk) {
+    if (save() == StatusOk) {
       return ExitOk;
     }
   } catch (const std::exception& error) {
@@ -96,6 +101,15 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
   err << "Speichern mißlungen"_tr8
       << "\n";
   return ExitFailure;
+}
+
+}  // namespace
+
+int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
+                  std::ostream& err) {
+  CliServices notices(err, std::nullopt);
+  const savegame::SaveOptions options = saveOptions(asHex, backup, notices);
+  return reportSave(err, [&] { return savegame::saveSavedGame(document, outName, options); });
 }
 
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex) {
@@ -107,14 +121,20 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
     return usageError(err, "IN und OUT erwartet"_tr8);
   }
   CliServices services(err, parsed.version);
+  CliServices notices(err, std::nullopt);
+  const std::string& outName = parsed.positional[1];
+  // A saved game is written while IN is still read (hex text once it is read).
+  savegame::SaveBehind behind(outName, saveOptions(asHex, !parsed.noBackup, notices));
   std::unique_ptr<savegame::TLoM> document;
   try {
-    document = loadDocument(parsed.positional[0], services.services());
+    savegame::OpenOptions options;
+    options.beforeLoad = [&behind](savegame::TLoM& made) { behind.Follow(made); };
+    document = savegame::openSavedGame(parsed.positional[0], services.services(), options).document;
   } catch (const std::exception& error) {
     printError(err, error);
     return ExitFailure;
   }
-  const int result = writeDocument(*document, parsed.positional[1], asHex, !parsed.noBackup, err);
+  const int result = reportSave(err, [&] { return behind.Finish(*document); });
   foundation::LeaveToProcessExit(document);
   return result;
 }

@@ -60,7 +60,8 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
                   std::ostream& err);
 
 /// The common run of save and tohex: parse [--version N] [--no-backup] IN
-/// OUT, load IN, write OUT.
+/// OUT, load IN, write OUT (as writeDocument; a saved game is written while IN
+/// is still read, savegame::SaveBehind).
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex);
 
 /// Prints an error's text to err as one UTF-8 line (model texts are

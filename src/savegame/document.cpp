@@ -9,6 +9,7 @@
 #include "hexfile/file_streams.h"
 #include "hexfile/stream_guard.h"
 #include "savegame/fixed_chunks.h"
+#include "savegame/load_tracker.h"
 #include "savegame/object_list.h"
 #include "savegame/players.h"
 
@@ -85,6 +86,10 @@ TLoM::TLoM(foundation::UserServices services)
       alrm_(std::make_unique<TLS_ALRM>(*this)) {}
 
 TLoM::~TLoM() {
+  // A writer that follows a load leaves the objects before they go.
+  if (tracker_ != nullptr) {
+    tracker_->Abandon();
+  }
   // In table order; the members would go in reverse.
   ver_.reset();
   map_.reset();
@@ -127,6 +132,16 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
   const auto chunks = Chunks(*this);
   Status status = StatusOk;
   {
+    // A writer that follows the load gives up unless every chunk was read.
+    struct AbandonUnlessRead {
+      LoadTracker* tracker;
+      bool read = false;
+      ~AbandonUnlessRead() {
+        if (tracker != nullptr && !read) {
+          tracker->Abandon();
+        }
+      }
+    } follower{tracker_.get()};
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
       ExpectChunkTag(stream, k);
@@ -139,7 +154,11 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
         throw foundation::Exception(foundation::formatText(
             "Beim Lesen von %1 ist ein Fehler aufgetreten"_tr, {TagText(k)}));
       }
+      if (tracker_ != nullptr) {
+        tracker_->ChunkRead(k);
+      }
     }
+    follower.read = status == StatusOk;
   }
   // Reading changed every object outside a step: the history starts here.
   history_.Clear();
@@ -158,6 +177,14 @@ Status TLoM::SaveToStream(foundation::TStream& stream) {
 }
 
 Status TLoM::SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets) {
+  return SaveChunks(stream, offsets, nullptr);
+}
+
+Status TLoM::SaveBehindLoad(foundation::TStream& stream, LoadTracker& load) {
+  return SaveChunks(stream, nullptr, &load);
+}
+
+Status TLoM::SaveChunks(foundation::TStream& stream, ChunkOffsets* offsets, LoadTracker* load) {
   const auto chunks = Chunks(*this);
   Status status = StatusError;
   {
@@ -175,7 +202,14 @@ Status TLoM::SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets
       if (status != StatusOk) {
         break;
       }
-      status = chunks[k].Write(stream);
+      if (load == nullptr) {
+        status = chunks[k].Write(stream);
+      } else if (k == ChunkObjects) {
+        // The places are written as they are read.
+        status = spr_->WriteBehindLoad(stream, *load);
+      } else {
+        status = load->WaitForChunk(k) ? chunks[k].Write(stream) : StatusError;
+      }
       if (area.CancelledOrNext()) {
         status = StatusCancelled;
         break;

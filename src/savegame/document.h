@@ -37,6 +37,7 @@ class TLS_PLR;
 class TLS_REGN;
 class TLS_ALRM;
 class TPlayer;
+class LoadTracker;
 
 class TLoM {
  public:
@@ -60,6 +61,12 @@ class TLoM {
   /// comparison), not a save. With offsets, the stream positions of the eight
   /// tags are stored there as they are written.
   Status SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets = nullptr);
+  /// Writes the whole saved game as SaveCopyToStream does while a load on
+  /// another thread is still reading it: each chunk once the load has read it,
+  /// the places of the object list one by one as they come (see
+  /// LoadTracker). StatusError when the load was abandoned first; what was
+  /// written until then stays in the stream.
+  Status SaveBehindLoad(foundation::TStream& stream, LoadTracker& load);
   /// Writes the whole saved game as annotated hex text; Modified is unchanged.
   Status SaveAsHex(hexfile::THexFileStream& hex);
   /// Reads 8 bytes and raises unless they are the tag of chunk k (0-based).
@@ -132,6 +139,13 @@ class TLoM {
     }
   }
 
+  /// The tracker that LoadFromStream tells what it has read, for a writer that
+  /// follows it (SaveBehindLoad); null for none. Shared with the writer; the
+  /// document abandons it when a load does not read everything and when the
+  /// document goes.
+  void SetLoadTracker(std::shared_ptr<LoadTracker> tracker) { tracker_ = std::move(tracker); }
+  LoadTracker* Tracker() const { return tracker_.get(); }
+
   TLS_VER& Ver() const { return *ver_; }
   TLS_MAP& Map() const { return *map_; }
   TLS_SPR& Spr() const { return *spr_; }
@@ -150,12 +164,15 @@ class TLoM {
   void NotifyChange();
   /// Stores Modified and notifies, without touching the saved state.
   void StoreModified(bool value);
+  /// The chunks in table order; with load, each waits for the load first.
+  Status SaveChunks(foundation::TStream& stream, ChunkOffsets* offsets, LoadTracker* load);
 
   foundation::UserServices services_;
   std::function<void()> pending_;
   bool modified_ = false;
   TEditHistory history_;
   ChunkOffsets chunkOffsets_{};
+  std::shared_ptr<LoadTracker> tracker_;
   std::unique_ptr<TLS_VER> ver_;
   std::unique_ptr<TLS_MAP> map_;
   std::unique_ptr<TLS_SPR> spr_;

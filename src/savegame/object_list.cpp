@@ -6,6 +6,7 @@
 #include "hexfile/stream_guard.h"
 #include "savegame/actors.h"
 #include "savegame/document.h"
+#include "savegame/load_tracker.h"
 #include "savegame/parties.h"
 #include "savegame/places.h"
 
@@ -81,6 +82,10 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
                                {std::to_string(count), std::to_string(MaxCount())}));
     return StatusError;
   }
+  LoadTracker* const tracker = Document().Tracker();
+  if (tracker != nullptr) {
+    tracker->PlacesAnnounced(count);
+  }
   for (std::int32_t k = 1; k <= count; ++k) {
     if (progress.Step(k, count)) {
       return StatusCancelled;
@@ -103,24 +108,48 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
     if (status != StatusOk) {
       return status;
     }
+    TPartyContainer* const read = place.get();
     Add(std::move(place));
+    if (tracker != nullptr) {
+      tracker->PlaceRead(read);
+    }
   }
   return StatusOk;
 }
 
 Status TLS_SPR::WriteToStream(foundation::TStream& stream) {
-  Status status = WriteCount(stream);
-  if (status != StatusOk) {
+  if (const Status status = WriteCount(stream); status != StatusOk) {
     return status;
   }
+  return WritePlaces(stream, Count(), [this](std::int32_t j) { return Item(j); });
+}
+
+Status TLS_SPR::WriteBehindLoad(foundation::TStream& stream, LoadTracker& load) {
+  // A successful read added exactly the places it announced, so the count is
+  // the one WriteCount writes once the list is read.
+  const std::int32_t count = load.WaitForPlaceCount();
+  if (count < 0) {
+    return StatusError;
+  }
+  if (const Status status = hexfile::GuardedStream(stream).writeInt32LE(count);
+      status != StatusOk) {
+    return status;
+  }
+  return WritePlaces(stream, count, [&load](std::int32_t j) { return load.WaitForPlace(j); });
+}
+
+template <class PlaceAt>
+Status TLS_SPR::WritePlaces(foundation::TStream& stream, std::int32_t count, PlaceAt placeAt) {
   PlaceProgress progress(stream);
-  const std::int32_t count = Count();
   for (std::int32_t j = 0; j < count; ++j) {
     if (progress.Step(j + 1, count)) {
       return StatusCancelled;
     }
-    status = Item(j)->WriteToStream(stream);
-    if (status != StatusOk) {
+    TPartyContainer* const place = placeAt(j);
+    if (place == nullptr) {
+      return StatusError;
+    }
+    if (const Status status = place->WriteToStream(stream); status != StatusOk) {
       return status;
     }
   }

@@ -19,6 +19,7 @@ namespace kestrion::savegame {
 
 class TParty;
 class TPartyContainer;
+class LoadTracker;
 
 /// The largest number of places a saved game may hold.
 inline constexpr std::int32_t MaxPlaceCount = 10000;
@@ -37,6 +38,10 @@ class TLS_SPR : public TLoMList {
   /// The count, then every place with its type code in front, with the same
   /// progress reports.
   Status WriteToStream(foundation::TStream& stream) override;
+  /// The same bytes while the list is still being read: the count and the
+  /// places as the load announces and reads them (LoadTracker). StatusError
+  /// when the load was abandoned first.
+  Status WriteBehindLoad(foundation::TStream& stream, LoadTracker& load);
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The place at the index (raises EListError outside 0..Count - 1).
@@ -66,6 +71,12 @@ class TLS_SPR : public TLoMList {
 
   /// A new place for the object type code, or null for an unknown code.
   static std::unique_ptr<TPartyContainer> CreatePlace(std::int32_t typeCode, TLoM& document);
+
+ private:
+  /// Every place after the count: count places, the place at index j from
+  /// placeAt(j), null for none.
+  template <class PlaceAt>
+  Status WritePlaces(foundation::TStream& stream, std::int32_t count, PlaceAt placeAt);
 };
 
 }  // namespace kestrion::savegame

@@ -19,6 +19,7 @@
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "savegame/document.h"
+#include "savegame/load_tracker.h"
 
 namespace kestrion::savegame {
 
@@ -165,6 +166,9 @@ OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserS
   opened.stamp = decoded.stamp;
   tellStep(options, OpenStep::CreatingObjects);
   auto document = std::make_unique<TLoM>(services);
+  if (options.beforeLoad) {
+    options.beforeLoad(*document);
+  }
   const Status status =
       loadCheckedImage(*document, std::move(decoded.image), opened.offsets, options.progress);
   return withDocument(std::move(opened), std::move(document), status, options);
@@ -196,6 +200,9 @@ OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
   foundation::Bytes().swap(decoded.image);
   tellStep(options, OpenStep::CreatingObjects);
   auto document = std::make_unique<TLoM>(services);
+  if (options.beforeLoad) {
+    options.beforeLoad(*document);
+  }
   if (offsetsLater) {
     document->SetPending([&offsets = opened.offsets, &doc = *document, &offsetsLater] {
       offsets = offsetsLater();
@@ -449,6 +456,8 @@ GameImage readImage(const std::filesystem::path& file, const OpenOptions& option
   return decoded;
 }
 
+using StreamHolder = std::unique_ptr<hexfile::TProgressFileStream>;
+
 // A backup name that could not exist cost the save nothing but that backup;
 // the user hears of it.
 void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOptions& options) {
@@ -456,6 +465,49 @@ void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOpt
   if (!skipped.empty() && options.messages != nullptr) {
     options.messages->ShowMessage(foundation::backupImpossibleMessage(skipped));
   }
+}
+
+// The course of a save: write makes the stream, writes the document into it
+// and returns the status; a written stream is committed. On any failure the
+// file under the name stays as it was (an uncommitted stream removes its
+// temporary file) and the document's Modified is what it was before.
+template <class Write>
+Status saveThrough(TLoM& document, const std::filesystem::path& file, const SaveOptions& options,
+                   Write&& write) {
+  // The document clears its Modified once every chunk is written, before the
+  // file is in place; a failure after that must not lose the mark.
+  const bool wasModified = document.Modified();
+  const auto restoreModified = [&] {
+    if (wasModified && !document.Modified()) {
+      document.SetModified(true);
+    }
+  };
+  Status status = StatusError;
+  try {
+    StreamHolder stream;
+    status = write(stream);
+    if (status == StatusOk) {
+      stream->commit();
+      tellSkippedBackup(*stream, options);
+    } else if (status != StatusCancelled && stream && stream->keptError()) {
+      std::rethrow_exception(stream->keptError());
+    }
+  } catch (const std::bad_alloc&) {
+    restoreModified();
+    throw foundation::EOutOfMemory(foundation::outOfMemoryMessage(file));
+  } catch (...) {
+    restoreModified();
+    throw;
+  }
+  if (status != StatusOk) {
+    restoreModified();
+    return status;
+  }
+  if (!options.asHex) {
+    // Undo goes back as far as the last open or save.
+    document.ClearHistory();
+  }
+  return StatusOk;
 }
 
 }  // namespace
@@ -531,52 +583,105 @@ OpenedGame openSavedGameBytes(foundation::Bytes bytes, std::string_view name,
 
 Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
                      const SaveOptions& options) {
-  // The document clears its Modified once every chunk is written, before the
-  // file is in place; a failure after that must not lose the mark.
-  const bool wasModified = document.Modified();
-  const auto restoreModified = [&] {
-    if (wasModified && !document.Modified()) {
-      document.SetModified(true);
-    }
-  };
-  Status status = StatusError;
-  try {
-    // An uncommitted writer removes its temporary file when it goes.
-    std::unique_ptr<hexfile::TProgressFileStream> stream;
+  return saveThrough(document, file, options, [&](StreamHolder& stream) {
     if (options.asHex) {
       auto hex = std::make_unique<hexfile::THexFileStream>(
           options.progress, file, hexfile::OpenMode::Create, OpenDelimiter, CloseDelimiter);
       hex->setBackupCount(options.backups);
-      status = document.SaveAsHex(*hex);
+      const Status status = document.SaveAsHex(*hex);
       stream = std::move(hex);
-    } else {
-      stream = std::make_unique<hexfile::TProgressFileStream>(options.progress, file,
-                                                              hexfile::OpenMode::Create);
-      stream->setBackupCount(options.backups);
-      status = document.SaveToStream(*stream);
+      return status;
     }
-    if (status == StatusOk) {
-      stream->commit();
-      tellSkippedBackup(*stream, options);
-    } else if (status != StatusCancelled && stream->keptError()) {
-      std::rethrow_exception(stream->keptError());
+    stream = std::make_unique<hexfile::TProgressFileStream>(options.progress, file,
+                                                            hexfile::OpenMode::Create);
+    stream->setBackupCount(options.backups);
+    return document.SaveToStream(*stream);
+  });
+}
+
+// SaveBehind
+
+struct SaveBehind::Writer {
+  TLoM* document = nullptr;
+  std::shared_ptr<LoadTracker> tracker;
+  std::thread thread;
+  // Made, written and left uncommitted by the thread.
+  StreamHolder stream;
+  Status status = StatusError;
+  std::exception_ptr error;
+};
+
+SaveBehind::SaveBehind(std::filesystem::path file, SaveOptions options)
+    : file_(std::move(file)), options_(options) {}
+
+SaveBehind::~SaveBehind() {
+  stopWriter();
+}
+
+void SaveBehind::stopWriter() {
+  if (!writer_) {
+    return;
+  }
+  writer_->tracker->Abandon();
+  if (writer_->thread.joinable()) {
+    writer_->thread.join();
+  }
+  // An uncommitted writer removes its temporary file when it goes.
+  writer_.reset();
+}
+
+void SaveBehind::Follow(TLoM& document) {
+  stopWriter();
+  // Progress is the caller's thread's to report, and hex text has no
+  // writing behind the reading: Finish saves those the usual way.
+  if (options_.asHex || options_.progress != nullptr) {
+    return;
+  }
+  auto writer = std::make_unique<Writer>();
+  writer->document = &document;
+  writer->tracker = std::make_shared<LoadTracker>();
+  Writer& w = *writer;
+  const std::filesystem::path& file = file_;
+  const int backups = options_.backups;
+  try {
+    w.thread = std::thread([&w, &file, backups] {
+      try {
+        w.stream = std::make_unique<hexfile::TProgressFileStream>(nullptr, file,
+                                                                  hexfile::OpenMode::Create);
+        w.stream->setBackupCount(backups);
+        w.status = w.document->SaveBehindLoad(*w.stream, *w.tracker);
+      } catch (...) {
+        w.error = std::current_exception();
+      }
+      w.tracker->WriterLeft();
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: Finish saves the usual way
+  }
+  document.SetLoadTracker(w.tracker);
+  writer_ = std::move(writer);
+}
+
+Status SaveBehind::Finish(TLoM& document) {
+  Writer* const w = writer_.get();
+  if (w != nullptr && w->document == &document && document.Tracker() == w->tracker.get()) {
+    // The document read everything, so the writer ends by itself.
+    w->thread.join();
+    document.SetLoadTracker(nullptr);
+    if (w->status == StatusOk && !w->error) {
+      return saveThrough(document, file_, options_, [&](StreamHolder& stream) {
+        stream = std::move(w->stream);
+        // What SaveToStream does once every chunk is written.
+        document.SetModified(false);
+        return StatusOk;
+      });
     }
-  } catch (const std::bad_alloc&) {
-    restoreModified();
-    throw foundation::EOutOfMemory(foundation::outOfMemoryMessage(file));
-  } catch (...) {
-    restoreModified();
-    throw;
   }
-  if (status != StatusOk) {
-    restoreModified();
-    return status;
-  }
-  if (!options.asHex) {
-    // Undo goes back as far as the last open or save.
-    document.ClearHistory();
-  }
-  return StatusOk;
+  // Whatever kept the writer from a whole copy (a failed write too) is met
+  // again by the usual save, which tells it as ever.
+  document.SetLoadTracker(nullptr);
+  stopWriter();
+  return saveSavedGame(document, file_, options_);
 }
 
 }  // namespace kestrion::savegame

@@ -40,6 +40,12 @@
 // replaces when asked to, and commits. On any failure the file under the name
 // stays as it was and the document's Modified is what it was before.
 //
+// A copy of one file into another (kestrion-cli save) need not wait for the
+// whole read before it writes: a SaveBehind, given to the open, writes the
+// binary form on a thread of its own while the document is still reading
+// (each chunk once read, the places one by one), into a temporary file that
+// only its Finish commits, once the open has returned the document.
+//
 // Ownership: an OpenedGame owns its document; everything else is borrowed for
 // the duration of a call (the user services must outlive the document, as
 // TLoM requires).
@@ -123,6 +129,10 @@ struct OpenOptions {
   /// Also hash the bytes read into the stamp (for the editor's check for
   /// changes on disk; a pass over the bytes that the tool does not need).
   bool hashContent = false;
+  /// Called with every document the open makes, before the document reads
+  /// (an open that falls back to reading the whole file makes another one):
+  /// SaveBehind::Follow. May be empty.
+  std::function<void(TLoM&)> beforeLoad = nullptr;
 };
 
 /// A file read and, for hex text, converted: the binary image of a saved game,
@@ -210,5 +220,41 @@ struct SaveOptions {
 /// nothing of the save remains and Modified is as it was before the call.
 /// Memory that runs out raises foundation::EOutOfMemory naming file.
 Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const SaveOptions& options);
+
+/// A binary save that writes a document while it is still being read, on a
+/// thread of its own (TLoM::SaveBehindLoad), for a copy of one file into
+/// another (kestrion-cli save): the writing then takes little more time than
+/// the reading. Given to the open (OpenOptions::beforeLoad, Follow), it
+/// follows each document the open makes; once the open has returned the
+/// document, Finish completes the save of that document exactly as
+/// saveSavedGame would: the same bytes, backups, commit, result and errors.
+/// The file under the name is replaced only by that commit; an open that
+/// fails leaves it alone, and the temporary file goes. Where the writing does
+/// not follow (hex text, a save with progress, no thread to be had, a document
+/// other than the one followed, a writing that failed), Finish saves the
+/// document the usual way, which tells any failure as ever.
+class SaveBehind {
+ public:
+  SaveBehind(std::filesystem::path file, SaveOptions options);
+  /// Waits for the writer and removes what it wrote, unless Finish committed.
+  ~SaveBehind();
+  SaveBehind(const SaveBehind&) = delete;
+  SaveBehind& operator=(const SaveBehind&) = delete;
+
+  /// Starts the writer on a document about to read; a writer that followed
+  /// an earlier document gives up first.
+  void Follow(TLoM& document);
+  /// After the open: saveSavedGame(document, file, options), of which the
+  /// writer has done most of the writing.
+  Status Finish(TLoM& document);
+
+ private:
+  struct Writer;
+  void stopWriter();
+
+  std::filesystem::path file_;
+  SaveOptions options_;
+  std::unique_ptr<Writer> writer_;
+};
 
 }  // namespace kestrion::savegame

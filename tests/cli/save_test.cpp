@@ -161,6 +161,10 @@ TEST_F(CliWrite, NotASavedGame) {
   result = run({"save", path("fehlt.sav"), path("out.sav")});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("fehlt.sav"), std::string::npos);
+  // The refusal is all that is told, also where OUT could not be written.
+  result = run({"save", path("data.bin"), path("fehlt/out.sav")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, path("data.bin") + " ist keine LoM-Datei.\n");
   EXPECT_EQ(files(), (std::set<std::string>{"Grüße.txt", "data.bin"}));
 }
 

@@ -648,5 +648,174 @@ TEST_F(SavedGameSave, ABackupNameThatCannotExistIsToldAndTheSaveGoesOn) {
   EXPECT_TRUE(told.messages.empty());
 }
 
+// A game of several megabytes: the writer behind the load has places to
+// wait for and the load has places left when it fails.
+foundation::Bytes largeGameBytes() {
+  fixture::SavedGame large = fixture::varied(93);
+  const std::vector<fixture::Place> places = large.places;
+  for (int copy = 0; copy < 60; ++copy) {
+    large.places.insert(large.places.end(), places.begin(), places.end());
+  }
+  return fixture::write(large).bytes;
+}
+
+std::size_t fileCount(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// An open that a SaveBehind follows.
+OpenOptions followedBy(SaveBehind& behind) {
+  OpenOptions options;
+  options.beforeLoad = [&behind](TLoM& document) { behind.Follow(document); };
+  return options;
+}
+
+// The file written behind the load is the one the usual save writes, from a
+// saved game (read from the file) and from hex text (read from its image),
+// with the same backup.
+TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
+  const std::pair<const char*, foundation::Bytes> games[] = {
+      {"92", gameBytes(92)}, {"93", gameBytes(93)}, {"large", largeGameBytes()}};
+  for (const auto& [name, bytes] : games) {
+    for (const bool hex : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game"));
+      test::TempDir dir;
+      const fs::path in = dir / "Spiel";
+      const fs::path target = dir / "Ziel.sav";
+      test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
+      test::writeFileText(target, "alt");
+      test::RecordingServices services;
+      SaveBehind behind(target, {false, 5, nullptr});
+      const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
+      ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
+      EXPECT_EQ(test::readFileBytes(target), bytes);
+      EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
+      EXPECT_EQ(fileCount(dir.path()), 3u);
+      EXPECT_EQ(opened.document->Tracker(), nullptr);
+      EXPECT_FALSE(opened.document->Modified());
+      EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
+      EXPECT_TRUE(services.messages.empty());
+    }
+  }
+}
+
+// An open that fails, early or late, leaves the target as it was and no
+// temporary file, whatever the writer behind it had written.
+TEST(SaveBehind, AnOpenThatFailsLeavesTheTargetAlone) {
+  const foundation::Bytes intact = largeGameBytes();
+  ChunkOffsets offsets{};
+  ASSERT_EQ(LocateChunks(intact, offsets), 0);
+  const auto at = [&](int chunk) { return static_cast<std::size_t>(offsets[chunk]); };
+  struct Case {
+    const char* what;
+    std::function<void(foundation::Bytes&)> damage;
+  };
+  const Case cases[] = {
+      {"an unknown version", [](foundation::Bytes& b) { b[VersionTagOffset + 8] = 95; }},
+      {"the user tag broken", [&](foundation::Bytes& b) { b[at(ChunkUser) + 6] = 'X'; }},
+      {"cut in the player chunk", [&](foundation::Bytes& b) { b.resize(at(ChunkPlayers) + 20); }},
+      {"the alarm tag broken", [&](foundation::Bytes& b) { b[at(ChunkAlarm) + 6] = 'X'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    foundation::Bytes bytes = intact;
+    c.damage(bytes);
+    test::writeFileBytes(dir / "Spiel.sav", bytes);
+    test::writeFileText(dir / "Ziel.sav", "alt");
+    test::RecordingServices services;
+    {
+      SaveBehind behind(dir / "Ziel.sav", {false, 5, nullptr});
+      EXPECT_THROW(openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind)),
+                   std::exception);
+    }
+    EXPECT_EQ(test::readFileText(dir / "Ziel.sav"), "alt");
+    EXPECT_EQ(fileCount(dir.path()), 2u);
+  }
+}
+
+// Finish saves the document it is given: the one followed from the writing
+// behind, any other (one the writer did not follow, or followed before
+// another) the usual way. A followed document that goes before Finish takes
+// its writer with it.
+TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
+  const foundation::Bytes bytes = largeGameBytes();
+  const foundation::Bytes other = gameBytes(92);
+  test::TempDir dir;
+  const fs::path target = dir / "Ziel.sav";
+  {
+    test::CoreDocument first;
+    test::CoreDocument second;
+    SaveBehind behind(target, {false, 0, nullptr});
+    behind.Follow(first.document);
+    behind.Follow(second.document);
+    ASSERT_EQ(test::loadImage(first.document, other), StatusOk);
+    ASSERT_EQ(test::loadImage(second.document, bytes), StatusOk);
+    ASSERT_EQ(behind.Finish(second.document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(target), bytes);
+  }
+  {
+    test::CoreDocument followed;
+    test::CoreDocument unfollowed;
+    SaveBehind behind(target, {false, 0, nullptr});
+    behind.Follow(followed.document);
+    ASSERT_EQ(test::loadImage(followed.document, bytes), StatusOk);
+    ASSERT_EQ(test::loadImage(unfollowed.document, other), StatusOk);
+    ASSERT_EQ(behind.Finish(unfollowed.document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(target), other);
+  }
+  {
+    SaveBehind behind(target, {false, 0, nullptr});
+    auto gone = std::make_unique<test::CoreDocument>();
+    behind.Follow(gone->document);
+    ASSERT_EQ(test::loadImage(gone->document, bytes), StatusOk);
+    gone.reset();
+  }
+  EXPECT_EQ(test::readFileBytes(target), other);
+  EXPECT_EQ(fileCount(dir.path()), 1u);
+}
+
+// A write or a commit that fails behind the load is told as the usual save
+// tells it, and leaves the file, the document's mark and no other file.
+TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
+  const foundation::Bytes bytes = largeGameBytes();
+  for (const foundation::WriteStage stage :
+       {foundation::WriteStage::Write, foundation::WriteStage::Rename}) {
+    SCOPED_TRACE(stage == foundation::WriteStage::Write ? "write" : "rename");
+    test::TempDir dir;
+    const fs::path target = dir / "Ziel.sav";
+    test::writeFileBytes(dir / "Spiel.sav", bytes);
+    test::writeFileText(target, "alt");
+    int writes = 0;
+    const FaultGuard fault([&](foundation::WriteStage asked) {
+      // Every write after the first fails: the record classes are in the
+      // middle of the document then.
+      return asked == stage && (stage != foundation::WriteStage::Write || ++writes >= 2) ? EIO : 0;
+    });
+    test::RecordingServices services;
+    SaveBehind behind(target, {false, 5, nullptr});
+    const OpenedGame opened =
+        openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    try {
+      behind.Finish(*opened.document);
+      FAIL() << "the save succeeded";
+    } catch (const foundation::EWriteError& error) {
+      EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
+    }
+    EXPECT_FALSE(opened.document->Modified());
+    EXPECT_EQ(test::readFileText(target), "alt");
+    EXPECT_EQ(fileCount(dir.path()), 2u);
+  }
+  test::TempDir dir;
+  test::writeFileBytes(dir / "Spiel.sav", bytes);
+  test::RecordingServices services;
+  SaveBehind behind(dir / "fehlt" / "Ziel.sav", {false, 0, nullptr});
+  const OpenedGame opened =
+      openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+  EXPECT_THROW(behind.Finish(*opened.document), foundation::EFOpenError);
+  EXPECT_EQ(fileCount(dir.path()), 1u);
+}
+
 }  // namespace
 }  // namespace kestrion::savegame
