@@ -16,6 +16,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
+#include "foundation/thread_priority.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "savegame/document.h"
@@ -645,6 +646,7 @@ void SaveBehind::Follow(TLoM& document) {
   const int backups = options_.backups;
   try {
     w.thread = std::thread([&w, &file, backups] {
+      foundation::LowerThisThreadsPriority();
       try {
         w.stream = std::make_unique<hexfile::TProgressFileStream>(nullptr, file,
                                                                   hexfile::OpenMode::Create);
