@@ -120,6 +120,9 @@ time_game() {
   local sav="$kind.sav" txt="$kind.txt"
   "$fixture" "$kind" "$sav"
   "$cli" tohex --no-backup "$sav" "$txt"
+  # The games just made are on the disk before the first run, not being
+  # written back during it.
+  sync
   local size text
   size=$(stat -c %s "$sav")
   text=$(stat -c %s "$txt")
