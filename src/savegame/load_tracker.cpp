@@ -33,6 +33,11 @@ void LoadTracker::PlaceRead(TPartyContainer* place) {
   }
 }
 
+int LoadTracker::ChunksRead() {
+  const std::lock_guard lock(mutex_);
+  return chunksRead_;
+}
+
 void LoadTracker::Abandon() {
   std::unique_lock lock(mutex_);
   abandoned_ = true;

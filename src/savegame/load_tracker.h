@@ -39,6 +39,8 @@ class LoadTracker {
   void PlacesAnnounced(std::int32_t count);
   /// The next place is read and added to the list.
   void PlaceRead(TPartyContainer* place);
+  /// How many chunks are read (all of them once the load succeeded).
+  int ChunksRead();
   /// Nothing more comes: a waiting writer gives up. Returns once the writer
   /// has left the document (at once when it already has).
   void Abandon();

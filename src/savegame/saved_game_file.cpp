@@ -666,7 +666,8 @@ void SaveBehind::Follow(TLoM& document) {
 
 Status SaveBehind::Finish(TLoM& document) {
   Writer* const w = writer_.get();
-  if (w != nullptr && w->document == &document && document.Tracker() == w->tracker.get()) {
+  if (w != nullptr && w->document == &document && document.Tracker() == w->tracker.get() &&
+      w->tracker->ChunksRead() == ChunkCount) {
     // The document read everything, so the writer ends by itself.
     w->thread.join();
     document.SetLoadTracker(nullptr);

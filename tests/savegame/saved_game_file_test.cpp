@@ -766,6 +766,20 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
     EXPECT_EQ(test::readFileBytes(target), other);
   }
   {
+    // Followed but never read: no writer to wait for, the usual save.
+    test::CoreDocument unread;
+    test::CoreDocument fresh;
+    SaveBehind behind(dir / "Leer.sav", {false, 0, nullptr});
+    behind.Follow(unread.document);
+    const Status usual = saveSavedGame(fresh.document, dir / "Frisch.sav", {false, 0, nullptr});
+    ASSERT_EQ(behind.Finish(unread.document), usual);
+    if (usual == StatusOk) {
+      EXPECT_EQ(test::readFileBytes(dir / "Leer.sav"), test::readFileBytes(dir / "Frisch.sav"));
+      fs::remove(dir / "Leer.sav");
+      fs::remove(dir / "Frisch.sav");
+    }
+  }
+  {
     SaveBehind behind(target, {false, 0, nullptr});
     auto gone = std::make_unique<test::CoreDocument>();
     behind.Follow(gone->document);
