@@ -744,26 +744,30 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
   const foundation::Bytes other = gameBytes(92);
   test::TempDir dir;
   const fs::path target = dir / "Ziel.sav";
-  {
-    test::CoreDocument first;
-    test::CoreDocument second;
+  // Two documents, the large game and another; the followed ones in order,
+  // the one finished.
+  struct Case {
+    const char* what;
+    std::vector<int> followed;
+    int finished;
+  };
+  const Case cases[] = {
+      {"the other followed, then the large one", {1, 0}, 0},
+      {"the large one followed, the other finished", {0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CoreDocument documents[2];
+    const foundation::Bytes* const games[2] = {&bytes, &other};
     SaveBehind behind(target, {false, 0, nullptr});
-    behind.Follow(first.document);
-    behind.Follow(second.document);
-    ASSERT_EQ(test::loadImage(first.document, other), StatusOk);
-    ASSERT_EQ(test::loadImage(second.document, bytes), StatusOk);
-    ASSERT_EQ(behind.Finish(second.document), StatusOk);
-    EXPECT_EQ(test::readFileBytes(target), bytes);
-  }
-  {
-    test::CoreDocument followed;
-    test::CoreDocument unfollowed;
-    SaveBehind behind(target, {false, 0, nullptr});
-    behind.Follow(followed.document);
-    ASSERT_EQ(test::loadImage(followed.document, bytes), StatusOk);
-    ASSERT_EQ(test::loadImage(unfollowed.document, other), StatusOk);
-    ASSERT_EQ(behind.Finish(unfollowed.document), StatusOk);
-    EXPECT_EQ(test::readFileBytes(target), other);
+    for (const int k : c.followed) {
+      behind.Follow(documents[k].document);
+    }
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(test::loadImage(documents[k].document, *games[k]), StatusOk);
+    }
+    ASSERT_EQ(behind.Finish(documents[c.finished].document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(target), *games[c.finished]);
   }
   {
     // Followed but never read: no writer to wait for, the usual save.
