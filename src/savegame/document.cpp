@@ -132,16 +132,6 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
   const auto chunks = Chunks(*this);
   Status status = StatusOk;
   {
-    // A writer that follows the load gives up unless every chunk was read.
-    struct AbandonUnlessRead {
-      LoadTracker* tracker;
-      bool read = false;
-      ~AbandonUnlessRead() {
-        if (tracker != nullptr && !read) {
-          tracker->Abandon();
-        }
-      }
-    } follower{tracker_.get()};
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
       ExpectChunkTag(stream, k);
@@ -158,7 +148,6 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
         tracker_->ChunkRead(k);
       }
     }
-    follower.read = status == StatusOk;
   }
   // Reading changed every object outside a step: the history starts here.
   history_.Clear();

@@ -141,8 +141,8 @@ class TLoM {
 
   /// The tracker that LoadFromStream tells what it has read, for a writer that
   /// follows it (SaveBehindLoad); null for none. Shared with the writer; the
-  /// document abandons it when a load does not read everything and when the
-  /// document goes.
+  /// document abandons it when it goes (an open drops a document that did not
+  /// read everything).
   void SetLoadTracker(std::shared_ptr<LoadTracker> tracker) { tracker_ = std::move(tracker); }
   LoadTracker* Tracker() const { return tracker_.get(); }
 

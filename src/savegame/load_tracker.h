@@ -10,10 +10,10 @@
 // writer may write them while the load reads on. The writer takes the places
 // from the tracker, never from the list, whose storage grows as places come.
 //
-// A load that does not read everything (an error, a cancel, a file that turned
-// out to be no saved game) and a document that goes abandon the tracker:
-// Abandon wakes the writer, which gives up, and returns only once the writer
-// has left the document.
+// A document that goes abandons its tracker (an open drops a document whose
+// load did not read everything: an error, a cancel, a file that turned out to
+// be no saved game): Abandon wakes the writer, which gives up, and returns
+// only once the writer has left the document.
 
 #include <condition_variable>
 #include <cstddef>

@@ -666,11 +666,13 @@ void SaveBehind::Follow(TLoM& document) {
 
 Status SaveBehind::Finish(TLoM& document) {
   Writer* const w = writer_.get();
-  if (w != nullptr && w->document == &document && document.Tracker() == w->tracker.get() &&
-      w->tracker->ChunksRead() == ChunkCount) {
+  const bool followed = w != nullptr && w->document == &document &&
+                        document.Tracker() == w->tracker.get() &&
+                        w->tracker->ChunksRead() == ChunkCount;
+  document.SetLoadTracker(nullptr);
+  if (followed) {
     // The document read everything, so the writer ends by itself.
     w->thread.join();
-    document.SetLoadTracker(nullptr);
     if (w->status == StatusOk && !w->error) {
       return saveThrough(document, file_, options_, [&](StreamHolder& stream) {
         stream = std::move(w->stream);
@@ -682,7 +684,6 @@ Status SaveBehind::Finish(TLoM& document) {
   }
   // Whatever kept the writer from a whole copy (a failed write too) is met
   // again by the usual save, which tells it as ever.
-  document.SetLoadTracker(nullptr);
   stopWriter();
   return saveSavedGame(document, file_, options_);
 }
