@@ -19,6 +19,10 @@
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kestrion::hexfile {
 
 using namespace foundation::literals;
@@ -121,6 +125,239 @@ const std::array<std::uint16_t, 65536>& pairValues() {
   return table;
 }
 
+// Runs of bytes, the white space between them and plain comments, 32
+// characters at a time, where the processor has AVX2; elsewhere, and for
+// whatever these windows leave, the token steps below do it all.
+//
+// Each window of 32 characters is read up to its first character that is
+// neither a hex digit nor white space. Digits pair up in the order they come,
+// across windows: the first digit of each pair lies after an even number of
+// digits. Every run of digits must be of even length, which holds when each
+// run begins after an even number of digits and the count is even at the
+// other character where the window stops and wherever a run ends. The bytes
+// of the pairs are gathered eight lanes at a time by a table of shuffles. A
+// comment at the stop is skipped when it closes before any other opening
+// delimiter or zero byte; anything else there is left to the token steps.
+// Where a window breaks the rule, the conversion goes back to the start of
+// the run it is in (the last place between tokens, with its bytes and
+// tokens) and leaves the rest to the token steps, which find the error.
+
+// Windows read and write at most this far: 33 characters, and 4 bytes plus
+// an 8-byte store behind the 12 bytes of the first 24 lanes, i.e. 20 bytes
+// for at least 40 characters, with one byte of a pair begun in the window
+// before. Every caller's room for bytes holds half of its characters up to
+// stop.
+constexpr std::size_t BlockReach = 64;
+// Tokens a window yields at most: 16 bytes and a comment. The token clock
+// must have more left.
+constexpr std::uint32_t BlockTokens = 17;
+
+// Where the windows stand: the index of the next character, the place for the
+// next byte and the token clock.
+struct BlockRun {
+  std::size_t i = 0;
+  std::uint8_t* out = nullptr;
+  std::uint32_t untilReport = 0;
+};
+
+// Converts windows from run.i on while they lie before stop and the token
+// clock has more than BlockTokens left; run ends between two tokens.
+using BlockConverter = void (*)(const unsigned char* chars, std::size_t stop, unsigned char open,
+                                unsigned char close, BlockRun& run);
+
+#if defined(__x86_64__)
+
+// For each 8-bit mask, the indexes of its set bits in order (the lanes a
+// shuffle gathers), the rest 0x80 (a zero byte).
+constexpr std::array<std::uint64_t, 256> GatherIndexes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t mask = 0; mask < table.size(); ++mask) {
+    std::uint64_t indexes = 0x8080808080808080U;
+    unsigned slot = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      if ((mask >> lane & 1) != 0) {
+        indexes &= ~(std::uint64_t{0xFF} << (8 * slot));
+        indexes |= std::uint64_t{lane} << (8 * slot);
+        ++slot;
+      }
+    }
+    table[mask] = indexes;
+  }
+  return table;
+}();
+
+// Stores the bytes of the first eight lanes of pairs that lanes marks at to,
+// and moves to on behind them; the eight bytes from to on may be overwritten.
+__attribute__((target("avx2,popcnt"))) inline void gatherPairs(std::uint8_t*& to, __m128i pairs,
+                                                               std::uint32_t lanes) {
+  const __m128i indexes = _mm_cvtsi64_si128(static_cast<long long>(GatherIndexes[lanes]));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pairs, indexes));
+  to += __builtin_popcount(lanes);
+}
+
+// The character classes of 32 characters.
+struct WindowClasses {
+  __m256i digit;   // hex digits
+  __m256i letter;  // hex digits "A"-"F" and "a"-"f"
+};
+
+__attribute__((target("avx2,popcnt"))) inline WindowClasses classify(__m256i window) {
+  // Signed comparisons: characters from 0x80 on are negative and no digit.
+  const __m256i decimal = _mm256_and_si256(_mm256_cmpgt_epi8(window, _mm256_set1_epi8('0' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), window));
+  const __m256i lower = _mm256_or_si256(window, _mm256_set1_epi8(0x20));
+  const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
+                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
+  return {_mm256_or_si256(decimal, letter), letter};
+}
+
+// The value of each lane that holds a hex digit.
+__attribute__((target("avx2,popcnt"))) inline __m256i nibblesOf(__m256i window, __m256i letter) {
+  return _mm256_add_epi8(_mm256_and_si256(window, _mm256_set1_epi8(0x0F)),
+                         _mm256_and_si256(letter, _mm256_set1_epi8(9)));
+}
+
+// Lanes below the given one (0..32).
+inline std::uint32_t lanesBelow(unsigned lane) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << lane) - 1);
+}
+
+__attribute__((target("avx2,popcnt"))) void convertBlocksAvx2(const unsigned char* chars,
+                                                              std::size_t stop, unsigned char open,
+                                                              unsigned char close, BlockRun& run) {
+  std::size_t i = run.i;
+  std::uint8_t* to = run.out;
+  std::uint32_t tokensLeft = run.untilReport;
+  // The last place between two tokens, where the token steps may go on.
+  BlockRun safe = run;
+  std::uint32_t oddDigits = 0;  // 1: a pair's first digit was the last one
+  std::uint32_t inRun = 0;      // 1: the window before ended with a digit
+  const __m256i blank = _mm256_set1_epi8(' ');
+  const __m256i tab = _mm256_set1_epi8('\t');
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i carriageReturn = _mm256_set1_epi8('\r');
+  const __m256i opening = _mm256_set1_epi8(static_cast<char>(open));
+  const __m256i closing = _mm256_set1_epi8(static_cast<char>(close));
+  const __m256i zero = _mm256_setzero_si256();
+  for (;;) {
+    if (i + BlockReach > stop || tokensLeft <= BlockTokens) {
+      break;
+    }
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i + 1));
+    const WindowClasses classes = classify(window);
+    const __m256i space = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(window, blank), _mm256_cmpeq_epi8(window, tab)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(window, lineFeed),
+                        _mm256_cmpeq_epi8(window, carriageReturn)));
+    const auto digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(classes.digit));
+    const auto spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
+
+    // The lanes taken: those before the first other character.
+    const std::uint32_t other = ~(digits | spaces);
+    const unsigned stopLane = other == 0 ? 32 : static_cast<unsigned>(__builtin_ctz(other));
+    const std::uint32_t digitsTaken = digits & lanesBelow(stopLane);
+    // Bit n: an odd number of digits before lane n.
+    std::uint32_t odd = digitsTaken;
+    odd ^= odd << 1;
+    odd ^= odd << 2;
+    odd ^= odd << 4;
+    odd ^= odd << 8;
+    odd ^= odd << 16;
+    odd = (odd ^ (0U - oddDigits)) << 1 | oddDigits;
+    const std::uint32_t starts = digitsTaken & ~(digitsTaken << 1 | inRun);
+    const std::uint32_t firstDigits = digitsTaken & ~odd;
+    const std::uint32_t lastDigit = digitsTaken >> 31;
+    const auto oddAtEnd = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(odd) |
+         std::uint64_t{oddDigits ^ (__builtin_popcount(digitsTaken) & 1)} << 32) >>
+            stopLane &
+        1);
+    // A run begun after an odd number of digits, or an odd number where the
+    // digits end: the run before was odd.
+    if ((starts & odd) != 0 || (oddAtEnd != 0 && lastDigit == 0)) {
+      break;
+    }
+
+    // Each lane's nibble beside the next lane's, as the byte they make where
+    // the lane holds the first digit of a pair.
+    const __m256i pairs = _mm256_or_si256(_mm256_slli_epi16(nibblesOf(window, classes.letter), 4),
+                                          nibblesOf(after, classify(after).letter));
+    const __m128i low = _mm256_castsi256_si128(pairs);
+    const __m128i high = _mm256_extracti128_si256(pairs, 1);
+    std::uint8_t* const before = to;
+    gatherPairs(to, low, firstDigits & 0xFF);
+    gatherPairs(to, _mm_srli_si128(low, 8), firstDigits >> 8 & 0xFF);
+    gatherPairs(to, high, firstDigits >> 16 & 0xFF);
+    gatherPairs(to, _mm_srli_si128(high, 8), firstDigits >> 24);
+    const std::uint32_t tokensBefore = tokensLeft;
+    tokensLeft -= static_cast<std::uint32_t>(__builtin_popcount(firstDigits));
+
+    if (stopLane == 32) {
+      // A run that goes on behind the window: the place between tokens is
+      // its start, if it began in this window.
+      const unsigned runStart =
+          lastDigit == 0 ? 32U : 31U - static_cast<unsigned>(__builtin_clz(starts | 1));
+      const auto bytesBefore =
+          static_cast<std::uint32_t>(__builtin_popcount(firstDigits & lanesBelow(runStart)));
+      if (lastDigit == 0 || starts != 0) {
+        safe = {i + runStart, before + bytesBefore, tokensBefore - bytesBefore};
+      }
+      oddDigits = oddAtEnd;
+      inRun = lastDigit;
+      i += 32;
+      continue;
+    }
+    // The window stops at another character, between two tokens.
+    i += stopLane;
+    oddDigits = 0;
+    inRun = 0;
+    safe = {i, to, tokensLeft};
+    if (chars[i] != open) {
+      break;  // an error for the token steps
+    }
+    // A comment closing before any opening delimiter or zero byte in it.
+    std::size_t at = i + 1;
+    std::uint32_t ends = 0;
+    while (at + 32 <= stop) {
+      const __m256i inside = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + at));
+      ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(inside, opening), _mm256_cmpeq_epi8(inside, closing)),
+          _mm256_cmpeq_epi8(inside, zero))));
+      if (ends != 0) {
+        break;
+      }
+      at += 32;
+    }
+    if (ends == 0) {
+      break;
+    }
+    at += static_cast<std::size_t>(__builtin_ctz(ends));
+    if (chars[at] != close) {
+      break;  // nested, or a zero byte in it: the token steps judge it
+    }
+    i = at + 1;
+    --tokensLeft;
+    safe = {i, to, tokensLeft};
+  }
+  run = safe;
+}
+
+BlockConverter blockConverter() {
+  static const BlockConverter chosen =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? &convertBlocksAvx2
+                                                                         : nullptr;
+  return chosen;
+}
+
+#else
+
+BlockConverter blockConverter() {
+  return nullptr;
+}
+
+#endif
+
 // Where a stretch of the conversion ended.
 struct Stretch {
   std::size_t end = 0;          // 0-based index behind the last token
@@ -163,6 +400,7 @@ class Converter {
     // Runs of digit pairs take a faster way unless the opening delimiter is
     // itself a digit.
     pairs_ = DigitValues[open_] == NoDigit ? &pairValues() : nullptr;
+    blocks_ = plainDelimiters() ? blockConverter() : nullptr;
   }
 
   std::size_t length() const { return length_; }
@@ -189,6 +427,7 @@ class Converter {
     const std::array<std::uint16_t, 65536>* const pairTable = pairs_;
     const unsigned char open = open_;
     const unsigned char close = close_;
+    const BlockConverter blocks = blocks_;
     std::size_t i = begin;
     // Counted here, where it stays in a register; the clock takes it back on
     // the way out.
@@ -210,6 +449,13 @@ class Converter {
       return result;
     };
     for (;;) {
+      if (blocks != nullptr) {
+        BlockRun windows{i, out, untilReport};
+        blocks(chars, stop, open, close, windows);
+        i = windows.i;
+        out = windows.out;
+        untilReport = windows.untilReport;
+      }
       std::uint8_t kind = ClassSpace;
       while (i < stop && (kind = classes[chars[i]]) == ClassSpace) {
         ++i;
@@ -296,6 +542,7 @@ class Converter {
   unsigned char close_;
   std::array<std::uint8_t, 256> classes_{};
   const std::array<std::uint16_t, 65536>* pairs_ = nullptr;
+  BlockConverter blocks_ = nullptr;
 };
 
 // Reports the share of the text converted by the calling thread (the tokens

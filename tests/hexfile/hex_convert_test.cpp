@@ -212,14 +212,28 @@ bool referenceSkipComment(const std::string& text, std::int64_t& position) {
   return false;
 }
 
-Converted referenceConvert(const std::string& text) {
+// round(part / whole * 100), halves to the even neighbour.
+int percentOf(std::int64_t part, std::int64_t whole) {
+  const std::int64_t quotient = part * 100 / whole;
+  const std::int64_t twice = part * 100 % whole * 2;
+  return static_cast<int>(quotient + (twice > whole || (twice == whole && quotient % 2 != 0)));
+}
+
+// With reports: the percentages the conversion of a text shorter than 4 MiB
+// reports, behind every 501st token.
+Converted referenceConvert(const std::string& text, std::vector<int>* reports = nullptr) {
   Converted result;
   result.code = 0;
   result.position = 0;
   const auto length = static_cast<std::int64_t>(text.size());
   auto at = [&](std::int64_t position) { return text[static_cast<std::size_t>(position - 1)]; };
   std::int64_t position = 1;
+  std::int64_t tokens = 0;
   while (position <= length) {
+    if (reports != nullptr && tokens == 501) {
+      reports->push_back(percentOf(position, length));
+      tokens = 0;
+    }
     while (position <= length &&
            std::string_view(" \t\r\n").find(at(position)) != std::string_view::npos) {
       ++position;
@@ -227,6 +241,7 @@ Converted referenceConvert(const std::string& text) {
     if (position > length) {
       break;
     }
+    ++tokens;
     if (at(position) == '(') {
       if (!referenceSkipComment(text, position)) {
         return {{}, 1, position};
@@ -242,6 +257,9 @@ Converted referenceConvert(const std::string& text) {
           static_cast<std::uint8_t>(hexValue(at(position)) * 16 + hexValue(at(position + 1))));
       position += 2;
     }
+  }
+  if (reports != nullptr && tokens == 501) {
+    reports->push_back(percentOf(position, length));
   }
   return result;
 }
@@ -265,6 +283,49 @@ TEST(HexTextToBinary, ArbitraryTextAgreesWithTheReference) {
       EXPECT_LE(result.image.size(), text.size() / 2);
     }
   }
+}
+
+// Texts of some thousand characters as a hex text is made (runs of digits,
+// white space, line ends and comments), now and then broken: an odd run, a
+// character that is no digit, a closing delimiter, a nested or unclosed
+// comment, a zero byte in one.
+std::string hexLikeText(std::mt19937& random) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  const std::string spaces = " \t\r\n";
+  auto chance = [&random](unsigned in) { return random() % in == 0; };
+  const std::size_t length = 64 + random() % 3000;
+  std::string text;
+  while (text.size() < length) {
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2: {
+        std::size_t run = 2 * (random() % (chance(4) ? 48 : 6)) + (chance(150) ? 1 : 0);
+        while (run-- > 0) {
+          text += digits[random() % digits.size()];
+        }
+        break;
+      }
+      case 3:
+      case 4:
+        text += std::string(1 + random() % 3, spaces[random() % spaces.size()]);
+        break;
+      case 5:
+        text += "\r\n" + std::string(random() % 8, '\t');
+        break;
+      case 6:
+        text += "(Typ: ";
+        text += chance(40) ? "(innen)" : chance(40) ? std::string(1, '\0') : "";
+        text += std::string(random() % 40, 'x') + (chance(300) ? "" : ")");
+        break;
+      default:
+        if (chance(60)) {
+          text += "G)\xFF"[random() % 3];
+        }
+        break;
+    }
+  }
+  return text;
 }
 
 // Texts of about 5 MiB, converted in two halves at once, the second from a
@@ -371,6 +432,29 @@ void expectAsWholeText(const std::string& name, const std::string& text) {
     EXPECT_EQ(pieces.outcome, HexFileOutcome::NeedsWholeText) << name;
     EXPECT_TRUE(pieces.image.empty()) << name;
   }
+}
+
+TEST(HexTextToBinary, HexLikeTextsAgreeWithTheReference) {
+  std::mt19937 random(20261216);
+  int failed = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = hexLikeText(random);
+    test::RecordingProgress progress;
+    const Converted result = convert(text, &progress);
+    std::vector<int> reports;
+    const Converted expected = referenceConvert(text, &reports);
+    ASSERT_EQ(result.code, expected.code) << round;
+    ASSERT_EQ(result.position, expected.position) << round;
+    ASSERT_EQ(result.image, expected.image) << round;
+    ASSERT_EQ(progress.reports, reports) << round;
+    failed += result.code != 0 ? 1 : 0;
+    if (round % 10 == 0) {
+      expectAsWholeText(std::to_string(round), text);
+    }
+  }
+  // Both outcomes drawn often enough to matter.
+  EXPECT_GT(failed, 300);
+  EXPECT_LT(failed, 1200);
 }
 
 TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
