@@ -142,6 +142,21 @@ const std::array<std::uint16_t, 65536>& pairValues() {
 // the run it is in (the last place between tokens, with its bytes and
 // tokens) and leaves the rest to the token steps, which find the error.
 
+// Where the windows stand: the index of the next character, the place for the
+// next byte and the token clock.
+struct BlockRun {
+  std::size_t i = 0;
+  std::uint8_t* out = nullptr;
+  std::uint32_t untilReport = 0;
+};
+
+// Converts windows from run.i on while they lie well before stop and the
+// token clock has more left than a window takes; run ends between two tokens.
+using BlockConverter = void (*)(const unsigned char* chars, std::size_t stop, unsigned char open,
+                                unsigned char close, BlockRun& run);
+
+#if defined(__x86_64__)
+
 // Windows read and write at most this far: 33 characters, and 4 bytes plus
 // an 8-byte store behind the 12 bytes of the first 24 lanes, i.e. 20 bytes
 // for at least 40 characters, with one byte of a pair begun in the window
@@ -151,21 +166,6 @@ constexpr std::size_t BlockReach = 64;
 // Tokens a window yields at most: 16 bytes and a comment. The token clock
 // must have more left.
 constexpr std::uint32_t BlockTokens = 17;
-
-// Where the windows stand: the index of the next character, the place for the
-// next byte and the token clock.
-struct BlockRun {
-  std::size_t i = 0;
-  std::uint8_t* out = nullptr;
-  std::uint32_t untilReport = 0;
-};
-
-// Converts windows from run.i on while they lie before stop and the token
-// clock has more than BlockTokens left; run ends between two tokens.
-using BlockConverter = void (*)(const unsigned char* chars, std::size_t stop, unsigned char open,
-                                unsigned char close, BlockRun& run);
-
-#if defined(__x86_64__)
 
 // For each 8-bit mask, the indexes of its set bits in order (the lanes a
 // shuffle gathers), the rest 0x80 (a zero byte).
@@ -239,10 +239,7 @@ __attribute__((target("avx2,popcnt"))) void convertBlocksAvx2(const unsigned cha
   const __m256i opening = _mm256_set1_epi8(static_cast<char>(open));
   const __m256i closing = _mm256_set1_epi8(static_cast<char>(close));
   const __m256i zero = _mm256_setzero_si256();
-  for (;;) {
-    if (i + BlockReach > stop || tokensLeft <= BlockTokens) {
-      break;
-    }
+  while (i + BlockReach <= stop && tokensLeft > BlockTokens) {
     const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i));
     const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i + 1));
     const WindowClasses classes = classify(window);

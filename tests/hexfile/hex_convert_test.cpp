@@ -230,10 +230,6 @@ Converted referenceConvert(const std::string& text, std::vector<int>* reports = 
   std::int64_t position = 1;
   std::int64_t tokens = 0;
   while (position <= length) {
-    if (reports != nullptr && tokens == 501) {
-      reports->push_back(percentOf(position, length));
-      tokens = 0;
-    }
     while (position <= length &&
            std::string_view(" \t\r\n").find(at(position)) != std::string_view::npos) {
       ++position;
@@ -241,7 +237,6 @@ Converted referenceConvert(const std::string& text, std::vector<int>* reports = 
     if (position > length) {
       break;
     }
-    ++tokens;
     if (at(position) == '(') {
       if (!referenceSkipComment(text, position)) {
         return {{}, 1, position};
@@ -257,9 +252,9 @@ Converted referenceConvert(const std::string& text, std::vector<int>* reports = 
           static_cast<std::uint8_t>(hexValue(at(position)) * 16 + hexValue(at(position + 1))));
       position += 2;
     }
-  }
-  if (reports != nullptr && tokens == 501) {
-    reports->push_back(percentOf(position, length));
+    if (reports != nullptr && ++tokens % 501 == 0) {
+      reports->push_back(percentOf(position, length));
+    }
   }
   return result;
 }
