@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench_support.h"
 #include "foundation/file_stream.h"
 #include "foundation/large_memory.h"
@@ -180,7 +183,18 @@ void BM_SaveAsHex(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAsHex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The argument: the characters converted at a time where they can be (0: the
+// token steps alone, 32, 64); a width the processor lacks is skipped.
 void BM_HexTextToBinary(benchmark::State& state) {
+  const auto width = state.range(0) == 64   ? hexfile::BlockWidth::Lanes64
+                     : state.range(0) == 32 ? hexfile::BlockWidth::Lanes32
+                                            : hexfile::BlockWidth::None;
+  const std::vector<hexfile::BlockWidth> widths = hexfile::AvailableBlockWidths();
+  if (std::find(widths.begin(), widths.end(), width) == widths.end()) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const hexfile::BlockWidth before = hexfile::UseBlockWidth(width);
   const std::string& text = largestHexText();
   foundation::Bytes image;
   for (auto _ : state) {
@@ -189,9 +203,10 @@ void BM_HexTextToBinary(benchmark::State& state) {
     hexfile::HexTextToBinary(text, '(', ')', image, nullptr, code, position);
     benchmark::DoNotOptimize(image.data());
   }
+  hexfile::UseBlockWidth(before);
   setBytes(state, text.size());
 }
-BENCHMARK(BM_HexTextToBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexTextToBinary)->Arg(0)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The hex import's read and conversion together: the text file converted a
 // piece at a time as it is read.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/byte_stream.h"
 #include "foundation/errors.h"
@@ -49,6 +50,20 @@ std::string ByteToHex(std::uint8_t value);
 void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimiter,
                      foundation::Bytes& image, foundation::IProgress* progress, std::int32_t& code,
                      std::int64_t& position);
+
+/// How many characters the conversion takes at a time where it can: the
+/// token steps alone (None), or windows of 32 or 64 characters. Every width
+/// gives what the token steps give; the conversion takes the widest the
+/// processor has.
+enum class BlockWidth { None, Lanes32, Lanes64 };
+
+/// The widths this processor has, None first.
+std::vector<BlockWidth> AvailableBlockWidths();
+
+/// Has the conversions begun from now on take width, one of
+/// AvailableBlockWidths (for tests and benchmarks); gives the width taken
+/// before.
+BlockWidth UseBlockWidth(BlockWidth width);
 
 /// How HexFileToBinary ended.
 enum class HexFileOutcome { Converted, Cancelled, NeedsWholeText };

@@ -360,13 +360,42 @@ std::vector<std::pair<std::string, std::string>> longTexts() {
   return texts;
 }
 
+// While one lives, the conversions take the given width.
+class WidthInUse {
+ public:
+  explicit WidthInUse(BlockWidth width) : before_(UseBlockWidth(width)) {}
+  ~WidthInUse() { UseBlockWidth(before_); }
+  WidthInUse(const WidthInUse&) = delete;
+  WidthInUse& operator=(const WidthInUse&) = delete;
+
+ private:
+  BlockWidth before_;
+};
+
+std::string widthName(BlockWidth width) {
+  switch (width) {
+    case BlockWidth::None:
+      return "token steps alone";
+    case BlockWidth::Lanes32:
+      return "32 characters at a time";
+    case BlockWidth::Lanes64:
+      return "64 characters at a time";
+  }
+  return "?";
+}
+
 TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
-  for (const auto& [name, text] : longTexts()) {
-    const Converted result = convert(text);
-    const Converted expected = referenceConvert(text);
-    EXPECT_EQ(result.code, expected.code) << name;
-    EXPECT_EQ(result.position, expected.position) << name;
-    EXPECT_TRUE(result.image == expected.image) << name;
+  const std::vector<std::pair<std::string, std::string>> texts = longTexts();
+  for (const BlockWidth width : AvailableBlockWidths()) {
+    SCOPED_TRACE(widthName(width));
+    const WidthInUse inUse(width);
+    for (const auto& [name, text] : texts) {
+      const Converted result = convert(text);
+      const Converted expected = referenceConvert(text);
+      EXPECT_EQ(result.code, expected.code) << name;
+      EXPECT_EQ(result.position, expected.position) << name;
+      EXPECT_TRUE(result.image == expected.image) << name;
+    }
   }
 }
 
@@ -430,26 +459,34 @@ void expectAsWholeText(const std::string& name, const std::string& text) {
 }
 
 TEST(HexTextToBinary, HexLikeTextsAgreeWithTheReference) {
-  std::mt19937 random(20261216);
-  int failed = 0;
-  for (int round = 0; round < 1500; ++round) {
-    const std::string text = hexLikeText(random);
-    test::RecordingProgress progress;
-    const Converted result = convert(text, &progress);
-    std::vector<int> reports;
-    const Converted expected = referenceConvert(text, &reports);
-    ASSERT_EQ(result.code, expected.code) << round;
-    ASSERT_EQ(result.position, expected.position) << round;
-    ASSERT_EQ(result.image, expected.image) << round;
-    ASSERT_EQ(progress.reports, reports) << round;
-    failed += result.code != 0 ? 1 : 0;
-    if (round % 10 == 0) {
-      expectAsWholeText(std::to_string(round), text);
+  // Every width the processor has, the widest being the one conversions take.
+  const std::vector<BlockWidth> widths = AvailableBlockWidths();
+  ASSERT_EQ(widths.front(), BlockWidth::None);
+  EXPECT_EQ(UseBlockWidth(widths.back()), widths.back());
+  for (const BlockWidth width : widths) {
+    SCOPED_TRACE(widthName(width));
+    const WidthInUse inUse(width);
+    std::mt19937 random(20261216);
+    int failed = 0;
+    for (int round = 0; round < 1500; ++round) {
+      const std::string text = hexLikeText(random);
+      test::RecordingProgress progress;
+      const Converted result = convert(text, &progress);
+      std::vector<int> reports;
+      const Converted expected = referenceConvert(text, &reports);
+      ASSERT_EQ(result.code, expected.code) << round;
+      ASSERT_EQ(result.position, expected.position) << round;
+      ASSERT_EQ(result.image, expected.image) << round;
+      ASSERT_EQ(progress.reports, reports) << round;
+      failed += result.code != 0 ? 1 : 0;
+      if (round % 10 == 0) {
+        expectAsWholeText(std::to_string(round), text);
+      }
     }
+    // Both outcomes drawn often enough to matter.
+    EXPECT_GT(failed, 300);
+    EXPECT_LT(failed, 1200);
   }
-  // Both outcomes drawn often enough to matter.
-  EXPECT_GT(failed, 300);
-  EXPECT_LT(failed, 1200);
 }
 
 TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
