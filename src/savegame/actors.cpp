@@ -110,8 +110,20 @@ bool TActor::IsMagician() const {
   return savegame::IsMagician(ActorType());
 }
 
+const TActor::TExtras& TActor::Extras() const {
+  static const TExtras none;
+  return extras_ ? *extras_ : none;
+}
+
+TActor::TExtras& TActor::OwnExtras() {
+  if (!extras_) {
+    extras_ = std::make_unique<TExtras>();
+  }
+  return *extras_;
+}
+
 std::int32_t TActor::Mana() const {
-  return Int32In(mana_.data());
+  return Int32In(Extras().mana.data());
 }
 
 Status TActor::ReadFromStream(foundation::TStream& stream) {
@@ -138,10 +150,10 @@ Status TActor::ReadFromStream(foundation::TStream& stream) {
   }
   hexfile::GuardedStream in(stream);
   if (HasExtraRecord()) {
-    in.read(extra_.data(), extra_.size());
+    in.read(OwnExtras().extra.data(), ActorExtraRecordSize);
   }
   if (IsMagician()) {
-    in.read(mana_.data(), mana_.size());
+    in.read(OwnExtras().mana.data(), ActorManaRecordSize);
   }
   if (in.status() != StatusOk) {
     return in.status();
@@ -175,10 +187,10 @@ Status TActor::WriteToStream(foundation::TStream& stream) {
   }
   hexfile::GuardedStream out(stream);
   if (HasExtraRecord()) {
-    out.write(extra_.data(), extra_.size());
+    out.write(Extras().extra.data(), ActorExtraRecordSize);
   }
   if (IsMagician()) {
-    out.write(mana_.data(), mana_.size());
+    out.write(Extras().mana.data(), ActorManaRecordSize);
   }
   if (out.status() != StatusOk) {
     return out.status();
@@ -225,17 +237,19 @@ Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
     failure(hex.WriteDWord(1, Bits(Int32At(offset)), offset == 36 ? 1 : 0));
   }
 
+  const TExtras& extras = Extras();
   Status status = StatusOk;
   if (HasExtraRecord()) {
-    status = hex.WriteDWord(n, Bits(Int32In(&extra_[0])), 0);
+    const auto& extra = extras.extra;
+    status = hex.WriteDWord(n, Bits(Int32In(&extra[0])), 0);
     if (status == StatusOk) {
-      status = hex.WriteDWord(1, Bits(Int32In(&extra_[4])), 0);
+      status = hex.WriteDWord(1, Bits(Int32In(&extra[4])), 0);
     }
     if (status == StatusOk) {
-      status = hex.WriteDWord(1, Bits(Int32In(&extra_[8])), 0);
+      status = hex.WriteDWord(1, Bits(Int32In(&extra[8])), 0);
     }
     if (status == StatusOk) {
-      status = hex.WriteByteArray(1, &extra_[12], ActorNameSize, 0, 1);
+      status = hex.WriteByteArray(1, &extra[12], ActorNameSize, 0, 1);
     }
     if (status != StatusOk) {
       return status;
@@ -246,7 +260,7 @@ Status TActor::WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) {
     failure(hex.WriteComment(n, "Mana:", 0));
     failure(hex.WriteDWord(0, Bits(Mana()), 0));
     for (std::size_t offset = 4; offset <= 16; offset += 4) {
-      failure(hex.WriteDWord(1, Bits(Int32In(&mana_[offset])), offset == 16 ? 1 : 0));
+      failure(hex.WriteDWord(1, Bits(Int32In(&extras.mana[offset])), offset == 16 ? 1 : 0));
     }
   }
 
@@ -272,7 +286,7 @@ std::string TActor::GetName() {
   if (!IsHero()) {
     return {};
   }
-  return detail::FixedText(&extra_[12], ActorNameSize);
+  return detail::FixedText(&Extras().extra[12], ActorNameSize);
 }
 
 void TActor::SetName(const std::string& text) {
@@ -280,7 +294,7 @@ void TActor::SetName(const std::string& text) {
     return;
   }
   BeforeChange();
-  detail::SetFixedText(&extra_[12], ActorNameSize, text);
+  detail::SetFixedText(&OwnExtras().extra[12], ActorNameSize, text);
   Changed();
 }
 
@@ -353,7 +367,7 @@ void TActor::SetMana(std::int32_t value) {
     return;
   }
   BeforeChange();
-  std::memcpy(mana_.data(), &value, sizeof value);
+  std::memcpy(OwnExtras().mana.data(), &value, sizeof value);
   Changed();
 }
 
@@ -369,14 +383,16 @@ void TActor::UpdateHitSum() {
 
 void TActor::SaveState(std::vector<std::uint8_t>& out) const {
   TLoMDataObject::SaveState(out);
-  out.insert(out.end(), extra_.begin(), extra_.end());
-  out.insert(out.end(), mana_.begin(), mana_.end());
+  const TExtras& extras = Extras();
+  out.insert(out.end(), extras.extra.begin(), extras.extra.end());
+  out.insert(out.end(), extras.mana.begin(), extras.mana.end());
 }
 
 void TActor::RestoreState(TStateReader& in) {
   TLoMDataObject::RestoreState(in);
-  in.Read(extra_.data(), extra_.size());
-  in.Read(mana_.data(), mana_.size());
+  TExtras& extras = OwnExtras();
+  in.Read(extras.extra.data(), extras.extra.size());
+  in.Read(extras.mana.data(), extras.mana.size());
 }
 
 // ---------------------------------------------------------------- TActorList

@@ -27,11 +27,13 @@
 // An actor list: count (0..12), HeadValue (int32), the actors.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/small_pool.h"
 #include "savegame/lom_data.h"
 
 namespace kestrion::savegame {
@@ -115,8 +117,10 @@ class TActor : public TLoMDataObject {
   /// differs; does not mark modified.
   void UpdateHitSum();
 
-  const std::array<std::uint8_t, ActorExtraRecordSize>& ExtraRecord() const { return extra_; }
-  const std::array<std::uint8_t, ActorManaRecordSize>& ManaRecord() const { return mana_; }
+  const std::array<std::uint8_t, ActorExtraRecordSize>& ExtraRecord() const {
+    return Extras().extra;
+  }
+  const std::array<std::uint8_t, ActorManaRecordSize>& ManaRecord() const { return Extras().mana; }
   /// Null until an actor without fighters was read.
   TEigenschaftenList* Properties() const { return properties_.get(); }
   /// Null until a troop was read.
@@ -130,9 +134,22 @@ class TActor : public TLoMDataObject {
  private:
   void SetField(std::int32_t offset, std::int32_t value);
 
+  // The ExtraRecord and the ManaRecord. Most actors of a game have neither,
+  // so they are kept apart and made when first written to; none made reads
+  // as zeros.
+  struct TExtras {
+    std::array<std::uint8_t, ActorExtraRecordSize> extra{};
+    std::array<std::uint8_t, ActorManaRecordSize> mana{};
+    static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
+    static void operator delete(void* piece, std::size_t size) noexcept {
+      foundation::PoolFree(piece, size);
+    }
+  };
+  const TExtras& Extras() const;
+  TExtras& OwnExtras();
+
   TActorList* owner_;
-  std::array<std::uint8_t, ActorExtraRecordSize> extra_{};
-  std::array<std::uint8_t, ActorManaRecordSize> mana_{};
+  std::unique_ptr<TExtras> extras_;
   std::unique_ptr<TEigenschaftenList> properties_;
   std::unique_ptr<TSingleActorList> fighters_;
   std::unique_ptr<TArteFaktList> artifacts_;

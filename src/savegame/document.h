@@ -100,7 +100,7 @@ class TLoM {
   const TEditHistory& History() const { return history_; }
   /// Called by the model objects before their state changes; see
   /// TEditHistory::Remember.
-  void RememberBeforeChange(TEditable& object) { history_.Remember(object); }
+  void RememberBeforeChange(TEditable object) { history_.Remember(object); }
   /// Forgets every step: a change the history cannot take back (a list of
   /// objects gained or lost elements).
   void DiscardHistory() { history_.Discard(); }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "savegame/lom_data.h"
+
 namespace kestrion::savegame {
 
 void TStateReader::Read(void* target, std::size_t count) {
@@ -15,6 +17,26 @@ void TStateReader::Read(void* target, std::size_t count) {
     std::memset(static_cast<std::uint8_t*>(target) + available, 0, count - available);
   }
   position_ += available;
+}
+
+void TEditable::SaveState(std::vector<std::uint8_t>& out) const {
+  if (object_ != nullptr) {
+    object_->SaveState(out);
+  } else {
+    list_->SaveState(out);
+  }
+}
+
+void TEditable::RestoreState(TStateReader& in) const {
+  if (object_ != nullptr) {
+    object_->RestoreState(in);
+  } else {
+    list_->RestoreState(in);
+  }
+}
+
+const void* TEditable::Identity() const noexcept {
+  return object_ != nullptr ? static_cast<const void*>(object_) : static_cast<const void*>(list_);
 }
 
 void TEditHistory::BeginStep() {
@@ -52,7 +74,7 @@ bool TEditHistory::CloseStep() {
   std::vector<std::uint8_t> after;
   for (const Pending& pending : pending_) {
     after.clear();
-    pending.object->SaveState(after);
+    pending.object.SaveState(after);
     const std::uint8_t* old = pendingBytes_.data() + pending.offset;
     const std::size_t common = std::min(pending.size, after.size());
     std::size_t prefix = 0;
@@ -90,7 +112,7 @@ bool TEditHistory::CloseStep() {
   return true;
 }
 
-void TEditHistory::Remember(TEditable& object) {
+void TEditHistory::Remember(TEditable object) {
   if (applying_) {
     return;
   }
@@ -98,13 +120,13 @@ void TEditHistory::Remember(TEditable& object) {
     Discard();
     return;
   }
-  if (spoiled_ || remembered_.count(&object) != 0) {
+  if (spoiled_ || remembered_.count(object.Identity()) != 0) {
     return;
   }
   const std::size_t offset = pendingBytes_.size();
   object.SaveState(pendingBytes_);
-  remembered_.emplace(&object, pending_.size());
-  pending_.push_back({&object, offset, pendingBytes_.size() - offset});
+  remembered_.emplace(object.Identity(), pending_.size());
+  pending_.push_back({object, offset, pendingBytes_.size() - offset});
 }
 
 void TEditHistory::Discard() {
@@ -138,7 +160,7 @@ bool TEditHistory::Apply(const Step& step, bool undo) {
   std::vector<std::uint8_t> state;
   const auto applyOne = [&](const Change& change) {
     state.clear();
-    change.object->SaveState(state);
+    change.object.SaveState(state);
     // The object now holds the other side of the change.
     const std::size_t current = undo ? change.afterSize : change.beforeSize;
     const std::size_t wanted = undo ? change.beforeSize : change.afterSize;
@@ -155,7 +177,7 @@ bool TEditHistory::Apply(const Step& step, bool undo) {
     next.insert(next.end(), state.begin() + static_cast<std::ptrdiff_t>(change.prefix + current),
                 state.end());
     TStateReader reader(next.data(), next.size());
-    change.object->RestoreState(reader);
+    change.object.RestoreState(reader);
   };
   try {
     if (undo) {

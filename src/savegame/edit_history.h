@@ -42,16 +42,29 @@ class TStateReader {
   std::size_t position_ = 0;
 };
 
-/// A model object whose own state the history can copy and put back.
+class TLoMDataObject;
+class TLoMList;
+
+/// A model object whose own state the history can copy and put back: a record
+/// object or a list (their SaveState and RestoreState). A handle rather than a
+/// base class, so that the objects of a large game, about a million, carry no
+/// second table pointer for it.
 class TEditable {
  public:
-  /// Appends the state to out.
-  virtual void SaveState(std::vector<std::uint8_t>& out) const = 0;
-  /// Takes back a state SaveState wrote; marks nothing modified.
-  virtual void RestoreState(TStateReader& in) = 0;
+  // Not explicit: an object is handed to the history as itself.
+  TEditable(TLoMDataObject& object) noexcept : object_(&object) {}
+  TEditable(TLoMList& list) noexcept : list_(&list) {}
 
- protected:
-  ~TEditable() = default;
+  /// Appends the state to out.
+  void SaveState(std::vector<std::uint8_t>& out) const;
+  /// Takes back a state SaveState wrote; marks nothing modified.
+  void RestoreState(TStateReader& in) const;
+  /// The object's address: the same for every handle of one object.
+  const void* Identity() const noexcept;
+
+ private:
+  TLoMDataObject* object_ = nullptr;
+  TLoMList* list_ = nullptr;
 };
 
 /// Appends the bytes of a value to a state.
@@ -78,7 +91,7 @@ class TEditHistory {
   /// Before an object changes. In an open step: its state is copied the
   /// first time. Outside a step (and outside Undo and Redo) the change cannot
   /// be undone, so the history is cleared.
-  void Remember(TEditable& object);
+  void Remember(TEditable object);
   /// Forgets every step and the saved position; an open step records
   /// nothing.
   void Discard();
@@ -111,7 +124,7 @@ class TEditHistory {
   /// changed run (beforeSize bytes before, afterSize bytes after the step),
   /// then the same rest.
   struct Change {
-    TEditable* object;
+    TEditable object;
     std::size_t prefix;
     std::size_t beforeSize;
     std::size_t afterSize;
@@ -123,7 +136,7 @@ class TEditHistory {
   };
   /// A state copied in the open step: its place in pending_.
   struct Pending {
-    TEditable* object;
+    TEditable object;
     std::size_t offset;
     std::size_t size;
   };
@@ -142,7 +155,7 @@ class TEditHistory {
   bool applying_ = false;
   std::vector<Pending> pending_;
   std::vector<std::uint8_t> pendingBytes_;
-  std::unordered_map<const TEditable*, std::size_t> remembered_;
+  std::unordered_map<const void*, std::size_t> remembered_;
 };
 
 }  // namespace kestrion::savegame

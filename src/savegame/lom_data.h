@@ -21,7 +21,7 @@ namespace kestrion::savegame {
 class TLoM;
 
 /// An object of the model that holds one raw record.
-class TLoMDataObject : public hexfile::TStreamableDataObject, public TEditable {
+class TLoMDataObject : public hexfile::TStreamableDataObject {
  public:
   TLoMDataObject(std::int32_t dataSize, TLoM& document)
       : TStreamableDataObject(dataSize), document_(&document) {}
@@ -51,8 +51,8 @@ class TLoMDataObject : public hexfile::TStreamableDataObject, public TEditable {
 
   /// The record (its size, int32, then its bytes); a class that keeps state
   /// beside the record appends it.
-  void SaveState(std::vector<std::uint8_t>& out) const override;
-  void RestoreState(TStateReader& in) override;
+  virtual void SaveState(std::vector<std::uint8_t>& out) const;
+  virtual void RestoreState(TStateReader& in);
 
  protected:
   /// A plain message box through the document's user services.
@@ -68,12 +68,12 @@ class TLoMDataObject : public hexfile::TStreamableDataObject, public TEditable {
 /// read from a file. The state of a list of raw records is its records; a
 /// list of objects has no state of its own, and a change of its elements
 /// clears the document's edit history (its objects may go).
-class TLoMList : public hexfile::TStreamableODList, public TEditable {
+class TLoMList : public hexfile::TStreamableODList {
  public:
   /// maxCount: the largest element count accepted when reading; negative
   /// means no limit.
   TLoMList(std::int32_t itemSize, TLoM& document, std::int32_t maxCount)
-      : TStreamableODList(itemSize), document_(&document), maxCount_(maxCount) {}
+      : TStreamableODList(itemSize), maxCount_(maxCount), document_(&document) {}
 
   TLoM& Document() const { return *document_; }
   std::int32_t MaxCount() const { return maxCount_; }
@@ -94,16 +94,18 @@ class TLoMList : public hexfile::TStreamableODList, public TEditable {
   virtual std::string GetTypeName();
 
   /// The count (int32), then the raw records; nothing for a list of objects.
-  void SaveState(std::vector<std::uint8_t>& out) const override;
-  void RestoreState(TStateReader& in) override;
+  virtual void SaveState(std::vector<std::uint8_t>& out) const;
+  virtual void RestoreState(TStateReader& in);
 
  protected:
   void ShowMessage(const std::string& text) override;
   void BeforeChange() override;
 
  private:
-  TLoM* document_;
+  // First, so that it fills the room the list's fields leave before the
+  // pointer (a large game has half a million lists).
   std::int32_t maxCount_;
+  TLoM* document_;
 };
 
 /// The property records of an actor or a fighter: raw records of 28 bytes,
