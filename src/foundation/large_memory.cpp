@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
 namespace kestrion::foundation {
 
@@ -147,44 +146,36 @@ void PrepareHeapForLargeGames(std::size_t heapBytes) {
   // blocks below stay on the heap rather than being mapped one by one.
   ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(heapBytes * 2));
   ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(GrowthBlock * 2));
+  // Grow the heap by heapBytes at once, without touching it: the allocator
+  // adds its top pad to the one block it takes (one move of the break, where
+  // a block at a time cost a system call and a page fault each), and the block
+  // freed merges into the free top, from which the small objects are cut.
+  // The stretch is advised huge pages.
+  ::mallopt(M_TOP_PAD, static_cast<int>(heapBytes));
+  void* block = std::malloc(GrowthBlock);
   ::mallopt(M_TOP_PAD, static_cast<int>(GrowthBlock));
-  // Grow the heap by heapBytes without touching it, advise huge pages for the
-  // stretch and give it back to the heap: the blocks merge into its free top,
-  // from which the small objects are cut.
-  std::vector<void*> blocks;
-  blocks.reserve(heapBytes / GrowthBlock + 1);
-  char* low = nullptr;
-  char* high = nullptr;
-  for (std::size_t grown = 0; grown < heapBytes; grown += GrowthBlock) {
-    void* block = std::malloc(GrowthBlock);
-    if (block == nullptr) {
-      break;
-    }
-    blocks.push_back(block);
-    char* start = static_cast<char*>(block);
-    if (low == nullptr || start < low) {
-      low = start;
-    }
-    if (high == nullptr || start + GrowthBlock > high) {
-      high = start + GrowthBlock;
-    }
+  if (block == nullptr) {
+    return;
   }
-  const bool contiguous =
-      low != nullptr && static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2;
+  char* const low = static_cast<char*>(block);
+  char* const high = static_cast<char*>(::sbrk(0));
+  // Where the break could not move, the allocator mapped the memory
+  // elsewhere: no stretch to prepare.
+  const bool contiguous = high != reinterpret_cast<char*>(-1) && low < high &&
+                          static_cast<std::size_t>(high - low) >= heapBytes &&
+                          static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2;
   if (contiguous) {
     AdviseHugePages(low, static_cast<std::size_t>(high - low));
     preparedLow.store(reinterpret_cast<std::uintptr_t>(low), std::memory_order_relaxed);
     preparedHigh.store(reinterpret_cast<std::uintptr_t>(high), std::memory_order_relaxed);
   }
-  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-    std::free(*it);
-  }
-  // Cutting and freeing the blocks wrote the heap's bookkeeping at every block
-  // boundary. A 2 MiB stretch with one touched 4 KiB page can no longer become
-  // a huge page, so the stretch would be filled in 4 KiB page faults later.
-  // When the blocks have merged into the free top of the heap (its size covers
-  // them), nothing lives behind the top's own header: those pages are handed
-  // back untouched, and the whole stretch faults in as huge pages.
+  std::free(block);
+  // Taking and freeing the block wrote the heap's bookkeeping behind it. A
+  // 2 MiB stretch with one touched 4 KiB page can no longer become a huge
+  // page, so the stretch would be filled in 4 KiB page faults later. When the
+  // block has merged into the free top of the heap (its size covers the
+  // stretch), nothing lives behind the top's own header: those pages are
+  // handed back untouched, and the whole stretch faults in as huge pages.
   if (contiguous && ::mallinfo2().keepcost >= static_cast<std::size_t>(high - low)) {
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto first = (reinterpret_cast<std::uintptr_t>(low) + 2 * pageSize - 1) & ~(pageSize - 1);
