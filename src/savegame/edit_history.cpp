@@ -112,14 +112,7 @@ bool TEditHistory::CloseStep() {
   return true;
 }
 
-void TEditHistory::Remember(TEditable object) {
-  if (applying_) {
-    return;
-  }
-  if (!StepOpen()) {
-    Discard();
-    return;
-  }
+void TEditHistory::RememberInStep(TEditable object) {
   if (spoiled_ || remembered_.count(object.Identity()) != 0) {
     return;
   }
@@ -129,7 +122,7 @@ void TEditHistory::Remember(TEditable object) {
   pending_.push_back({object, offset, pendingBytes_.size() - offset});
 }
 
-void TEditHistory::Discard() {
+void TEditHistory::DiscardAll() {
   if (StepOpen()) {
     spoiled_ = true;
     pending_.clear();

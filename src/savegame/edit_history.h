@@ -91,10 +91,25 @@ class TEditHistory {
   /// Before an object changes. In an open step: its state is copied the
   /// first time. Outside a step (and outside Undo and Redo) the change cannot
   /// be undone, so the history is cleared.
-  void Remember(TEditable object);
+  void Remember(TEditable object) {
+    if (applying_) {
+      return;
+    }
+    if (!StepOpen()) {
+      Discard();
+      return;
+    }
+    RememberInStep(object);
+  }
   /// Forgets every step and the saved position; an open step records
   /// nothing.
-  void Discard();
+  void Discard() {
+    // Nothing to forget is the usual case while a file is read, whose every
+    // new element comes here.
+    if (StepOpen() || !steps_.empty() || position_ != 0 || saved_) {
+      DiscardAll();
+    }
+  }
   /// Forgets every step. When the document stood at the saved position, the
   /// saved position is the start again; otherwise there is none.
   void Clear();
@@ -141,6 +156,9 @@ class TEditHistory {
     std::size_t size;
   };
 
+  /// Remember and Discard where there is something to do.
+  void RememberInStep(TEditable object);
+  void DiscardAll();
   /// Turns the copied states into a step; true when one was kept.
   bool CloseStep();
   /// Applies one direction of a step; false when an object's state no longer
