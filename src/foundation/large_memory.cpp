@@ -157,17 +157,17 @@ void PrepareHeapForLargeGames(std::size_t heapBytes) {
   if (block == nullptr) {
     return;
   }
-  char* const low = static_cast<char*>(block);
-  char* const high = static_cast<char*>(::sbrk(0));
+  // The stretch by address: the block goes back to the heap below.
+  const auto low = reinterpret_cast<std::uintptr_t>(block);
+  const auto high = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   // Where the break could not move, the allocator mapped the memory
   // elsewhere: no stretch to prepare.
-  const bool contiguous = high != reinterpret_cast<char*>(-1) && low < high &&
-                          static_cast<std::size_t>(high - low) >= heapBytes &&
-                          static_cast<std::size_t>(high - low) <= heapBytes + GrowthBlock * 2;
+  const bool contiguous = high != static_cast<std::uintptr_t>(-1) && low < high &&
+                          high - low >= heapBytes && high - low <= heapBytes + GrowthBlock * 2;
   if (contiguous) {
-    AdviseHugePages(low, static_cast<std::size_t>(high - low));
-    preparedLow.store(reinterpret_cast<std::uintptr_t>(low), std::memory_order_relaxed);
-    preparedHigh.store(reinterpret_cast<std::uintptr_t>(high), std::memory_order_relaxed);
+    AdviseHugePages(block, high - low);
+    preparedLow.store(low, std::memory_order_relaxed);
+    preparedHigh.store(high, std::memory_order_relaxed);
   }
   std::free(block);
   // Taking and freeing the block wrote the heap's bookkeeping behind it. A
@@ -176,10 +176,10 @@ void PrepareHeapForLargeGames(std::size_t heapBytes) {
   // block has merged into the free top of the heap (its size covers the
   // stretch), nothing lives behind the top's own header: those pages are
   // handed back untouched, and the whole stretch faults in as huge pages.
-  if (contiguous && ::mallinfo2().keepcost >= static_cast<std::size_t>(high - low)) {
+  if (contiguous && ::mallinfo2().keepcost >= high - low) {
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(low) + 2 * pageSize - 1) & ~(pageSize - 1);
-    const auto last = reinterpret_cast<std::uintptr_t>(high) & ~(pageSize - 1);
+    const std::uintptr_t first = (low + 2 * pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t last = high & ~(pageSize - 1);
     if (first < last) {
       ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
     }
