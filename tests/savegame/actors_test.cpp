@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -391,6 +392,36 @@ TEST(TActor, AnActorMadeWithoutReadingShowsAnEmptyList) {
     ASSERT_EQ(actor.WriteHex(0, sink.hex()), StatusOk);
     EXPECT_EQ(sink.image(), written(actor));
   }
+}
+
+// A magician made without reading has its hero and mana records only once
+// they are written to: before, it stores them as zeros; an undone edit puts
+// the zeros back.
+TEST(TActor, HeroAndManaRecordsAreZerosUntilWrittenAndComeBackOnUndo) {
+  TestDocument doc;
+  TActor actor(nullptr, doc.document);
+  actor.SetInt32At(0, 0);  // a magician: record, extra record, mana record
+  ASSERT_TRUE(actor.IsMagician() && actor.IsHero() && actor.HasExtraRecord());
+  const foundation::Bytes zeros = written(actor);
+  ASSERT_EQ(zeros.size(), std::size_t{40 + 47 + 20 + 4 + 4});
+  EXPECT_TRUE(std::all_of(zeros.begin() + 40, zeros.begin() + 40 + 47 + 20,
+                          [](std::uint8_t byte) { return byte == 0; }));
+  EXPECT_EQ(actor.GetName(), "");
+  EXPECT_EQ(actor.GetMana(), 0);
+
+  doc.document.BeginEdit();
+  actor.SetName("Mora");
+  actor.SetMana(7);
+  ASSERT_TRUE(doc.document.EndEdit());
+  foundation::Bytes edited = zeros;
+  std::copy_n("Mora", 4, edited.begin() + 40 + 12);
+  edited[40 + 47] = 7;
+  EXPECT_EQ(written(actor), edited);
+
+  ASSERT_TRUE(doc.document.Undo());
+  EXPECT_EQ(written(actor), zeros);
+  ASSERT_TRUE(doc.document.Redo());
+  EXPECT_EQ(written(actor), edited);
 }
 
 TEST(TActor, HexCaptionKeepsParenthesesOfANameOutOfTheComment) {
