@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "foundation/large_memory.h"
 #include "hexfile/file_streams.h"
 #include "savegame/chunk_table.h"
 #include "ui/core/tree_node.h"
@@ -408,7 +407,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  kestrion::foundation::PrepareHeapForLargeGames();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

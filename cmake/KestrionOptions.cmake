@@ -56,3 +56,29 @@ function(kestrion_add_layer name)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()
+
+# The memory allocator of every program and test: a large saved game is about
+# a million small objects, which glibc's allocator serves with a header and a
+# search each. KESTRION_ALLOCATOR names the library linked in its place
+# (README "Speed" gives the figures): mimalloc (libmimalloc-dev), jemalloc
+# (libjemalloc-dev) or system (glibc's own). The sanitizer and fuzz builds
+# keep the sanitizers' allocator, which must see every allocation.
+set(KESTRION_ALLOCATOR "system" CACHE STRING "Memory allocator: system, mimalloc or jemalloc")
+set_property(CACHE KESTRION_ALLOCATOR PROPERTY STRINGS mimalloc jemalloc system)
+set(kestrion_allocator "${KESTRION_ALLOCATOR}")
+if(KESTRION_SANITIZE OR KESTRION_BUILD_FUZZ)
+  set(kestrion_allocator system)
+endif()
+if(NOT kestrion_allocator STREQUAL "system")
+  find_library(KESTRION_ALLOCATOR_LIBRARY NAMES ${kestrion_allocator})
+  if(NOT KESTRION_ALLOCATOR_LIBRARY)
+    message(FATAL_ERROR "KESTRION_ALLOCATOR=${kestrion_allocator}: the library is missing "
+                        "(install lib${kestrion_allocator}-dev, or configure with "
+                        "-DKESTRION_ALLOCATOR=system)")
+  endif()
+  # Linked even where nothing names one of its symbols: it replaces malloc and
+  # operator new for the whole process.
+  target_link_libraries(kestrion_options INTERFACE
+    "-Wl,--push-state,--no-as-needed" ${KESTRION_ALLOCATOR_LIBRARY} "-Wl,--pop-state")
+endif()
+message(STATUS "Memory allocator: ${kestrion_allocator}")

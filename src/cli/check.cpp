@@ -29,7 +29,7 @@ int runCheck(Invocation& invocation) {
   const std::string& file = invocation.args.front();
   savegame::ChunkOffsets offsets{};
   try {
-    offsets = savegame::checkSavedGame(savegame::readGameImage(file).image, file);
+    offsets = savegame::checkSavedGameFile(file);
   } catch (const std::exception& error) {
     printError(invocation.err, error);
     return ExitFailure;

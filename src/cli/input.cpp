@@ -128,7 +128,7 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
   std::unique_ptr<savegame::TLoM> document;
   try {
     savegame::OpenOptions options;
-    options.beforeLoad = [&behind](savegame::TLoM& made) { behind.Follow(made); };
+    options.saveBehind = &behind;
     document = savegame::openSavedGame(parsed.positional[0], services.services(), options).document;
   } catch (const std::exception& error) {
     printError(err, error);

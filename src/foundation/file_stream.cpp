@@ -167,7 +167,10 @@ Bytes readWholeFile(const std::filesystem::path& path, FileStamp& stamp) {
 // FileReader
 
 FileReader::FileReader(const std::filesystem::path& path)
-    : path_(path), fd_(openRegularFile(path_)) {
+    : FileReader(path, openRegularFile(path)) {}
+
+FileReader::FileReader(const std::filesystem::path& path, FileDescriptor fd)
+    : path_(path), fd_(std::move(fd)) {
   struct stat info {};
   if (::fstat(fd_.get(), &info) == 0) {
     fileSize_ = info.st_size;

@@ -55,6 +55,8 @@ class FileReader final : public TStream {
   /// Raises EFOpenError ("Die Datei FILE kann nicht geöffnet werden."), also
   /// for a folder, a device or a pipe.
   explicit FileReader(const std::filesystem::path& path);
+  /// Reads the file open in fd from its start; path names it in messages.
+  FileReader(const std::filesystem::path& path, FileDescriptor fd);
   ~FileReader() override;
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;

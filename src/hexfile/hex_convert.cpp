@@ -20,6 +20,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
+#include "foundation/side_threads.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -757,6 +758,9 @@ class SecondHalf {
 // (the text is then converted in one piece).
 template <class Job>
 bool startSecondHalf(std::optional<SecondHalf<Job>>& half, std::size_t begin, Job job) {
+  if (!foundation::SideThreadsOn()) {
+    return false;
+  }
   try {
     half.emplace(begin, std::move(job));
     return true;
@@ -894,10 +898,10 @@ class PieceStream {
  public:
   enum class Outcome { Done, CommentOpenAtEnd, NeedsWholeText, Cancelled };
 
-  PieceStream(const Converter& converter, int fd, std::size_t begin, std::size_t end,
-              bool refuseZeroBytes)
+  PieceStream(const Converter& converter, foundation::ByteSource& source, std::size_t begin,
+              std::size_t end, bool refuseZeroBytes)
       : converter_(converter),
-        fd_(fd),
+        source_(source),
         start_(begin),
         next_(begin),
         end_(end),
@@ -922,8 +926,7 @@ class PieceStream {
       const std::size_t wanted = std::min(buffer_.size() - filled_, end_ - next_);
       if (wanted > 0) {
         unsigned char* const target = buffer_.data() + filled_;
-        const std::int64_t got =
-            foundation::readAt(fd_, target, wanted, static_cast<std::int64_t>(next_));
+        const std::int64_t got = source_.readAt(target, wanted, static_cast<std::int64_t>(next_));
         if (got <= 0) {
           return Outcome::NeedsWholeText;
         }
@@ -971,7 +974,7 @@ class PieceStream {
 
  private:
   Converter converter_;
-  int fd_;
+  foundation::ByteSource& source_;
   std::size_t start_;  // the file's index of buffer_[0]
   std::size_t next_;   // the file's index of the next byte to read
   std::size_t end_;
@@ -981,16 +984,17 @@ class PieceStream {
   TokenClock clock_;
 };
 
-// The line start nearest the middle of a long text in a file (as
+// The line start nearest the middle of a long text in a source (as
 // secondHalfBegin); 0 when the text should be converted in one piece.
-std::size_t secondHalfBegin(const Converter& converter, int fd, std::size_t size) {
-  if (size < TwoHalvesFrom || !converter.plainDelimiters()) {
+std::size_t secondHalfBegin(const Converter& converter, foundation::ByteSource& source,
+                            std::size_t size) {
+  if (size < TwoHalvesFrom || !converter.plainDelimiters() || source.oneThreadOnly()) {
     return 0;
   }
   std::vector<unsigned char> piece(PieceSize);
   for (std::size_t offset = size / 2; offset < size && offset - size / 2 < LongestPiece;) {
-    const std::int64_t got = foundation::readAt(
-        fd, piece.data(), std::min(piece.size(), size - offset), static_cast<std::int64_t>(offset));
+    const std::int64_t got = source.readAt(piece.data(), std::min(piece.size(), size - offset),
+                                           static_cast<std::int64_t>(offset));
     if (got <= 0) {
       return 0;
     }
@@ -1007,14 +1011,18 @@ std::size_t secondHalfBegin(const Converter& converter, int fd, std::size_t size
 
 }  // namespace
 
-HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, char closeDelimiter,
-                               bool refuseZeroBytes, foundation::Bytes& image,
+HexFileOutcome HexFileToBinary(foundation::ByteSource& source, char openDelimiter,
+                               char closeDelimiter, bool refuseZeroBytes, foundation::Bytes& image,
                                foundation::IProgress* progress) {
   const Converter converter(std::string_view(), openDelimiter, closeDelimiter);
   image.clear();
-  if (size == 0 || !converter.plainDelimiters()) {
+  const std::int64_t sourceSize = source.size();
+  if (sourceSize <= 0 ||
+      static_cast<std::uint64_t>(sourceSize) > std::numeric_limits<std::size_t>::max() ||
+      !converter.plainDelimiters()) {
     return HexFileOutcome::NeedsWholeText;
   }
+  const auto size = static_cast<std::size_t>(sourceSize);
   // Room for the most the text can yield (half its size), not yet touched.
   foundation::ReserveLarge(image, size / 2);
   auto giveUp = [&image](HexFileOutcome outcome) {
@@ -1024,7 +1032,7 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   };
 
   ProgressShare counter(progress, size);
-  std::size_t middle = secondHalfBegin(converter, fd, size);
+  std::size_t middle = secondHalfBegin(converter, source, size);
   // The second half's bytes (at most half its characters) go to memory of
   // their own, which its thread is the first to touch, and join the first
   // half's at the end: the image is not filled with zeros on one core before
@@ -1037,12 +1045,12 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
       middle = 0;  // the text is converted in one piece
     }
   }
-  auto secondJob = [&converter, fd, middle, size, refuseZeroBytes,
+  auto secondJob = [&converter, &source, middle, size, refuseZeroBytes,
                     out = secondBytes.get()](auto&& reportDue) {
     // Nothing may leave the thread: memory running out for its piece leaves
     // the text to the whole conversion.
     try {
-      PieceStream stream(converter, fd, middle, size, refuseZeroBytes);
+      PieceStream stream(converter, source, middle, size, refuseZeroBytes);
       std::uint8_t* end = out;
       const PieceStream::Outcome outcome = stream.run(end, reportDue);
       return Stretch{0, end, outcome == PieceStream::Outcome::Done ? StatusOk : StatusError, 0};
@@ -1056,7 +1064,7 @@ HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, cha
   // image stays where it is.
   image.resize(twoHalves ? middle / 2 : size / 2);
 
-  PieceStream first(converter, fd, 0, twoHalves ? middle : size, refuseZeroBytes);
+  PieceStream first(converter, source, 0, twoHalves ? middle : size, refuseZeroBytes);
   std::uint8_t* out = image.data();
   PieceStream::Outcome outcome = first.run(
       out, [&](std::size_t behind) { return counter(behind, second ? second->done() : 0); });

@@ -363,8 +363,9 @@ TEST_F(CliReliability, ASavedGameOverTwoGibibytesIsRefusedFromItsSize) {
 #define KESTRION_TEST_ADDRESS_LIMIT 1
 #endif
 
-// A saved game of 1.5 GiB (sparse) under a limit of 1 GiB of address space:
-// the memory for its bytes cannot be had, which is told in German.
+// A saved game of 1.5 GiB (sparse; its alarm record runs to the end) under a
+// limit of 1 GiB of address space: its chunks are found a piece at a time,
+// but the memory for its objects cannot be had, which is told in German.
 TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   if (!KESTRION_TEST_ADDRESS_LIMIT) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
@@ -372,13 +373,20 @@ TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   const fs::path big = dir / "big.sav";
   writeFileBytes(big, readFileBytes(in()));
   fs::resize_file(big, std::uintmax_t{3} << 29);
-  for (const char* command : {"check", "tree"}) {
+  ChildRun check{KESTRION_CLI_PATH, {"check", big.string()}};
+  check.addressSpace = rlim_t{1} << 30;
+  EXPECT_EQ(run(check).exitCode, 0);
+  for (const char* command : {"tree", "save"}) {
     SCOPED_TRACE(command);
     ChildRun limited{KESTRION_CLI_PATH, {command, big.string()}};
+    if (std::string(command) == "save") {
+      limited.args.push_back(path("out.sav"));
+    }
     limited.addressSpace = rlim_t{1} << 30;
     const CliResult result = run(limited);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Nicht genug Arbeitsspeicher für " + big.string() + ".\n");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+              "Nicht genug Arbeitsspeicher für " + big.string() + ".\n");
   }
 }
 

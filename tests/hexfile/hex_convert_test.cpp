@@ -427,19 +427,21 @@ struct FileConverted {
   foundation::Bytes image;
 };
 
+// cutTo: the file is cut to so many bytes once it is open, so that it ends
+// before the size the source took from it.
 FileConverted convertFile(const std::string& text, bool refuseZeroBytes = false,
                           foundation::IProgress* progress = nullptr,
-                          std::size_t size = std::string::npos) {
+                          std::size_t cutTo = std::string::npos) {
   const test::TempDir dir;
   const std::filesystem::path file = dir / "text.txt";
   test::writeFileText(file, text);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(fd, 0);
+  foundation::FileSource source(file);
+  if (cutTo != std::string::npos) {
+    std::filesystem::resize_file(file, cutTo);
+  }
   FileConverted result;
   result.image = {0xEE};  // must be replaced
-  result.outcome = HexFileToBinary(fd, size == std::string::npos ? text.size() : size, '(', ')',
-                                   refuseZeroBytes, result.image, progress);
-  ::close(fd);
+  result.outcome = HexFileToBinary(source, '(', ')', refuseZeroBytes, result.image, progress);
   return result;
 }
 
@@ -528,7 +530,7 @@ TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
   EXPECT_EQ(convertFile(zero, false).outcome, HexFileOutcome::Converted);
   EXPECT_EQ(convertFile(zero, true).outcome, HexFileOutcome::NeedsWholeText);
   // A file shorter than it was.
-  EXPECT_EQ(convertFile("0011", false, nullptr, 6).outcome, HexFileOutcome::NeedsWholeText);
+  EXPECT_EQ(convertFile("001122", false, nullptr, 4).outcome, HexFileOutcome::NeedsWholeText);
 }
 
 TEST(HexFileToBinary, ReportsProgressAndCancels) {

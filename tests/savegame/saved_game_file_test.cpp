@@ -591,12 +591,14 @@ TEST(SavedGameFileLimits, AnAllocationThatFailsIsToldInGerman) {
     const fs::path file = files.dir / name;
     EXPECT_EQ(openError(file, files.services),
               "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
-    try {
-      readGameImage(file);
-      ADD_FAILURE() << "read";
-    } catch (const foundation::EOutOfMemory& error) {
-      EXPECT_EQ(error.Message(), "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
-    }
+  }
+  // The chunk check of a hex text converts it first.
+  try {
+    checkSavedGameFile(files.dir / "Spiel.txt");
+    ADD_FAILURE() << "checked";
+  } catch (const foundation::EOutOfMemory& error) {
+    EXPECT_EQ(error.Message(),
+              "Nicht genug Arbeitsspeicher f\xFCr " + (files.dir / "Spiel.txt").string() + ".");
   }
   foundation::setReadAllocationHook(nullptr);
   EXPECT_EQ(openError(files.dir / "Spiel.sav", files.services), "(opened)");
@@ -624,13 +626,10 @@ TEST(SavedGameFileLimits, ASavedGameOverTwoGibibytesIsRefusedBeforeItIsRead) {
   foundation::setReadAllocationHook(nullptr);
   EXPECT_EQ(allocations, 0u);
 
-  // Exactly the largest size the offsets reach is still read (and refused
-  // for what it holds).
+  // Exactly the largest size the offsets reach is still read, a piece at a
+  // time, and refused for what it holds.
   fs::resize_file(zeros, (std::uintmax_t{2} << 30) - 1);
-  foundation::setReadAllocationHook([](std::size_t) { throw std::bad_alloc(); });
-  EXPECT_EQ(openError(zeros, services),
-            "Nicht genug Arbeitsspeicher f\xFCr " + zeros.string() + ".");
-  foundation::setReadAllocationHook(nullptr);
+  EXPECT_EQ(openError(zeros, services), zeros.string() + " ist keine LoM-Datei.");
 }
 
 TEST_F(SavedGameSave, ABackupNameThatCannotExistIsToldAndTheSaveGoesOn) {
@@ -667,7 +666,7 @@ std::size_t fileCount(const fs::path& dir) {
 // An open that a SaveBehind follows.
 OpenOptions followedBy(SaveBehind& behind) {
   OpenOptions options;
-  options.beforeLoad = [&behind](TLoM& document) { behind.Follow(document); };
+  options.saveBehind = &behind;
   return options;
 }
 
@@ -692,7 +691,6 @@ TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
       EXPECT_EQ(test::readFileBytes(target), bytes);
       EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
       EXPECT_EQ(fileCount(dir.path()), 3u);
-      EXPECT_EQ(opened.document->Tracker(), nullptr);
       EXPECT_FALSE(opened.document->Modified());
       EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
       EXPECT_TRUE(services.messages.empty());
@@ -737,8 +735,7 @@ TEST(SaveBehind, AnOpenThatFailsLeavesTheTargetAlone) {
 
 // Finish saves the document it is given: the one followed from the writing
 // behind, any other (one the writer did not follow, or followed before
-// another) the usual way. A followed document that goes before Finish takes
-// its writer with it.
+// another) the usual way.
 TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
   const foundation::Bytes bytes = largeGameBytes();
   const foundation::Bytes other = gameBytes(92);
@@ -760,11 +757,17 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
     test::CoreDocument documents[2];
     const foundation::Bytes* const games[2] = {&bytes, &other};
     SaveBehind behind(target, {false, 0, nullptr});
+    LoadTracker* trackers[2] = {nullptr, nullptr};
     for (const int k : c.followed) {
-      behind.Follow(documents[k].document);
+      trackers[k] = behind.Follow(documents[k].document);
+    }
+    // A writer that followed an earlier document gave up: its tracker is not
+    // told any more.
+    if (c.followed.size() == 2) {
+      trackers[c.followed[0]] = nullptr;
     }
     for (int k = 0; k < 2; ++k) {
-      ASSERT_EQ(test::loadImage(documents[k].document, *games[k]), StatusOk);
+      ASSERT_EQ(test::loadImage(documents[k].document, *games[k], trackers[k]), StatusOk);
     }
     ASSERT_EQ(behind.Finish(documents[c.finished].document), StatusOk);
     EXPECT_EQ(test::readFileBytes(target), *games[c.finished]);
@@ -782,13 +785,6 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
       fs::remove(dir / "Leer.sav");
       fs::remove(dir / "Frisch.sav");
     }
-  }
-  {
-    SaveBehind behind(target, {false, 0, nullptr});
-    auto gone = std::make_unique<test::CoreDocument>();
-    behind.Follow(gone->document);
-    ASSERT_EQ(test::loadImage(gone->document, bytes), StatusOk);
-    gone.reset();
   }
   EXPECT_EQ(test::readFileBytes(target), other);
   EXPECT_EQ(fileCount(dir.path()), 1u);

@@ -1,0 +1,42 @@
+#include "foundation/side_threads.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace kestrion::foundation {
+
+namespace {
+
+std::atomic<bool>& sideThreads() {
+  static std::atomic<bool> on = [] {
+    const char* setting = std::getenv("KESTRION_THREADS");
+    return setting == nullptr || std::strcmp(setting, "0") != 0;
+  }();
+  return on;
+}
+
+}  // namespace
+
+bool SideThreadsOn() {
+  return sideThreads().load(std::memory_order_relaxed);
+}
+
+bool SetSideThreads(bool on) {
+  return sideThreads().exchange(on);
+}
+
+std::thread StartSideThread(std::function<void()> work) {
+  if (!SideThreadsOn()) {
+    return {};
+  }
+  try {
+    return std::thread(std::move(work));
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
+}  // namespace kestrion::foundation
