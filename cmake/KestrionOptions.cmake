@@ -20,6 +20,13 @@ if(KESTRION_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KESTRION_SANITIZE_THREAD)
+  # ThreadSanitizer for the threads beside the main one (the writer behind a
+  # load, the halves of a hex conversion, the makers of hex text).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KESTRION_BUILD_FUZZ)
   # Coverage instrumentation for libFuzzer in every library; only the fuzz
   # executables link the fuzzer itself (fuzz/CMakeLists.txt).
@@ -66,7 +73,7 @@ endfunction()
 set(KESTRION_ALLOCATOR "system" CACHE STRING "Memory allocator: system, mimalloc or jemalloc")
 set_property(CACHE KESTRION_ALLOCATOR PROPERTY STRINGS mimalloc jemalloc system)
 set(kestrion_allocator "${KESTRION_ALLOCATOR}")
-if(KESTRION_SANITIZE OR KESTRION_BUILD_FUZZ)
+if(KESTRION_SANITIZE OR KESTRION_SANITIZE_THREAD OR KESTRION_BUILD_FUZZ)
   set(kestrion_allocator system)
 endif()
 if(NOT kestrion_allocator STREQUAL "system")

@@ -17,6 +17,7 @@
 
 #include "foundation/backup_rotation.h"
 #include "foundation/large_memory.h"
+#include "foundation/speed_switches.h"
 #include "foundation/temporary_files.h"
 
 namespace kestrion::foundation {
@@ -405,12 +406,15 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
     size_ = std::max(size_, written_);
     unsubmitted_ += put;
   }
-  if (unsubmitted_ >= WriteBackStep) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  static const bool writeBack = !TechniqueOff("write-back");
+  if (writeBack && unsubmitted_ >= WriteBackStep) {
     // Only a start: errors show at the sync of the commit, which waits for
     // every byte. Pages already on their way are left alone.
     ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     unsubmitted_ = 0;
   }
+#endif
 }
 
 void AtomicFileWriter::flushBuffer() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "foundation/speed_switches.h"
+
 namespace kestrion::foundation {
 
 namespace {
@@ -19,6 +21,10 @@ std::uintptr_t hugePageAbove(std::uintptr_t address) {
 
 // Gives advice for the whole 2 MiB pages inside [data, data + size).
 void adviseWholeHugePages(void* data, std::size_t size, int advice) {
+  static const bool off = TechniqueOff("memory-advice");
+  if (off) {
+    return;
+  }
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = hugePageAbove(begin);
   const std::uintptr_t end = (begin + size) & ~(HugePage - 1);

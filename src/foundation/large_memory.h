@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/byte_stream.h"
+#include "foundation/speed_switches.h"
 
 // The sanitizers bring a leak checker that must see every object freed.
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,12 +52,17 @@ void ReserveLarge(Bytes& bytes, std::size_t size);
 /// freeing it: a large game is about a million small objects, and freeing them
 /// one by one costs more than writing the game. The process gives the memory
 /// back as a whole when it ends. Builds with a leak checker free it as usual.
+/// KESTRION_OFF=leave-at-exit frees it too (speed_switches.h).
 template <class T>
 void LeaveToProcessExit(std::unique_ptr<T>& object) {
 #if defined(KESTRION_OWN_ALLOCATOR)
   object.reset();
 #else
-  static_cast<void>(object.release());
+  if (TechniqueOff("leave-at-exit")) {
+    object.reset();
+  } else {
+    static_cast<void>(object.release());
+  }
 #endif
 }
 

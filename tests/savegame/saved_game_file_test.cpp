@@ -672,28 +672,32 @@ OpenOptions followedBy(SaveBehind& behind) {
 
 // The file written behind the load is the one the usual save writes, from a
 // saved game (read from the file) and from hex text (read from its image),
-// with the same backup.
+// with the same backup; without side threads the usual save writes it.
 TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
   const std::pair<const char*, foundation::Bytes> games[] = {
       {"92", gameBytes(92)}, {"93", gameBytes(93)}, {"large", largeGameBytes()}};
   for (const auto& [name, bytes] : games) {
     for (const bool hex : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game"));
-      test::TempDir dir;
-      const fs::path in = dir / "Spiel";
-      const fs::path target = dir / "Ziel.sav";
-      test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
-      test::writeFileText(target, "alt");
-      test::RecordingServices services;
-      SaveBehind behind(target, {false, 5, nullptr});
-      const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
-      ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
-      EXPECT_EQ(test::readFileBytes(target), bytes);
-      EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
-      EXPECT_EQ(fileCount(dir.path()), 3u);
-      EXPECT_FALSE(opened.document->Modified());
-      EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
-      EXPECT_TRUE(services.messages.empty());
+      for (const bool threads : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game") +
+                     (threads ? "" : " without side threads"));
+        const test::SideThreads sideThreads(threads);
+        test::TempDir dir;
+        const fs::path in = dir / "Spiel";
+        const fs::path target = dir / "Ziel.sav";
+        test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
+        test::writeFileText(target, "alt");
+        test::RecordingServices services;
+        SaveBehind behind(target, {false, 5, nullptr});
+        const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
+        ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
+        EXPECT_EQ(test::readFileBytes(target), bytes);
+        EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
+        EXPECT_EQ(fileCount(dir.path()), 3u);
+        EXPECT_FALSE(opened.document->Modified());
+        EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
+        EXPECT_TRUE(services.messages.empty());
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/side_threads.h"
 #include "foundation/user_services.h"
 
 namespace kestrion::test {
@@ -45,6 +46,19 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+/// Side threads switched on or off for the lifetime of the object (the way a
+/// build without threads takes).
+class SideThreads {
+ public:
+  explicit SideThreads(bool on) : before_(foundation::SetSideThreads(on)) {}
+  ~SideThreads() { foundation::SetSideThreads(before_); }
+  SideThreads(const SideThreads&) = delete;
+  SideThreads& operator=(const SideThreads&) = delete;
+
+ private:
+  bool before_;
 };
 
 /// Whole-file helpers that fail the test on an error.
