@@ -690,6 +690,8 @@ TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
         test::RecordingServices services;
         SaveBehind behind(target, {false, 5, nullptr});
         const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
+        // Marked as an edit marks it, so that the save is seen to clear the mark.
+        opened.document->SetModified(true);
         ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
         EXPECT_EQ(test::readFileBytes(target), bytes);
         EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
@@ -815,13 +817,14 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
     SaveBehind behind(target, {false, 5, nullptr});
     const OpenedGame opened =
         openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    opened.document->SetModified(true);
     try {
       behind.Finish(*opened.document);
       FAIL() << "the save succeeded";
     } catch (const foundation::EWriteError& error) {
       EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
     }
-    EXPECT_FALSE(opened.document->Modified());
+    EXPECT_TRUE(opened.document->Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
     EXPECT_EQ(fileCount(dir.path()), 2u);
   }
