@@ -462,8 +462,10 @@ LoadTracker* SaveBehind::Follow(TLoM& document) {
 
 Status SaveBehind::Finish(TLoM& document) {
   Writer* const w = writer_.get();
-  const bool followed =
-      w != nullptr && w->document == &document && w->tracker.ChunksRead() == ChunkCount;
+  // The writer wrote the document as it was read: an edit since then (a step
+  // to undo) is saved the usual way.
+  const bool followed = w != nullptr && w->document == &document &&
+                        w->tracker.ChunksRead() == ChunkCount && !document.CanUndo();
   if (followed) {
     // The document read everything, so the writer ends by itself.
     w->thread.join();

@@ -204,8 +204,9 @@ Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const Sa
 /// The file under the name is replaced only by that commit; an open that
 /// fails leaves it alone, and the temporary file goes. Where the writing does
 /// not follow (hex text, a save with progress, no thread to be had, a document
-/// other than the one followed, a writing that failed), Finish saves the
-/// document the usual way, which tells any failure as ever.
+/// other than the one followed, one edited since it was read, a writing that
+/// failed), Finish saves the document the usual way, which tells any failure
+/// as ever. The document must not go before Finish or the SaveBehind.
 class SaveBehind {
  public:
   SaveBehind(std::filesystem::path file, SaveOptions options);

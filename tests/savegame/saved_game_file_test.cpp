@@ -779,6 +779,22 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
     EXPECT_EQ(test::readFileBytes(target), *games[c.finished]);
   }
   {
+    // Edited after its open: the writer wrote it as it was read, so it is
+    // saved the usual way, as edited.
+    test::CoreDocument edited;
+    SaveBehind behind(dir / "Bearbeitet.sav", {false, 0, nullptr});
+    LoadTracker* tracker = behind.Follow(edited.document);
+    ASSERT_EQ(test::loadImage(edited.document, bytes, tracker), StatusOk);
+    {
+      TEditStep step(edited.document);
+      edited.document.Game().SetRound(edited.document.Game().GetRound() + 1);
+    }
+    ASSERT_EQ(behind.Finish(edited.document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(dir / "Bearbeitet.sav"), test::saveImage(edited.document));
+    EXPECT_NE(test::readFileBytes(dir / "Bearbeitet.sav"), bytes);
+    fs::remove(dir / "Bearbeitet.sav");
+  }
+  {
     // Followed but never read: no writer to wait for, the usual save.
     test::CoreDocument unread;
     test::CoreDocument fresh;
