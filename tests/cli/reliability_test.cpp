@@ -357,8 +357,8 @@ TEST_F(CliReliability, ASavedGameOverTwoGibibytesIsRefusedFromItsSize) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRION_TEST_ADDRESS_LIMIT 0  // the sanitizer reserves more than the limit
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTRION_TEST_ADDRESS_LIMIT 0  // the sanitizers reserve more than the limit
 #else
 #define KESTRION_TEST_ADDRESS_LIMIT 1
 #endif
@@ -368,7 +368,7 @@ TEST_F(CliReliability, ASavedGameOverTwoGibibytesIsRefusedFromItsSize) {
 // but the memory for its objects cannot be had, which is told in German.
 TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   if (!KESTRION_TEST_ADDRESS_LIMIT) {
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit";
   }
   const fs::path big = dir / "big.sav";
   writeFileBytes(big, readFileBytes(in()));
