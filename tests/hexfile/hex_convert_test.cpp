@@ -372,34 +372,54 @@ class WidthInUse {
   BlockWidth before_;
 };
 
-std::string widthName(BlockWidth width) {
-  switch (width) {
+TEST(BlockWidth, TheConversionTakesTheWidestTheProcessorHas) {
+  const std::vector<BlockWidth> widths = AvailableBlockWidths();
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.front(), BlockWidth::None);
+#if defined(__x86_64__)
+  // A processor with AVX2 must not be left to the token steps alone.
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  EXPECT_EQ(widths.back(), avx2 ? BlockWidth::Lanes32 : BlockWidth::None);
+#endif
+  EXPECT_EQ(UseBlockWidth(widths.back()), widths.back());
+}
+
+// The tests of the conversions that take windows where they can (the whole
+// text, in one piece or in two halves, and the text converted from its file
+// a piece at a time) run at every width the processor has.
+class AtWidth : public testing::TestWithParam<BlockWidth> {
+ private:
+  WidthInUse inUse_{GetParam()};
+};
+class HexTextToBinaryAtWidth : public AtWidth {};
+class HexFileToBinaryAtWidth : public AtWidth {};
+
+std::string widthName(const testing::TestParamInfo<BlockWidth>& info) {
+  switch (info.param) {
     case BlockWidth::None:
-      return "token steps alone";
+      return "TokenSteps";
     case BlockWidth::Lanes32:
-      return "32 characters at a time";
-    case BlockWidth::Lanes64:
-      return "64 characters at a time";
+      return "Lanes32";
   }
-  return "?";
+  return "Unknown";
 }
 
-TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
-  const std::vector<std::pair<std::string, std::string>> texts = longTexts();
-  for (const BlockWidth width : AvailableBlockWidths()) {
-    SCOPED_TRACE(widthName(width));
-    const WidthInUse inUse(width);
-    for (const auto& [name, text] : texts) {
-      const Converted result = convert(text);
-      const Converted expected = referenceConvert(text);
-      EXPECT_EQ(result.code, expected.code) << name;
-      EXPECT_EQ(result.position, expected.position) << name;
-      EXPECT_TRUE(result.image == expected.image) << name;
-    }
+INSTANTIATE_TEST_SUITE_P(Width, HexTextToBinaryAtWidth, testing::ValuesIn(AvailableBlockWidths()),
+                         widthName);
+INSTANTIATE_TEST_SUITE_P(Width, HexFileToBinaryAtWidth, testing::ValuesIn(AvailableBlockWidths()),
+                         widthName);
+
+TEST_P(HexTextToBinaryAtWidth, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
+  for (const auto& [name, text] : longTexts()) {
+    const Converted result = convert(text);
+    const Converted expected = referenceConvert(text);
+    EXPECT_EQ(result.code, expected.code) << name;
+    EXPECT_EQ(result.position, expected.position) << name;
+    EXPECT_TRUE(result.image == expected.image) << name;
   }
 }
 
-TEST(HexTextToBinary, LongTextsReportProgressAndCancel) {
+TEST_P(HexTextToBinaryAtWidth, LongTextsReportProgressAndCancel) {
   std::string text;
   while (text.size() < (std::size_t{6} << 20)) {
     text += "0011AABB\tCCDDEEFF\r\n";
@@ -460,38 +480,30 @@ void expectAsWholeText(const std::string& name, const std::string& text) {
   }
 }
 
-TEST(HexTextToBinary, HexLikeTextsAgreeWithTheReference) {
-  // Every width the processor has, the widest being the one conversions take.
-  const std::vector<BlockWidth> widths = AvailableBlockWidths();
-  ASSERT_EQ(widths.front(), BlockWidth::None);
-  EXPECT_EQ(UseBlockWidth(widths.back()), widths.back());
-  for (const BlockWidth width : widths) {
-    SCOPED_TRACE(widthName(width));
-    const WidthInUse inUse(width);
-    std::mt19937 random(20261216);
-    int failed = 0;
-    for (int round = 0; round < 1500; ++round) {
-      const std::string text = hexLikeText(random);
-      test::RecordingProgress progress;
-      const Converted result = convert(text, &progress);
-      std::vector<int> reports;
-      const Converted expected = referenceConvert(text, &reports);
-      ASSERT_EQ(result.code, expected.code) << round;
-      ASSERT_EQ(result.position, expected.position) << round;
-      ASSERT_EQ(result.image, expected.image) << round;
-      ASSERT_EQ(progress.reports, reports) << round;
-      failed += result.code != 0 ? 1 : 0;
-      if (round % 10 == 0) {
-        expectAsWholeText(std::to_string(round), text);
-      }
+TEST_P(HexTextToBinaryAtWidth, HexLikeTextsAgreeWithTheReference) {
+  std::mt19937 random(20261216);
+  int failed = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = hexLikeText(random);
+    test::RecordingProgress progress;
+    const Converted result = convert(text, &progress);
+    std::vector<int> reports;
+    const Converted expected = referenceConvert(text, &reports);
+    ASSERT_EQ(result.code, expected.code) << round;
+    ASSERT_EQ(result.position, expected.position) << round;
+    ASSERT_EQ(result.image, expected.image) << round;
+    ASSERT_EQ(progress.reports, reports) << round;
+    failed += result.code != 0 ? 1 : 0;
+    if (round % 10 == 0) {
+      expectAsWholeText(std::to_string(round), text);
     }
-    // Both outcomes drawn often enough to matter.
-    EXPECT_GT(failed, 300);
-    EXPECT_LT(failed, 1200);
   }
+  // Both outcomes drawn often enough to matter.
+  EXPECT_GT(failed, 300);
+  EXPECT_LT(failed, 1200);
 }
 
-TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
+TEST_P(HexFileToBinaryAtWidth, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
   for (const auto& [name, text] : longTexts()) {
     expectAsWholeText(name, text);
   }
@@ -521,7 +533,7 @@ TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
   }
 }
 
-TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
+TEST_P(HexFileToBinaryAtWidth, LeavesWhatItCannotJudgeToTheWholeText) {
   // A comment longer than 16 MiB.
   const std::string longComment = "00(" + std::string(std::size_t{17} << 20, 'x') + ")11";
   EXPECT_EQ(convertFile(longComment).outcome, HexFileOutcome::NeedsWholeText);
@@ -533,7 +545,7 @@ TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
   EXPECT_EQ(convertFile("001122", false, nullptr, 4).outcome, HexFileOutcome::NeedsWholeText);
 }
 
-TEST(HexFileToBinary, ReportsProgressAndCancels) {
+TEST_P(HexFileToBinaryAtWidth, ReportsProgressAndCancels) {
   std::string text;
   while (text.size() < (std::size_t{6} << 20)) {
     text += "0011AABB\t(x)\tCCDDEEFF\r\n";
