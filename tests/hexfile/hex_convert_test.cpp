@@ -325,10 +325,12 @@ std::string hexLikeText(std::mt19937& random) {
 
 // Texts of about 5 MiB, converted in two halves at once, the second from a
 // line start near the middle, with whatever may lie at the middle: a comment
-// across it, errors on either side of it.
+// across it, errors on either side of it. A line is 53 characters, with a
+// run of digits across the end of the first window of 32 behind a comment:
+// the windows take digits in every lane.
 std::vector<std::pair<std::string, std::string>> longTexts() {
-  constexpr std::size_t Lines = 150000;
-  const std::string line = "\t\t0011AABB\tccddeeff\t(Kommentar)\t7F\r\n";
+  constexpr std::size_t Lines = 100000;
+  const std::string line = "\t\t0011AABB\tccddeeff\t0123456789AbCdEf\t(Kommentar)\t7F\r\n";
   struct Case {
     const char* name;
     std::vector<std::pair<std::ptrdiff_t, std::string>> edits;  // line from the middle, new text
