@@ -21,6 +21,7 @@
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "foundation/side_threads.h"
+#include "foundation/speed_switches.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -369,11 +370,13 @@ BlockConverter converterOf(BlockWidth /*width*/) {
 
 #endif
 
-// The width the conversions take: AVX2 where the processor has it, or the
-// one a test chose.
+// The width the conversions take: AVX2 where the processor has it and
+// KESTRION_OFF does not name "avx2", or the one a test chose.
 std::atomic<BlockWidth>& chosenBlockWidth() {
   static std::atomic<BlockWidth> chosen =
-      converterOf(BlockWidth::Lanes32) != nullptr ? BlockWidth::Lanes32 : BlockWidth::None;
+      converterOf(BlockWidth::Lanes32) != nullptr && !foundation::TechniqueOff("avx2")
+          ? BlockWidth::Lanes32
+          : BlockWidth::None;
   return chosen;
 }
 

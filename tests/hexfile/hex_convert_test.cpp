@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/speed_switches.h"
 #include "recording_progress.h"
 #include "support/test_support.h"
 
@@ -378,12 +379,15 @@ TEST(BlockWidth, TheConversionTakesTheWidestTheProcessorHas) {
   const std::vector<BlockWidth> widths = AvailableBlockWidths();
   ASSERT_FALSE(widths.empty());
   EXPECT_EQ(widths.front(), BlockWidth::None);
+  // A processor with AVX2 is not left to the token steps alone, unless
+  // KESTRION_OFF names "avx2".
+  const BlockWidth taken = UseBlockWidth(BlockWidth::None);
+  UseBlockWidth(taken);
 #if defined(__x86_64__)
-  // A processor with AVX2 must not be left to the token steps alone.
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   EXPECT_EQ(widths.back(), avx2 ? BlockWidth::Lanes32 : BlockWidth::None);
 #endif
-  EXPECT_EQ(UseBlockWidth(widths.back()), widths.back());
+  EXPECT_EQ(taken, foundation::TechniqueOff("avx2") ? BlockWidth::None : widths.back());
 }
 
 // The tests of the conversions that take windows where they can (the whole
