@@ -310,9 +310,10 @@ void WineRegistryFile::index() {
     std::string data(rest);
     std::size_t next = i + 1;
     if (name && trimLeft(rest).starts_with("=hex")) {
+      // Cut and appended in place, so that a long list is joined in time
+      // linear in its length.
       while (trimRight(data).ends_with('\\') && next < lines_.size()) {
-        data = std::string(trimRight(data));
-        data.pop_back();
+        data.resize(trimRight(data).size() - 1);
         data += trimLeft(withoutEnding(lines_[next]));
         ++next;
       }
@@ -438,14 +439,29 @@ bool WineRegistryFile::deleteValue(std::string_view path, std::string_view name)
 
 void WineRegistryFile::eraseValueLines(const KeyLines& key, std::string_view name,
                                        const ValueLines* keep) {
-  // From the last to the first, so that the line numbers of those still to
-  // go stay valid.
-  for (auto entry = key.values.rbegin(); entry != key.values.rend(); ++entry) {
-    if (&*entry != keep && equalNoCase(entry->value.name, name)) {
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->first),
-                   lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
+  // One pass over the lines, however many values of the name there are.
+  std::vector<bool> erased(lines_.size(), false);
+  bool any = false;
+  for (const ValueLines& entry : key.values) {
+    if (&entry != keep && equalNoCase(entry.value.name, name)) {
+      std::fill(erased.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                erased.begin() + static_cast<std::ptrdiff_t>(entry.end), true);
+      any = true;
     }
   }
+  if (!any) {
+    return;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (!erased[i]) {
+      if (kept != i) {
+        lines_[kept] = std::move(lines_[i]);
+      }
+      ++kept;
+    }
+  }
+  lines_.resize(kept);
 }
 
 }  // namespace kestrion::settings

@@ -105,8 +105,8 @@ class WineRegistryFile {
   void index();
   const KeyLines* findKey(std::string_view path) const;
   const ValueLines* findValueLines(const KeyLines& key, std::string_view name) const;
-  // Removes the lines of every value of key named name except keep; the
-  // index is stale afterwards.
+  // Removes the lines of every value of key named name except keep, in one
+  // pass; the index is stale afterwards.
   void eraseValueLines(const KeyLines& key, std::string_view name, const ValueLines* keep);
 
   std::vector<std::string> lines_;  // each with its line ending, if any

@@ -149,6 +149,31 @@ TEST(WineRegistryFile, AddsTheFirstValueAfterTheKeysStampLines) {
             "[B] 2\n#time=2\n\"V\"=\"1\"\n\"Special\"=dword:00000000\n");
 }
 
+// A key of many lines: a long hex list joined, and many copies of one name
+// removed, in time linear in the key's size (a quadratic step would not end
+// within the test's time limit).
+TEST(WineRegistryFile, LargeKeysAreReadAndEditedInLinearTime) {
+  std::string list = "[K] 1\n\"Blob\"=hex:00";
+  for (int line = 0; line < 200000; ++line) {
+    list += ",\\\n  01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,18,19";
+  }
+  list += "\n";
+  const WineRegistryFile blob = WineRegistryFile::parse(list);
+  ASSERT_TRUE(blob.findValue("K", "Blob").has_value());
+  EXPECT_EQ(blob.findValue("K", "Blob")->data.size(), 1u + 200000u * 25u);
+
+  std::string copies = "[K] 1\n\"Directory\"=\"C:\"\n";
+  for (int copy = 0; copy < 200000; ++copy) {
+    copies += "\"Special\"=dword:00000000\n";
+  }
+  WineRegistryFile file = WineRegistryFile::parse(copies);
+  ASSERT_TRUE(file.setDWord("K", "Special", 1));
+  EXPECT_EQ(file.text(), "[K] 1\n\"Directory\"=\"C:\"\n\"Special\"=dword:00000001\n");
+  file = WineRegistryFile::parse(copies);
+  ASSERT_TRUE(file.deleteValue("K", "Special"));
+  EXPECT_EQ(file.text(), "[K] 1\n\"Directory\"=\"C:\"\n");
+}
+
 TEST(WineRegistryFile, SurvivesEveryTruncationAndRandomDamage) {
   for (std::size_t length = 0; length <= WineSample.size(); ++length) {
     WineRegistryFile file = WineRegistryFile::parse(WineSample.substr(0, length));
