@@ -125,27 +125,22 @@ void readLookUpWrite(benchmark::State& state, bool manyValues) {
                           static_cast<std::int64_t>(text.size()));
 }
 
+// 5,000 to 80,000 keys or values (a quadratic reading took 0.4 s for the
+// first and 41 s for the last), and the fit of the times to a straight line.
+void sizes(benchmark::internal::Benchmark* family) {
+  family->Arg(5000)->Arg(20000)->Arg(40000)->Arg(80000);
+  family->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void BM_SettingsManyKeys(benchmark::State& state) {
   readLookUpWrite(state, false);
 }
-BENCHMARK(BM_SettingsManyKeys)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SettingsManyKeys)->Apply(sizes);
 
 void BM_SettingsManyValues(benchmark::State& state) {
   readLookUpWrite(state, true);
 }
-BENCHMARK(BM_SettingsManyValues)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SettingsManyValues)->Apply(sizes);
 
 }  // namespace
 }  // namespace kestrion::bench
