@@ -131,6 +131,14 @@ TEST(CliGame, ReportsAMissingInstallationAndWrongUsage) {
   run = runGame(dir, dir / "none", "--other");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrion-cli: unbekannte Angabe \"--other\"");
+  // "--" ends the options, here too; the command takes no other argument.
+  run = runGame(dir, dir / "none", "-- --special");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "kestrion-cli: unbekannte Angabe \"--special\"");
+  run = runGame(dir, dir / "none", "--");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Das Spiel ist in diesem Wine-Präfix nicht installiert.\n");
 }
 
 }  // namespace

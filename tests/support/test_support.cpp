@@ -60,6 +60,14 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<std::ui
   EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
 
+std::set<std::string> fileNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 void rewriteKeepingTimes(const std::filesystem::path& path,
                          const std::vector<std::uint8_t>& bytes) {
   struct stat before {};

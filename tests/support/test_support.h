@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::string readFileText(const std::filesystem::path& path);
 void writeFileText(const std::filesystem::path& path, const std::string& text);
+
+/// The names of the entries of a folder.
+std::set<std::string> fileNames(const std::filesystem::path& folder);
 
 /// Writes bytes into the file in place (the same inode) and puts its access
 /// and modification time back as they were, as a program that hides its
