@@ -131,30 +131,34 @@ void openToFirstPaint(benchmark::State& state, const QString& name, bool asHex) 
 }
 
 // The editor's start up to the first paint of its window and its end, with
-// a settings file of 80,000 keys (each with a value) before the editor's own:
-// the settings are read at the start and written at the end.
+// a settings file of 0 or 80,000 keys (each with a value) beside the editor's
+// own: the settings are read at the start and written at the end.
 void BM_GuiStartWithLargeSettings(benchmark::State& state) {
   const std::filesystem::path settings = benchFolder() / "Large.reg";
   std::string text = "Windows Registry Editor Version 5.00\n";
-  for (int key = 0; key < 80000; ++key) {
-    text += "\n[HKEY_CURRENT_USER\\Software\\Other\\K";
+  for (std::int64_t key = 0; key < state.range(0); ++key) {
+    text += "\n[K";
     text += std::to_string(key);
     text += "]\n\"V\"=dword:00000001\n";
   }
-  {
-    std::ofstream out(settings, std::ios::binary);
-    out << text;
-  }
   for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    state.ResumeTiming();
     auto editor = std::make_unique<Editor>(settings);
     editor.reset();
     QCoreApplication::processEvents();
   }
   std::filesystem::remove(settings);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_GuiStartWithLargeSettings)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GuiStartWithLargeSettings)
+    ->Arg(0)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_GuiOpenToFirstPaint(benchmark::State& state) {
   openToFirstPaint(state, gameFileName(), false);
