@@ -38,14 +38,18 @@ if(KESTRION_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kestrion_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest executable,
-# registered with ctest test by test.
+# kestrion_add_gtest(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): one
+# GoogleTest executable, registered with ctest test by test; TIMEOUT limits
+# each test (else ctest's --timeout does).
 function(kestrion_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock kestrion_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KESTRION_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  set(properties ENVIRONMENT "KESTRION_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # kestrion_add_layer(NAME DEPS...): a static library of every .cpp file in the

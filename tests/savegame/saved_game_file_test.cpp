@@ -540,6 +540,34 @@ TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
   }
 }
 
+// A file rewritten in place while it is read, with bytes of the same size
+// and its times put back, as a program that hides its write does: size,
+// modification time and identity agree, the change time does not. The read
+// that saw the change is not taken (it could hold parts of both versions);
+// the file is read once more.
+TEST(SavedGameFileRace, ARewriteWithItsTimesPutBackIsReadAgain) {
+  GameFiles files("live.sav", "live.txt");
+  fixture::SavedGame changed = fixture::varied();
+  changed.setRound(77);
+  const foundation::Bytes other = fixture::write(changed).bytes;
+  ASSERT_EQ(other.size(), files.bytes.size());
+  for (const bool hex : {false, true}) {
+    SCOPED_TRACE(hex ? "hex text" : "saved game");
+    const fs::path live = files.dir / (hex ? "live.txt" : "live.sav");
+    const foundation::Bytes rewrite = hex ? bytesOfText(hexTextOf(other)) : other;
+    ASSERT_EQ(rewrite.size(), test::readFileBytes(live).size());
+    int reads = 0;
+    const AfterReadGuard guard([&](const fs::path& file) {
+      if (++reads == 1) {
+        test::rewriteKeepingTimes(file, rewrite);
+      }
+    });
+    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(test::saveImage(*opened.document), other);
+  }
+}
+
 // The objects of a saved game are read from the file a second time, after
 // the whole read that found its chunks. A file changed in between is refused
 // too, whether the second read then fails or not.

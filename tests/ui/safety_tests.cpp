@@ -3,6 +3,9 @@
 // file that changed on disk, the status bar's report of such a change, and the
 // refusal of a saved game of the Special Edition.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -180,6 +183,32 @@ class SafetyTests : public QObject {
     // Touching the file again is reported again.
     QVERIFY(writeAll(game_, bytesOf(fixture::demo())));
     QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanel2->text(), changedOnDisk, 5000);
+  }
+
+  // A chmod, or the hard link a backup makes, changes the file's change time
+  // alone: its content is the same, so the editor tells of no change and
+  // saves without asking.
+  void aChangeOfTheChangeTimeAloneIsNoChangeOnDisk() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().SetModified(true);
+    const QByteArray path = QFile::encodeName(game_);
+    QCOMPARE(::chmod(path.constData(), 0600), 0);
+    QCOMPARE(
+        ::link(path.constData(), QFile::encodeName(game_ + QStringLiteral("-Kopie")).constData()),
+        0);
+    QTest::qWait(300);
+    QCOMPARE(form.StatusPanel2->text(), QString());
+
+    QString question;
+    whenModal([&](QWidget* box) {
+      question = messageText(box);
+      clickButton(box, QStringLiteral("Nein"));
+    });
+    form.Save();
+    QCOMPARE(question, QString());
+    QVERIFY(!form.Modified());
   }
 
   void specialEditionSaveIsRefused() {
