@@ -29,6 +29,8 @@ constexpr CatalogueEntry Entries[] = {
     {"Die Datei %1 kann nicht geöffnet werden.", "The file %1 cannot be opened."},
     {"Die Datei %1 kann nicht gelesen werden.", "The file %1 cannot be read."},
     {"Die Datei %1 kann nicht geschrieben werden.", "The file %1 cannot be written."},
+    {"Die Datei %1 wurde geschrieben, ist aber vielleicht noch nicht sicher auf der Festplatte.",
+     "The file %1 was written but may not be safely on the disk yet."},
     {"Die Datei konnte nicht komplett gelesen werden",
      "The file could not be read completely"},
     {"Der Zugriff auf das Binärimage ist nur bei Dateien möglich, die zum Lesen "
@@ -520,6 +522,7 @@ constexpr CatalogueEntry Entries[] = {
     {"%1 ist zu groß für einen Spielstand.", "%1 is too large for a saved game."},
     {"Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang.",
      "No backup possible: the file name %1 is too long."},
+    {"Sicherungskopie nicht möglich: %1 ist keine Datei.", "No backup possible: %1 is not a file."},
     {"Der Wert \"Special\" in %1 ist nach dem Schreiben nicht gesetzt.",
      "The value \"Special\" in %1 is not set after writing."},
     {"Der Wert \"Special\" in %1 ist nach dem Schreiben immer noch gesetzt.",

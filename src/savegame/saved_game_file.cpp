@@ -274,12 +274,12 @@ OpenedGame openSource(const std::function<std::unique_ptr<foundation::ByteSource
 
 using StreamHolder = std::unique_ptr<hexfile::TProgressFileStream>;
 
-// A backup name that could not exist cost the save nothing but that backup;
-// the user hears of it.
+// A backup name that could not be used (too long, or no file under it) cost
+// the save nothing but the backups from there on; the user hears of it.
 void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOptions& options) {
-  const std::filesystem::path skipped = stream.backupSkipped();
-  if (!skipped.empty() && options.messages != nullptr) {
-    options.messages->ShowMessage(foundation::backupImpossibleMessage(skipped));
+  const std::string notice = stream.backupNotice();
+  if (!notice.empty() && options.messages != nullptr) {
+    options.messages->ShowMessage(notice);
   }
 }
 
@@ -303,7 +303,13 @@ Status saveThrough(TLoM& document, const std::filesystem::path& file, const Save
     StreamHolder stream;
     status = write(stream);
     if (status == StatusOk) {
-      stream->commit();
+      try {
+        stream->commit();
+      } catch (const foundation::EWrittenNotSynced&) {
+        // The new file is in place with its backups, but the save failed.
+        tellSkippedBackup(*stream, options);
+        throw;
+      }
       tellSkippedBackup(*stream, options);
     } else if (status != StatusCancelled && stream && stream->keptError()) {
       std::rethrow_exception(stream->keptError());

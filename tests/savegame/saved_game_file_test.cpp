@@ -425,6 +425,35 @@ TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
   }
 }
 
+// The folder cannot be synced after the rename: the new file and its backup
+// are in place, but the save raises EWrittenNotSynced, and the document
+// keeps its mark and its history, so that nobody takes it for safely saved.
+// The notice of a backup name that could not be used is told all the same.
+TEST_F(SavedGameSave, AFolderThatCannotBeSyncedKeepsTheMark) {
+  const fs::path target = dir_ / "Spiel.sav";
+  test::writeFileText(target, "alt");
+  fs::create_directory(dir_ / "Spiel.sav.bak2");
+  edit();
+  const foundation::Bytes edited = test::saveImage(doc_.document);
+  doc_.document.SetModified(true);
+  const FaultGuard fault([](foundation::WriteStage stage) {
+    return stage == foundation::WriteStage::FolderSync ? EIO : 0;
+  });
+  test::RecordingServices notices;
+  try {
+    saveSavedGame(doc_.document, target, {false, 5, nullptr, &notices});
+    FAIL() << "the save succeeded";
+  } catch (const foundation::EWrittenNotSynced& error) {
+    EXPECT_EQ(error.Message(), foundation::writtenNotSyncedMessage(target));
+  }
+  EXPECT_TRUE(doc_.document.Modified());
+  EXPECT_TRUE(doc_.document.CanUndo());
+  EXPECT_EQ(test::readFileBytes(target), edited);
+  EXPECT_EQ(test::readFileText(dir_ / "Spiel.sav.bak"), "alt");
+  EXPECT_EQ(notices.messages,
+            std::vector<std::string>{foundation::backupNotAFileMessage(dir_ / "Spiel.sav.bak2")});
+}
+
 TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
   const fs::path target = dir_ / "Spiel.sav";
   test::writeFileText(target, "alt");
@@ -870,6 +899,22 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
     }
     EXPECT_TRUE(opened.document->Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
+    EXPECT_EQ(fileCount(dir.path()), 2u);
+  }
+  // A folder that cannot be synced after the rename: the file is in place.
+  {
+    test::TempDir dir;
+    const fs::path target = dir / "Ziel.sav";
+    test::writeFileBytes(dir / "Spiel.sav", bytes);
+    const FaultGuard fault([](foundation::WriteStage asked) {
+      return asked == foundation::WriteStage::FolderSync ? EIO : 0;
+    });
+    test::RecordingServices services;
+    SaveBehind behind(target, {false, 5, nullptr});
+    const OpenedGame opened =
+        openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    EXPECT_THROW(behind.Finish(*opened.document), foundation::EWrittenNotSynced);
+    EXPECT_EQ(test::readFileBytes(target), bytes);
     EXPECT_EQ(fileCount(dir.path()), 2u);
   }
   test::TempDir dir;

@@ -922,11 +922,20 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   Status status = StatusError;
   QString error;
   SaveNotices notices;
+  // The new file stands under the name: saved, or saved but not known to be
+  // on the disk (the save failed all the same, and the document stays
+  // marked changed, but the file on disk is the editor's own).
+  bool inPlace = false;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->Pause();
   try {
     status = savegame::saveSavedGame(*FDocument, toFilePath(name),
                                      {asHex, backups, &progress, &notices});
+    inPlace = status == StatusOk;
+  } catch (const foundation::EWrittenNotSynced& e) {
+    status = StatusError;
+    error = fromAnsi(e.Message());
+    inPlace = true;
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
@@ -934,7 +943,7 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     status = StatusError;
     error = QString::fromLocal8Bit(e.what());
   }
-  if (status == StatusOk) {
+  if (inPlace) {
     savedOver_.insert(key);
     savedOver_.insert(fileKey(name));
     if (!asHex || overCurrent) {
@@ -944,8 +953,10 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     }
   }
   diskWatch_->Resume();
-  if (status == StatusOk && !asHex) {
-    SetDocumentModified(false);
+  if (inPlace && !asHex) {
+    if (status == StatusOk) {
+      SetDocumentModified(false);
+    }
     SetFileName(name);
     FFromHex = false;
   }
