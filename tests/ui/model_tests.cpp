@@ -36,6 +36,20 @@ class ModelTests : public QObject {
     const QModelIndex player = model.index(0, 0, top);
     QCOMPARE(model.parent(player), top);
     QCOMPARE(model.indexFor(TTreeModel::nodeFor(player)), player);
+    // A leaf says it has no children, so that a view expanding every branch
+    // keeps no state for it; a branch may have them.
+    QModelIndex leaf = top;
+    while (model.rowCount(leaf) > 0) {
+      leaf = model.index(0, 0, leaf);
+    }
+    QVERIFY(leaf != top);
+    QVERIFY(model.flags(leaf).testFlag(Qt::ItemNeverHasChildren));
+    QVERIFY(!model.flags(player).testFlag(Qt::ItemNeverHasChildren));
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    QVERIFY(view.isExpanded(player));
+    QVERIFY(!view.isExpanded(leaf));
     model.setTree(nullptr);
     QCOMPARE(model.rowCount(), 0);
   }
