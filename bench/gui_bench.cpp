@@ -329,7 +329,8 @@ void BM_GuiFindNext(benchmark::State& state) {
     last = &last->child(last->childCount() - 1);
   }
   // A value that no other row holds: the last node's first row set to it.
-  auto* row = dynamic_cast<ui::TVIListItemInt*>(&last->rows()->Get(0));
+  const std::unique_ptr<ui::TVIList> lastRows = last->makeRows();
+  auto* row = dynamic_cast<ui::TVIListItemInt*>(&lastRows->Get(0));
   const std::int32_t unique = 54321;
   row->SetValue(unique);
   if (row->GetValue() != unique ||
@@ -420,7 +421,8 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
   const ui::TreeNode* party = &top->child(0).child(1).child(0);
   form.SelectNode(party);
   form.ShowListItems();
-  auto* average = dynamic_cast<ui::TVIListItemInt*>(party->rows()->Find("Trefferdurchschnitt"));
+  const std::unique_ptr<ui::TVIList> partyRows = party->makeRows();
+  auto* average = dynamic_cast<ui::TVIListItemInt*>(partyRows->Find("Trefferdurchschnitt"));
   average->SetValue(average->GetValue() + 1);
   form.UpdateCommands();
   form.Rueckgaengig1->trigger();

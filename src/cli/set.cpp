@@ -45,6 +45,8 @@ struct Assignment {
   std::string nodeArg;
   std::string rowArg;
   std::string valueArg;
+  // The rows of the node, made for this assignment, and the one it sets.
+  std::unique_ptr<ui::TVIList> rows;
   ui::TVIListItem* row = nullptr;
   std::optional<std::int32_t> number;  // integer rows
   std::string text;                    // text rows, Windows-1252
@@ -67,15 +69,15 @@ std::optional<std::int32_t> parseDecimal(const std::string& text) {
   return value;
 }
 
-// The row of node named name, in German or as the interface shows it.
-ui::TVIListItem* findRow(const ui::TreeNode& node, const std::string& name) {
-  if (node.rows() == nullptr) {
+// The row of the list named name, in German or as the interface shows it.
+ui::TVIListItem* findRow(const ui::TVIList* rows, const std::string& name) {
+  if (rows == nullptr) {
     return nullptr;
   }
-  if (ui::TVIListItem* row = node.rows()->Find(name)) {
+  if (ui::TVIListItem* row = rows->Find(name)) {
     return row;
   }
-  for (const auto& row : *node.rows()) {
+  for (const auto& row : *rows) {
     if (row->ShownName() == name) {
       return row.get();
     }
@@ -109,7 +111,8 @@ std::string check(const Trees& trees, Assignment& a) {
     return foundation::formatText("Knoten \"%1\" nicht gefunden"_tr8, {a.nodeArg});
   }
   if (foundation::isCp1252Representable(a.rowArg)) {
-    a.row = findRow(*node, foundation::utf8ToCp1252(a.rowArg));
+    a.rows = node->makeRows();
+    a.row = findRow(a.rows.get(), foundation::utf8ToCp1252(a.rowArg));
   }
   if (a.row == nullptr) {
     return foundation::formatText("Knoten \"%1\" hat keine Zeile \"%2\""_tr8,

@@ -30,7 +30,7 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
   std::string text(2 * depth, ' ');
   text += printable(foundation::cp1252ToUtf8(node.caption()));
   text += '\n';
-  if (const ui::TVIList* rows = node.rows()) {
+  if (const std::unique_ptr<ui::TVIList> rows = node.makeRows()) {
     const std::string indent(2 * (depth + 1), ' ');
     for (const auto& row : *rows) {
       text += indent;
