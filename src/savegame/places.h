@@ -61,10 +61,6 @@ class TPartyContainer : public TLoMDataObject {
   /// The object type code in front of the place, as read; written back and
   /// exported in front of the place.
   std::int32_t TypeCode() const { return typeCode_; }
-  void SetTypeCode(std::int32_t code) {
-    BeforeChange();
-    typeCode_ = code;
-  }
 
   /// Header, data record, ReadParties.
   [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
