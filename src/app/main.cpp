@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <cstring>
 
+#include "foundation/large_memory.h"
 #include "foundation/temporary_files.h"
 #include "settings/reg_file.h"
 #include "ui/qt/app_icon.h"
@@ -42,6 +43,7 @@ int printHelpFile(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrion::foundation::RestartWithHugePageHeap(argv);
   if (argc == 2 && std::strcmp(argv[1], "--help-file") == 0) {
     return printHelpFile(argc, argv);
   }

@@ -6,9 +6,11 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "foundation/language.h"
+#include "foundation/large_memory.h"
 #include "foundation/temporary_files.h"
 
 int main(int argc, char** argv) {
+  kestrion::foundation::RestartWithHugePageHeap(argv);
   // A file size limit makes a write fail (a write error, or a failed
   // output) instead of ending the tool without a word.
   kestrion::foundation::ignoreFileSizeSignal();

@@ -24,6 +24,17 @@
 
 namespace kestrion::foundation {
 
+/// Called first in main(): starts the program afresh with glibc's heap in huge
+/// pages (the tunable glibc.malloc.hugetlb=1), unless GLIBC_TUNABLES is set
+/// already (the user's own settings, or this restart), memory advice is off
+/// (KESTRION_OFF=memory-advice), the address space is limited below 1 GiB
+/// or the heap is not glibc's. A game's million
+/// small objects come from that heap; in 4 KiB pages their page faults cost
+/// three times the rest of a round trip on a virtual machine. The tunable is
+/// read only at a program's start, hence the restart (a millisecond or two).
+/// When the restart fails the program goes on as it is.
+void RestartWithHugePageHeap(char** argv);
+
 /// Asks for huge pages for the whole 2 MiB pages inside [data, data + size).
 void AdviseHugePages(void* data, std::size_t size);
 

@@ -701,6 +701,29 @@ TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   }
 }
 
+// Under the smallest limits at which the program starts at all, every
+// command answers or says that memory ran out: no abort, no crash.
+TEST_F(CliReliability, SmallMemoryLimitsAnswerOrSaySo) {
+  if (!KESTRION_TEST_ADDRESS_LIMIT) {
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit";
+  }
+  const std::string game = in().string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"}, {"--help"}, {"check", game}, {"tree", game}, {"save", game, path("out.sav")}};
+  for (const rlim_t megabytes : {8, 12, 16, 24, 32}) {
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB: " + args.front());
+      ChildRun limited{KESTRION_CLI_PATH, args};
+      limited.addressSpace = megabytes << 20;
+      const CliResult result = run(limited);
+      if (result.exitCode != 0) {
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("Nicht genug Arbeitsspeicher"), std::string::npos) << result.err;
+      }
+    }
+  }
+}
+
 TEST_F(CliReliability, HostileSystemRegFiles) {
   const fs::path prefix = dir / "wine";
   const std::vector<std::pair<std::string, std::string>> wine = {{"WINEPREFIX", prefix.string()}};
