@@ -3,8 +3,10 @@
 // game open and modified, keeping the nodes, the selection, the open branches
 // and the edit history.
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,11 +17,13 @@
 #include <cstdlib>
 
 #include "fixture/games.h"
+#include "foundation/cp1252.h"
 #include "foundation/language.h"
 #include "ui/core/tree_node.h"
 #include "ui/editor_fixture.h"
 #include "ui/qt/application_info.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/find_bar.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/tree_model.h"
@@ -175,6 +179,24 @@ class LanguageTests : public QObject {
     QCOMPARE(form.StatusPanel1->text(), germanPath);
     QCOMPARE(TTreeModel::nodeFor(form.TreeView1->currentIndex()), party);
     QVERIFY(form.Wiederholen1->isEnabled());
+  }
+
+  // With "Nur Treffer zeigen" on, the tree shows the filter's indexes: the
+  // status bar's path after the switch is that of the selected node.
+  void switchingWithTheFilterOnKeepsThePath() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Suchen1->trigger();
+    form.FindBar->FindEdit->setText(QStringLiteral("Mathilde"));
+    form.FindBar->OnlyMatches->setChecked(true);
+    const TreeNode* selected = form.CurrentNode();
+    QVERIFY(selected != nullptr);
+    QVERIFY(form.TreeView1->model() != &form.TreeModel());
+    form.English1->trigger();
+    QCOMPARE(form.StatusPanel1->text(),
+             QString::fromStdString(foundation::cp1252ToUtf8(NodePath(*selected))));
+    QVERIFY(form.StatusPanel1->text().startsWith(QStringLiteral("Game data\\")));
   }
 
   void messagesAndTheHelpPageFollowTheLanguage() {

@@ -612,7 +612,7 @@ void TForm1::retranslateUi() {
 
   ShowModifiedState();
   StatusPanel2->setText(changedOnDisk_ ? tr("Datei auf der Festplatte verändert") : QString());
-  if (const TreeNode* current = TTreeModel::nodeFor(TreeView1->currentIndex())) {
+  if (const TreeNode* current = CurrentNode()) {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
   propertyModel_->retranslate();
