@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
   kestrion::ui::TProgressForm progressForm;
   kestrion::ui::TVersionskonflikt versionskonflikt;
   form1.SetDialogs(dlgChangeInt, progressForm, versionskonflikt);
-  TreePaintWatch watch(*form1.TreeView1, form1.TreeModel());
+  auto* tree = form1.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+  TreePaintWatch watch(*tree, form1.TreeModel());
   form1.OpenAtStart(QString::fromLocal8Bit(file));
   form1.show();
 
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
   }
   if (expanded) {
     watch.reset();
-    form1.TreeView1->expandAll();
-    form1.TreeView1->viewport()->update();
+    tree->expandAll();
+    tree->viewport()->update();
     if (!waitFor(watch)) {
       std::_Exit(1);
     }

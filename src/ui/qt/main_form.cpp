@@ -574,6 +574,37 @@ void TForm1::createMenu() {
   SpeedButton2 = toolButton(Oeffnen1, QStringLiteral("SpeedButton2"));
   SaveSpeedButton = toolButton(Speichern1, QStringLiteral("SaveSpeedButton"));
   SpeedButton1 = toolButton(Bildschirmschrift1, QStringLiteral("SpeedButton1"));
+  // The menus and items carry their names, as the controls do.
+  const std::pair<QObject*, const char*> named[] = {
+      {Datei1, "Datei1"},
+      {Oeffnen1, "Oeffnen1"},
+      {Speichern1, "Speichern1"},
+      {Speichernunter1, "Speichernunter1"},
+      {Hexadezimal1, "Hexadezimal1"},
+      {HexOeffnen1, "HexOeffnen1"},
+      {HexSpeichernunter1, "HexSpeichernunter1"},
+      {Vergleichen1, "Vergleichen1"},
+      {VergleichBeenden1, "VergleichBeenden1"},
+      {Beenden1, "Beenden1"},
+      {Bearbeiten1, "Bearbeiten1"},
+      {Rueckgaengig1, "Rueckgaengig1"},
+      {Wiederholen1, "Wiederholen1"},
+      {Suchen1, "Suchen1"},
+      {Weitersuchen1, "Weitersuchen1"},
+      {Rueckwaerts1, "Rueckwaerts1"},
+      {Extras1, "Extras1"},
+      {Bildschirmschrift1, "Bildschirmschrift1"},
+      {Sprache1, "Sprache1"},
+      {Deutsch1, "Deutsch1"},
+      {English1, "English1"},
+      {SpielalsBalkothmglich1, "SpielalsBalkothmglich1"},
+      {Sicherungskopie1, "Sicherungskopie1"},
+      {Hilfe1, "Hilfe1"},
+      {Hilfethemen1, "Hilfethemen1"},
+      {Ueber1, "Ueber1"}};
+  for (const auto& [object, name] : named) {
+    object->setObjectName(QLatin1String(name));
+  }
   retranslateUi();
 }
 
