@@ -29,6 +29,101 @@
     </message>
 </context>
 <context>
+    <name>kestrion::ui::MainMenu</name>
+    <message>
+        <source>&amp;Datei</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Ö&amp;ffnen...</source>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message>
+        <source>&amp;Speichern</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Speichern &amp;unter...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>He&amp;xadezimal</source>
+        <translation>He&amp;xadecimal</translation>
+    </message>
+    <message>
+        <source>&amp;Speichern unter...</source>
+        <translation>&amp;Save As...</translation>
+    </message>
+    <message>
+        <source>&amp;Vergleichen mit...</source>
+        <translation>&amp;Compare with...</translation>
+    </message>
+    <message>
+        <source>Vergleich &amp;beenden</source>
+        <translation>&amp;End comparison</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>&amp;Bearbeiten</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Rückgängig</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Wiederholen</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>&amp;Suchen...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>Weitersu&amp;chen</source>
+        <translation>Find &amp;Next</translation>
+    </message>
+    <message>
+        <source>Rüc&amp;kwärts</source>
+        <translation>Find &amp;Previous</translation>
+    </message>
+    <message>
+        <source>E&amp;xtras</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>Schrift...</source>
+        <translation>Font...</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Spiel als Balkoth möglich</source>
+        <translation>Allow playing as Balkoth</translation>
+    </message>
+    <message>
+        <source>Sicherungskopie beim Speichern</source>
+        <translation>Keep a backup when saving</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe mit HTML-Browser...</source>
+        <translation>&amp;Help in HTML browser...</translation>
+    </message>
+    <message>
+        <source>Ü&amp;ber...</source>
+        <translation>&amp;About...</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::TAboutDLG</name>
     <message>
         <source>Über </source>
@@ -175,78 +270,6 @@ wishes are welcome.</translation>
         <translation>File changed on disk</translation>
     </message>
     <message>
-        <source>&amp;Datei</source>
-        <translation>&amp;File</translation>
-    </message>
-    <message>
-        <source>Ö&amp;ffnen...</source>
-        <translation>&amp;Open...</translation>
-    </message>
-    <message>
-        <source>&amp;Speichern</source>
-        <translation>&amp;Save</translation>
-    </message>
-    <message>
-        <source>Speichern &amp;unter...</source>
-        <translation>Save &amp;As...</translation>
-    </message>
-    <message>
-        <source>He&amp;xadezimal</source>
-        <translation>He&amp;xadecimal</translation>
-    </message>
-    <message>
-        <source>&amp;Speichern unter...</source>
-        <translation>&amp;Save As...</translation>
-    </message>
-    <message>
-        <source>Beenden</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>&amp;Bearbeiten</source>
-        <translation>&amp;Edit</translation>
-    </message>
-    <message>
-        <source>&amp;Rückgängig</source>
-        <translation>&amp;Undo</translation>
-    </message>
-    <message>
-        <source>&amp;Wiederholen</source>
-        <translation>&amp;Redo</translation>
-    </message>
-    <message>
-        <source>E&amp;xtras</source>
-        <translation>E&amp;xtras</translation>
-    </message>
-    <message>
-        <source>Schrift...</source>
-        <translation>Font...</translation>
-    </message>
-    <message>
-        <source>Sprache</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>Spiel als Balkoth möglich</source>
-        <translation>Allow playing as Balkoth</translation>
-    </message>
-    <message>
-        <source>Sicherungskopie beim Speichern</source>
-        <translation>Keep a backup when saving</translation>
-    </message>
-    <message>
-        <source>&amp;Hilfe</source>
-        <translation>&amp;Help</translation>
-    </message>
-    <message>
-        <source>&amp;Hilfe mit HTML-Browser...</source>
-        <translation>&amp;Help in HTML browser...</translation>
-    </message>
-    <message>
-        <source>Ü&amp;ber...</source>
-        <translation>&amp;About...</translation>
-    </message>
-    <message>
         <source>Speichern</source>
         <translation>Save</translation>
     </message>
@@ -299,28 +322,8 @@ wishes are welcome.</translation>
         <translation>&quot;kestrion_en.htm&quot; could not be opened</translation>
     </message>
     <message>
-        <source>&amp;Vergleichen mit...</source>
-        <translation>&amp;Compare with...</translation>
-    </message>
-    <message>
-        <source>Vergleich &amp;beenden</source>
-        <translation>&amp;End comparison</translation>
-    </message>
-    <message>
         <source>Unterschiede</source>
         <translation>Differences</translation>
-    </message>
-    <message>
-        <source>&amp;Suchen...</source>
-        <translation>&amp;Find...</translation>
-    </message>
-    <message>
-        <source>Weitersu&amp;chen</source>
-        <translation>Find &amp;Next</translation>
-    </message>
-    <message>
-        <source>Rüc&amp;kwärts</source>
-        <translation>Find &amp;Previous</translation>
     </message>
     <message>
         <source>Nicht gefunden</source>

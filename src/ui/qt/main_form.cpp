@@ -1,7 +1,6 @@
 #include "ui/qt/main_form.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,15 +17,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -58,6 +54,7 @@
 #include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
 #include "ui/qt/help_window.h"
+#include "ui/qt/main_menu.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -152,20 +149,6 @@ QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog
   return dialog;
 }
 
-// A tool-button picture of the letter A, for the font command.
-QIcon fontIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QFont font = QApplication::font();
-  font.setBold(true);
-  font.setPixelSize(14);
-  painter.setFont(font);
-  painter.setPen(QColor(0x20, 0x20, 0x80));
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("A"));
-  return QIcon(pixmap);
-}
-
 // The progress dialog through an open: its caption and parts once the form
 // of the file is known (4 parts for hex text: the conversion comes first),
 // its text at each step.
@@ -245,7 +228,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   FFirstIdle = true;
   adoptDocument(newDocument());
   createControls();
-  createMenu();
+  connectCommands();
   setWindowTitle(programTitle);
   placeForFirstStart();
 
@@ -258,9 +241,9 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
       environment_.processScan ? environment_.processScan
                                : settings::ProcessScan(settings::scanProcesses));
   if (GameInstalled()) {
-    SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
+    menu_->SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
   } else {
-    SpielalsBalkothmglich1->setEnabled(false);
+    menu_->SpielalsBalkothmglich1->setEnabled(false);
   }
   restoreLayout();
   // The stored choice of language wins over the environment's.
@@ -344,6 +327,7 @@ void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
 }
 
 void TForm1::createControls() {
+  menu_ = new MainMenu(*this);
   ToolBar1 = addToolBar(QString());
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
@@ -353,6 +337,19 @@ void TForm1::createControls() {
   ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBar1->setIconSize(QSize(16, 16));
+  // The three tool buttons carry the commands of their menu items, so their
+  // enabled state is always the same.
+  const auto toolButton = [this](QAction* action, const QString& name) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    ToolBar1->addWidget(button);
+    return button;
+  };
+  SpeedButton2 = toolButton(menu_->Oeffnen1, QStringLiteral("SpeedButton2"));
+  SaveSpeedButton = toolButton(menu_->Speichern1, QStringLiteral("SaveSpeedButton"));
+  SpeedButton1 = toolButton(menu_->Bildschirmschrift1, QStringLiteral("SpeedButton1"));
 
   const QFont listFont =
       designFontPoints(QStringLiteral("Arial"), std::max(8, QApplication::font().pointSize()));
@@ -403,10 +400,7 @@ void TForm1::createControls() {
 
   // The find bar stands above the tree and the list, hidden until asked for.
   // Their texts come from retranslateUi.
-  Suchen1 = new QAction(this);
-  Weitersuchen1 = new QAction(this);
-  Rueckwaerts1 = new QAction(this);
-  FindBar = new TFindBar(*Weitersuchen1, *Rueckwaerts1);
+  FindBar = new TFindBar(*menu_->Weitersuchen1, *menu_->Rueckwaerts1);
   connect(FindBar, &TFindBar::filterChanged, this, &TForm1::ApplyFilter);
   connect(FindBar, &TFindBar::closed, this, [this] {
     FindBar->OnlyMatches->setChecked(false);
@@ -490,157 +484,37 @@ void TForm1::createControls() {
   AboutDLG1->InternetAdress = QString::fromUtf8(WebAddress);
 }
 
-void TForm1::createMenu() {
-  // The texts come from retranslateUi, in the language of the moment.
-  Datei1 = menuBar()->addMenu(QString());
-  // The desktop's usual shortcuts; a disabled command ignores its shortcut.
-  Oeffnen1 = Datei1->addAction(QString(), this, &TForm1::LoadFile);
-  Oeffnen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  Oeffnen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Speichern1 = Datei1->addAction(QString(), this, &TForm1::Save);
-  Speichern1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  Speichern1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Speichernunter1 = Datei1->addAction(QString(), this, &TForm1::SaveAs);
-  Speichernunter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  Hexadezimal1 = Datei1->addMenu(QString());
-  HexOeffnen1 = Hexadezimal1->addAction(QString(), this, &TForm1::LoadHexFile);
-  HexSpeichernunter1 = Hexadezimal1->addAction(QString(), this, &TForm1::SaveAsHexFile);
-  Datei1->addSeparator();
-  Vergleichen1 = Datei1->addAction(QString(), this, &TForm1::Vergleichen1Click);
-  VergleichBeenden1 = Datei1->addAction(QString(), this, &TForm1::VergleichBeenden1Click);
-  VergleichBeenden1->setEnabled(false);
-  Datei1->addSeparator();
-  Beenden1 = Datei1->addAction(QString(), this, &TForm1::Beenden1Click);
-  Beenden1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-  Bearbeiten1 = menuBar()->addMenu(QString());
-  Rueckgaengig1 = Bearbeiten1->addAction(QString(), this, &TForm1::Rueckgaengig1Click);
-  Rueckgaengig1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Wiederholen1 = Bearbeiten1->addAction(QString(), this, &TForm1::Wiederholen1Click);
-  Wiederholen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-  Bearbeiten1->addSeparator();
-  Bearbeiten1->addAction(Suchen1);
-  Suchen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(Suchen1, &QAction::triggered, this, &TForm1::Suchen1Click);
-  Bearbeiten1->addAction(Weitersuchen1);
-  Weitersuchen1->setShortcut(QKeySequence(Qt::Key_F3));
-  connect(Weitersuchen1, &QAction::triggered, this, &TForm1::Weitersuchen1Click);
-  Bearbeiten1->addAction(Rueckwaerts1);
-  Rueckwaerts1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-  connect(Rueckwaerts1, &QAction::triggered, this, &TForm1::Rueckwaerts1Click);
-
-  Extras1 = menuBar()->addMenu(QString());
-  Bildschirmschrift1 = Extras1->addAction(QString(), this, &TForm1::Bildschirmschrift1Click);
-  Bildschirmschrift1->setIcon(fontIcon());
-  // Each language is named in itself, whatever the language of the moment.
-  Sprache1 = Extras1->addMenu(QString());
-  auto* languages = new QActionGroup(this);
-  languages->setExclusive(true);
-  Deutsch1 = Sprache1->addAction(QStringLiteral("Deutsch"));
-  English1 = Sprache1->addAction(QStringLiteral("English"));
-  for (QAction* item : {Deutsch1, English1}) {
-    item->setCheckable(true);
-    languages->addAction(item);
-  }
-  Deutsch1->setChecked(true);
-  connect(Deutsch1, &QAction::triggered, this, &TForm1::Deutsch1Click);
-  connect(English1, &QAction::triggered, this, &TForm1::English1Click);
-  Extras1->addSeparator();
-  SpielalsBalkothmglich1 = Extras1->addAction(QString());
-  SpielalsBalkothmglich1->setCheckable(true);
-  connect(SpielalsBalkothmglich1, &QAction::triggered, this, &TForm1::SpielalsBalkothmglich1Click);
-  Extras1->addSeparator();
-  Sicherungskopie1 = Extras1->addAction(QString());
-  Sicherungskopie1->setCheckable(true);
-  Sicherungskopie1->setChecked(true);
-  connect(Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
-
-  Hilfe1 = menuBar()->addMenu(QString());
-  Hilfethemen1 = Hilfe1->addAction(QString(), this, &TForm1::Hilfethemen1Click);
-  Hilfethemen1->setShortcut(QKeySequence(Qt::Key_F1));
-  Hilfe1->addSeparator();
-  Ueber1 = Hilfe1->addAction(QString(), this, &TForm1::About);
-
-  // The three tool buttons carry the commands of their menu items, so their
-  // enabled state is always the same.
-  const auto toolButton = [this](QAction* action, const QString& name) {
-    auto* button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    ToolBar1->addWidget(button);
-    return button;
-  };
-  SpeedButton2 = toolButton(Oeffnen1, QStringLiteral("SpeedButton2"));
-  SaveSpeedButton = toolButton(Speichern1, QStringLiteral("SaveSpeedButton"));
-  SpeedButton1 = toolButton(Bildschirmschrift1, QStringLiteral("SpeedButton1"));
-  // The menus and items carry their names, as the controls do.
-  const std::pair<QObject*, const char*> named[] = {
-      {Datei1, "Datei1"},
-      {Oeffnen1, "Oeffnen1"},
-      {Speichern1, "Speichern1"},
-      {Speichernunter1, "Speichernunter1"},
-      {Hexadezimal1, "Hexadezimal1"},
-      {HexOeffnen1, "HexOeffnen1"},
-      {HexSpeichernunter1, "HexSpeichernunter1"},
-      {Vergleichen1, "Vergleichen1"},
-      {VergleichBeenden1, "VergleichBeenden1"},
-      {Beenden1, "Beenden1"},
-      {Bearbeiten1, "Bearbeiten1"},
-      {Rueckgaengig1, "Rueckgaengig1"},
-      {Wiederholen1, "Wiederholen1"},
-      {Suchen1, "Suchen1"},
-      {Weitersuchen1, "Weitersuchen1"},
-      {Rueckwaerts1, "Rueckwaerts1"},
-      {Extras1, "Extras1"},
-      {Bildschirmschrift1, "Bildschirmschrift1"},
-      {Sprache1, "Sprache1"},
-      {Deutsch1, "Deutsch1"},
-      {English1, "English1"},
-      {SpielalsBalkothmglich1, "SpielalsBalkothmglich1"},
-      {Sicherungskopie1, "Sicherungskopie1"},
-      {Hilfe1, "Hilfe1"},
-      {Hilfethemen1, "Hilfethemen1"},
-      {Ueber1, "Ueber1"}};
-  for (const auto& [object, name] : named) {
-    object->setObjectName(QLatin1String(name));
-  }
-  retranslateUi();
+void TForm1::connectCommands() {
+  const MainMenu& m = *menu_;
+  connect(m.Oeffnen1, &QAction::triggered, this, &TForm1::LoadFile);
+  connect(m.Speichern1, &QAction::triggered, this, &TForm1::Save);
+  connect(m.Speichernunter1, &QAction::triggered, this, &TForm1::SaveAs);
+  connect(m.HexOeffnen1, &QAction::triggered, this, &TForm1::LoadHexFile);
+  connect(m.HexSpeichernunter1, &QAction::triggered, this, &TForm1::SaveAsHexFile);
+  connect(m.Vergleichen1, &QAction::triggered, this, &TForm1::Vergleichen1Click);
+  connect(m.VergleichBeenden1, &QAction::triggered, this, &TForm1::VergleichBeenden1Click);
+  connect(m.Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
+  connect(m.Rueckgaengig1, &QAction::triggered, this, &TForm1::Rueckgaengig1Click);
+  connect(m.Wiederholen1, &QAction::triggered, this, &TForm1::Wiederholen1Click);
+  connect(m.Suchen1, &QAction::triggered, this, &TForm1::Suchen1Click);
+  connect(m.Weitersuchen1, &QAction::triggered, this, &TForm1::Weitersuchen1Click);
+  connect(m.Rueckwaerts1, &QAction::triggered, this, &TForm1::Rueckwaerts1Click);
+  connect(m.Bildschirmschrift1, &QAction::triggered, this, &TForm1::Bildschirmschrift1Click);
+  connect(m.Deutsch1, &QAction::triggered, this, &TForm1::Deutsch1Click);
+  connect(m.English1, &QAction::triggered, this, &TForm1::English1Click);
+  connect(m.SpielalsBalkothmglich1, &QAction::triggered, this,
+          &TForm1::SpielalsBalkothmglich1Click);
+  connect(m.Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
+  connect(m.Hilfethemen1, &QAction::triggered, this, &TForm1::Hilfethemen1Click);
+  connect(m.Ueber1, &QAction::triggered, this, &TForm1::About);
 }
 
 void TForm1::retranslateUi() {
-  Datei1->setTitle(tr("&Datei"));
-  Oeffnen1->setText(tr("Ö&ffnen..."));
-  Speichern1->setText(tr("&Speichern"));
-  Speichernunter1->setText(tr("Speichern &unter..."));
-  Hexadezimal1->setTitle(tr("He&xadezimal"));
-  HexOeffnen1->setText(tr("Ö&ffnen..."));
-  HexSpeichernunter1->setText(tr("&Speichern unter..."));
-  Vergleichen1->setText(tr("&Vergleichen mit..."));
-  VergleichBeenden1->setText(tr("Vergleich &beenden"));
-  Beenden1->setText(tr("Beenden"));
+  menu_->retranslate();
   DockUnterschiede->setWindowTitle(tr("Unterschiede"));
-  Bearbeiten1->setTitle(tr("&Bearbeiten"));
-  Rueckgaengig1->setText(tr("&Rückgängig"));
-  Wiederholen1->setText(tr("&Wiederholen"));
-  Suchen1->setText(tr("&Suchen..."));
-  Weitersuchen1->setText(tr("Weitersu&chen"));
-  Rueckwaerts1->setText(tr("Rüc&kwärts"));
-  Extras1->setTitle(tr("E&xtras"));
-  Bildschirmschrift1->setText(tr("Schrift..."));
-  Sprache1->setTitle(tr("Sprache"));
-  SpielalsBalkothmglich1->setText(tr("Spiel als Balkoth möglich"));
-  Sicherungskopie1->setText(tr("Sicherungskopie beim Speichern"));
-  Hilfe1->setTitle(tr("&Hilfe"));
-  Hilfethemen1->setText(tr("&Hilfe mit HTML-Browser..."));
-  Ueber1->setText(tr("Ü&ber..."));
   SpeedButton2->setToolTip(tr("Öffnen"));
   SaveSpeedButton->setToolTip(tr("Speichern"));
   SpeedButton1->setToolTip(tr("Schrift"));
-  const bool english = foundation::interfaceLanguage() == foundation::Language::English;
-  English1->setChecked(english);
-  Deutsch1->setChecked(!english);
-
   ShowModifiedState();
   StatusPanel2->setText(changedOnDisk_ ? tr("Datei auf der Festplatte verändert") : QString());
   if (const TreeNode* current = CurrentNode()) {
@@ -656,7 +530,7 @@ void TForm1::retranslateUi() {
 
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && Datei1 != nullptr) {
+  if (event->type() == QEvent::LanguageChange && menu_ != nullptr) {
     retranslateUi();
   }
 }
@@ -718,7 +592,7 @@ void TForm1::restoreLayout() {
     }
     bool backup = true;
     if (FSettings->ReadValue(backupValue, &backup, settings::KindBoolean)) {
-      Sicherungskopie1->setChecked(backup);
+      menu_->Sicherungskopie1->setChecked(backup);
     }
   }
   if (FSettings->OpenSubKey("Font", false)) {
@@ -738,7 +612,7 @@ void TForm1::storeLayout() {
     FSettings->WriteValue("SplitterPosition", &splitter, settings::KindInt32);
     FSettings->WriteValue("ColumnWidthPoperty", &property, settings::KindInt32);
     FSettings->WriteValue("ColumnWidthValue", &value, settings::KindInt32);
-    const bool backup = Sicherungskopie1->isChecked();
+    const bool backup = menu_->Sicherungskopie1->isChecked();
     FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
   }
   if (FSettings->OpenSubKey("Font", true)) {
@@ -826,14 +700,8 @@ void TForm1::ShowModifiedState() {
 }
 
 void TForm1::UpdateCommands() {
-  const bool haveFile = !FFileName.isEmpty();
-  Speichern1->setEnabled(haveFile && FModified && !FFromHex);
-  Speichernunter1->setEnabled(haveFile);
-  HexSpeichernunter1->setEnabled(haveFile);
-  // A game is compared with another only once it is open.
-  Vergleichen1->setEnabled(haveFile);
-  Rueckgaengig1->setEnabled(FDocument->CanUndo());
-  Wiederholen1->setEnabled(FDocument->CanRedo());
+  menu_->update({!FFileName.isEmpty(), FModified, FFromHex, FDocument->CanUndo(),
+                 FDocument->CanRedo(), Comparing()});
 }
 
 void TForm1::SetFileName(const QString& name) {
@@ -940,7 +808,7 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   }
   const bool overCurrent = isCurrentFile(name);
   const QString key = fileKey(name);
-  const int backups = Sicherungskopie1->isChecked() && !savedOver_.contains(key)
+  const int backups = menu_->Sicherungskopie1->isChecked() && !savedOver_.contains(key)
                           ? foundation::AtomicFileWriter::DefaultBackups
                           : 0;
   TProgressForm& progress = *progress_;
@@ -1226,8 +1094,8 @@ void TForm1::SetPlayAsBalkoth(bool enable) {
 
 void TForm1::SpielalsBalkothmglich1Click() {
   // The item has already toggled its mark: the wish is the new mark.
-  SetPlayAsBalkoth(SpielalsBalkothmglich1->isChecked());
-  SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
+  SetPlayAsBalkoth(menu_->SpielalsBalkothmglich1->isChecked());
+  menu_->SpielalsBalkothmglich1->setChecked(GetPlayAsBalkoth());
 }
 
 void TForm1::Sicherungskopie1Click() {
@@ -1235,7 +1103,7 @@ void TForm1::Sicherungskopie1Click() {
     return;
   }
   if (FSettings->OpenSubKey("", true)) {
-    const bool backup = Sicherungskopie1->isChecked();
+    const bool backup = menu_->Sicherungskopie1->isChecked();
     FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
   }
   FSettings->CloseKey();
@@ -1463,7 +1331,7 @@ Status TForm1::CompareWithFile(const QString& name) {
         // A quarter of the window's height: the tree keeps most of it.
         resizeDocks({DockUnterschiede}, {std::max(scaled(80), height() / 4)}, Qt::Vertical);
       }
-      VergleichBeenden1->setEnabled(true);
+      UpdateCommands();
       return StatusOk;
     }
     return StatusError;
@@ -1531,7 +1399,7 @@ void TForm1::endComparison() {
   compareName_.clear();
   CompareLabel->clear();
   DockUnterschiede->hide();
-  VergleichBeenden1->setEnabled(false);
+  UpdateCommands();
 }
 
 void TForm1::VergleichBeenden1Click() {

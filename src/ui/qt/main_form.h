@@ -85,6 +85,7 @@ class TDifferenceModel;
 class TDiskWatch;
 class TDLGChangeInt;
 class TFindBar;
+class MainMenu;
 class THelpWindow;
 class TProgressForm;
 class TPropertyModel;
@@ -270,34 +271,6 @@ class TForm1 : public QMainWindow {
   QFileDialog* SaveHexDialog = nullptr;
   TAboutDLG* AboutDLG1 = nullptr;
 
-  // Menu items.
-  QMenu* Datei1 = nullptr;
-  QAction* Oeffnen1 = nullptr;
-  QAction* Speichern1 = nullptr;
-  QAction* Speichernunter1 = nullptr;
-  QMenu* Hexadezimal1 = nullptr;
-  QAction* HexOeffnen1 = nullptr;
-  QAction* HexSpeichernunter1 = nullptr;
-  QAction* Vergleichen1 = nullptr;       // "Vergleichen mit..."
-  QAction* VergleichBeenden1 = nullptr;  // "Vergleich beenden"
-  QAction* Beenden1 = nullptr;
-  QMenu* Bearbeiten1 = nullptr;
-  QAction* Rueckgaengig1 = nullptr;
-  QAction* Wiederholen1 = nullptr;
-  QAction* Suchen1 = nullptr;
-  QAction* Weitersuchen1 = nullptr;
-  QAction* Rueckwaerts1 = nullptr;
-  QMenu* Extras1 = nullptr;
-  QAction* Bildschirmschrift1 = nullptr;
-  QMenu* Sprache1 = nullptr;
-  QAction* Deutsch1 = nullptr;
-  QAction* English1 = nullptr;
-  QAction* SpielalsBalkothmglich1 = nullptr;
-  QAction* Sicherungskopie1 = nullptr;  // "Sicherungskopie beim Speichern"
-  QMenu* Hilfe1 = nullptr;
-  QAction* Hilfethemen1 = nullptr;
-  QAction* Ueber1 = nullptr;
-
  protected:
   /// FormClose: the save question, then the settings.
   void closeEvent(QCloseEvent* event) override;
@@ -315,7 +288,8 @@ class TForm1 : public QMainWindow {
   };
 
   void createControls();
-  void createMenu();
+  /// Each menu item to its handler.
+  void connectCommands();
   /// Sets every text of the window's own controls in the language of the
   /// moment (the tree's captions are the model's business: SetLanguage).
   void retranslateUi();
@@ -389,6 +363,7 @@ class TForm1 : public QMainWindow {
   QtMessageServices messages_;
   VersionLink versionLink_;
   std::unique_ptr<savegame::TLoM> FDocument;
+  MainMenu* menu_ = nullptr;
   TTreeModel* treeModel_ = nullptr;
   TPropertyModel* propertyModel_ = nullptr;
   TDLGChangeInt* changeInt_ = nullptr;
