@@ -20,14 +20,15 @@
 #include "fuzz_support.h"
 #include "settings/qt/custom_registry.h"
 #include "ui/qt/application_info.h"
+#include "ui/qt/layout_store.h"
 #include "ui/qt/main_form.h"
 
 namespace {
 
 std::filesystem::path folder;
 
-// The widest a stored width may make a column (main_form.cpp).
-constexpr int MaxColumnWidth = 4096;
+// The widest a stored width may make a column.
+constexpr int MaxColumnWidth = kestrion::ui::LayoutStore::MaxWidth;
 
 void checkWindow(kestrion::ui::TForm1& form) {
   const QScreen* screen = form.screen();

@@ -54,6 +54,7 @@
 #include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
 #include "ui/qt/help_window.h"
+#include "ui/qt/layout_store.h"
 #include "ui/qt/main_menu.h"
 #include "ui/qt/message_boxes.h"
 #include "ui/qt/progress_form.h"
@@ -68,8 +69,6 @@ namespace kestrion::ui {
 namespace {
 
 const QString programTitle = QStringLiteral("Kestrion");
-// The settings value of "Sicherungskopie beim Speichern".
-constexpr const char* backupValue = "BackupOnSave";
 
 // Qt takes a filter's patterns from its last pair of parentheses. Each
 // filter below shows its description exactly and carries its real pattern in
@@ -113,15 +112,6 @@ class SaveNotices : public foundation::IMessageBox {
  private:
   QStringList texts_;
 };
-
-// Widths read from the settings are bounded before any use: the file may hold
-// any 32-bit value.
-constexpr std::int32_t MinStoredWidth = 8;
-constexpr std::int32_t MaxStoredWidth = 4096;
-
-int boundedWidth(std::int32_t width) {
-  return std::clamp(width, MinStoredWidth, MaxStoredWidth);
-}
 
 // The same file under every name: the canonical path where the file exists.
 QString fileKey(const QString& name) {
@@ -220,9 +210,6 @@ TForm1::TForm1() : TForm1(Environment{}) {}
 
 TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   setObjectName(QStringLiteral("Form1"));
-  // The design measures in pixels of an 8-point MS Sans Serif (13 pixels a
-  // line); the desktop's font sets the scale, so the proportions hold.
-  scale_ = std::max(1.0, QFontMetrics(QApplication::font()).height() / 13.0);
 
   // FormCreate
   FFirstIdle = true;
@@ -230,7 +217,8 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   createControls();
   connectCommands();
   setWindowTitle(programTitle);
-  placeForFirstStart();
+  placement_ = new WindowPlacement(*this);
+  placement_->placeForFirstStart(QSize(designPixels(572), designPixels(389)));
 
   FSettings = std::make_unique<settings::TApplicationReg>(
       "Kestrion", "1.1", this, true,
@@ -246,16 +234,6 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
     menu_->SpielalsBalkothmglich1->setEnabled(false);
   }
   restoreLayout();
-  // The stored choice of language wins over the environment's.
-  std::optional<std::string> language;
-  if (FSettings->OpenSubKey("", false)) {
-    std::string stored;
-    if (FSettings->ReadValue(LanguageValue, &stored, settings::KindText)) {
-      language = stored;
-    }
-  }
-  FSettings->CloseKey();
-  SetLanguage(startLanguage(language));
   UpdateCommands();
 }
 
@@ -268,28 +246,6 @@ void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
   changeInt_ = &changeInt;
   progress_ = &progress;
   versionLink_.target = &versions;
-}
-
-int TForm1::scaled(int designPixels) const {
-  return static_cast<int>(designPixels * scale_ + 0.5);
-}
-
-void TForm1::placeForFirstStart() {
-  // The design size is a minimum; without a stored placement the window takes
-  // about two thirds of the screen, centred, which the settings then keep.
-  const QSize design(scaled(572), scaled(389));
-  const QScreen* screen = QApplication::primaryScreen();
-  if (screen == nullptr) {
-    resize(design);
-    return;
-  }
-  const QRect available = screen->availableGeometry();
-  const QSize size = QSize(available.width() * 2 / 3, available.height() * 2 / 3)
-                         .expandedTo(design)
-                         .boundedTo(available.size());
-  resize(size);
-  // Before the window is shown, move() places its frame, title bar included.
-  move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 foundation::UserServices TForm1::userServices() {
@@ -351,8 +307,6 @@ void TForm1::createControls() {
   SaveSpeedButton = toolButton(menu_->Speichern1, QStringLiteral("SaveSpeedButton"));
   SpeedButton1 = toolButton(menu_->Bildschirmschrift1, QStringLiteral("SpeedButton1"));
 
-  const QFont listFont =
-      designFontPoints(QStringLiteral("Arial"), std::max(8, QApplication::font().pointSize()));
   TreeView1 = new QTreeView;
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   TreeView1->setHeaderHidden(true);
@@ -360,7 +314,7 @@ void TForm1::createControls() {
   TreeView1->setUniformRowHeights(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  TreeView1->setFont(listFont);
+  TreeView1->setFont(listFont());
   // A caption cut off at the edge shows in full as a tool tip.
   TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
   treeModel_ = new TTreeModel(this);
@@ -375,7 +329,7 @@ void TForm1::createControls() {
   ListView1->setAllColumnsShowFocus(true);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView1->setFont(listFont);
+  ListView1->setFont(listFont());
   ListView1->setItemDelegate(new TFullTextDelegate(ListView1));
   propertyModel_ = new TPropertyModel(this);
   ListView1->setModel(propertyModel_);
@@ -383,8 +337,8 @@ void TForm1::createControls() {
   // the window's width. Both widths are stored.
   ListView1->header()->setStretchLastSection(true);
   ListView1->header()->setSectionsMovable(false);
-  ListView1->setColumnWidth(0, scaled(200));
-  ListView1->setColumnWidth(1, scaled(100));
+  ListView1->setColumnWidth(0, designPixels(200));
+  ListView1->setColumnWidth(1, designPixels(100));
   ListView1->installEventFilter(this);
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1DblClick(); });
 
@@ -396,7 +350,7 @@ void TForm1::createControls() {
   Splitter1->addWidget(ListView1);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({scaled(253), scaled(572 - 253 - 4)});
+  Splitter1->setSizes({designPixels(253), designPixels(572 - 253 - 4)});
 
   // The find bar stands above the tree and the list, hidden until asked for.
   // Their texts come from retranslateUi.
@@ -431,7 +385,7 @@ void TForm1::createControls() {
   ListUnterschiede->setObjectName(QStringLiteral("ListUnterschiede"));
   ListUnterschiede->setUniformItemSizes(true);
   ListUnterschiede->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListUnterschiede->setFont(listFont);
+  ListUnterschiede->setFont(listFont());
   ListUnterschiede->setItemDelegate(new TFullTextDelegate(ListUnterschiede));
   differenceModel_ = new TDifferenceModel(this);
   ListUnterschiede->setModel(differenceModel_);
@@ -445,10 +399,10 @@ void TForm1::createControls() {
 
   StatusPanel0 = new QLabel;
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-  StatusPanel0->setMinimumWidth(scaled(60));
+  StatusPanel0->setMinimumWidth(designPixels(60));
   StatusPanel1 = new QLabel;
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-  StatusPanel1->setMinimumWidth(scaled(50));
+  StatusPanel1->setMinimumWidth(designPixels(50));
   StatusPanel1->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
@@ -462,10 +416,6 @@ void TForm1::createControls() {
     StatusPanel2->setText(tr("Datei auf der Festplatte verändert"));
   });
   statusBar()->setSizeGripEnabled(true);
-
-  placementTimer_ = new QTimer(this);
-  placementTimer_->setSingleShot(true);
-  connect(placementTimer_, &QTimer::timeout, this, &TForm1::keepFrameOnScreen);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -552,74 +502,41 @@ void TForm1::SetLanguage(foundation::Language language) {
   }
 }
 
-void TForm1::storeLanguage(foundation::Language language) {
-  if (FSettings == nullptr) {
-    return;
-  }
-  if (FSettings->OpenSubKey("", true)) {
-    const std::string code(foundation::languageCode(language));
-    FSettings->WriteValue(LanguageValue, &code, settings::KindText);
-  }
-  FSettings->CloseKey();
-}
-
 void TForm1::Deutsch1Click() {
   SetLanguage(foundation::Language::German);
-  storeLanguage(foundation::Language::German);
+  if (FSettings != nullptr) {
+    LayoutStore(*FSettings).writeLanguage(foundation::Language::German);
+  }
 }
 
 void TForm1::English1Click() {
   SetLanguage(foundation::Language::English);
-  storeLanguage(foundation::Language::English);
+  if (FSettings != nullptr) {
+    LayoutStore(*FSettings).writeLanguage(foundation::Language::English);
+  }
 }
 
 void TForm1::restoreLayout() {
-  if (FSettings->OpenSubKey("", false)) {
-    std::int32_t width = 0;
-    if (FSettings->ReadValue("SplitterPosition", &width, settings::KindInt32) && width > 0) {
-      // The list keeps some room beside the tree.
-      const std::int64_t tree = std::min<std::int64_t>(
-          boundedWidth(width), std::max<std::int64_t>(MinStoredWidth, this->width() - scaled(100)));
-      const std::int64_t total = std::max<std::int64_t>(Splitter1->width(), tree + scaled(100));
-      const std::int64_t list = std::max<std::int64_t>(1, total - tree - Splitter1->handleWidth());
-      Splitter1->setSizes({static_cast<int>(tree), static_cast<int>(list)});
-    }
-    if (FSettings->ReadValue("ColumnWidthPoperty", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(0, boundedWidth(width));
-    }
-    if (FSettings->ReadValue("ColumnWidthValue", &width, settings::KindInt32) && width > 0) {
-      ListView1->setColumnWidth(1, boundedWidth(width));
-    }
-    bool backup = true;
-    if (FSettings->ReadValue(backupValue, &backup, settings::KindBoolean)) {
-      menu_->Sicherungskopie1->setChecked(backup);
-    }
+  const StoredLayout layout = LayoutStore(*FSettings).read(TreeView1->font());
+  if (layout.treeWidth) {
+    Splitter1->setSizes(LayoutStore::splitterSizes(*layout.treeWidth, width(), Splitter1->width(),
+                                                   Splitter1->handleWidth(), designPixels(100)));
   }
-  if (FSettings->OpenSubKey("Font", false)) {
-    QFont font = TreeView1->font();
-    FSettings->ReadPersistent(&font, settings::PersistentKind::Font);
-    TreeView1->setFont(font);
-    ListView1->setFont(font);
+  if (layout.propertyWidth) {
+    ListView1->setColumnWidth(0, *layout.propertyWidth);
   }
-  FSettings->CloseKey();
-}
-
-void TForm1::storeLayout() {
-  if (FSettings->OpenSubKey("", true)) {
-    const std::int32_t splitter = TreeView1->width();
-    const std::int32_t property = ListView1->columnWidth(0);
-    const std::int32_t value = ListView1->columnWidth(1);
-    FSettings->WriteValue("SplitterPosition", &splitter, settings::KindInt32);
-    FSettings->WriteValue("ColumnWidthPoperty", &property, settings::KindInt32);
-    FSettings->WriteValue("ColumnWidthValue", &value, settings::KindInt32);
-    const bool backup = menu_->Sicherungskopie1->isChecked();
-    FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
+  if (layout.valueWidth) {
+    ListView1->setColumnWidth(1, *layout.valueWidth);
   }
-  if (FSettings->OpenSubKey("Font", true)) {
-    QFont font = TreeView1->font();
-    FSettings->WritePersistent(&font, settings::PersistentKind::Font);
+  if (layout.backupOnSave) {
+    menu_->Sicherungskopie1->setChecked(*layout.backupOnSave);
   }
-  FSettings->CloseKey();
+  if (layout.font) {
+    TreeView1->setFont(*layout.font);
+    ListView1->setFont(*layout.font);
+  }
+  // The stored choice of language wins over the environment's.
+  SetLanguage(startLanguage(layout.language));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -627,26 +544,7 @@ void TForm1::showEvent(QShowEvent* event) {
   if (FFirstIdle) {
     QTimer::singleShot(0, this, &TForm1::ApplicationIdle);
   }
-  if (!placementChecked_) {
-    placementChecked_ = true;
-    placementClock_.start();
-    placementTimer_->start(0);
-  }
-}
-
-void TForm1::keepFrameOnScreen() {
-  // The window manager tells the size of the frame only once the window is
-  // up, and some time after it is shown: the placement, made before without
-  // knowing it, is checked again with the real frame until it is known.
-  const bool frameKnown = frameGeometry() != geometry();
-  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-    settings::KeepFrameOnScreen(this);
-  }
-  if (frameKnown || placementClock_.elapsed() >= FrameWait) {
-    placementTimer_->stop();
-  } else {
-    placementTimer_->start(FrameCheckInterval);
-  }
+  placement_->shown();
 }
 
 QMenu* TForm1::createPopupMenu() {
@@ -1099,14 +997,9 @@ void TForm1::SpielalsBalkothmglich1Click() {
 }
 
 void TForm1::Sicherungskopie1Click() {
-  if (FSettings == nullptr) {
-    return;
+  if (FSettings != nullptr) {
+    LayoutStore(*FSettings).writeBackupOnSave(menu_->Sicherungskopie1->isChecked());
   }
-  if (FSettings->OpenSubKey("", true)) {
-    const bool backup = menu_->Sicherungskopie1->isChecked();
-    FSettings->WriteValue(backupValue, &backup, settings::KindBoolean);
-  }
-  FSettings->CloseKey();
 }
 
 QString TForm1::programFolder() const {
@@ -1148,7 +1041,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
   replaceDocument(newDocument());
   diskWatch_->Forget();
   if (FSettings != nullptr) {
-    storeLayout();
+    LayoutStore(*FSettings)
+        .write(TreeView1->width(), ListView1->columnWidth(0), ListView1->columnWidth(1),
+               TreeView1->font(), menu_->Sicherungskopie1->isChecked());
     // The placement is stored when the settings object goes.
     FSettings.reset();
   }
@@ -1329,7 +1224,7 @@ Status TForm1::CompareWithFile(const QString& name) {
       if (!DockUnterschiede->isVisible()) {
         DockUnterschiede->show();
         // A quarter of the window's height: the tree keeps most of it.
-        resizeDocks({DockUnterschiede}, {std::max(scaled(80), height() / 4)}, Qt::Vertical);
+        resizeDocks({DockUnterschiede}, {std::max(designPixels(80), height() / 4)}, Qt::Vertical);
       }
       UpdateCommands();
       return StatusOk;

@@ -41,7 +41,6 @@
 // and the version dialog are created by the start-up block after the window
 // and handed over with SetDialogs; they must outlive the window's use of them.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -92,6 +91,7 @@ class TPropertyModel;
 class TreeNode;
 class TTreeFilterModel;
 class TTreeModel;
+class WindowPlacement;
 struct ComparisonMarks;
 struct GameSnapshot;
 
@@ -114,9 +114,7 @@ class TForm1 : public QMainWindow {
 
   /// FormCreate: the empty document, the settings (restoring the placement,
   /// the widths and the font), the game link. Without a stored placement the
-  /// window takes about two thirds of the screen, centred. Once shown, the
-  /// whole frame is kept inside the screen (settings::KeepFrameOnScreen)
-  /// until the window manager has told its size.
+  /// window takes about two thirds of the screen, centred (WindowPlacement).
   explicit TForm1(Environment environment);
   TForm1();
   ~TForm1() override;
@@ -293,15 +291,12 @@ class TForm1 : public QMainWindow {
   /// Sets every text of the window's own controls in the language of the
   /// moment (the tree's captions are the model's business: SetLanguage).
   void retranslateUi();
-  /// Stores the chosen language in the settings.
-  void storeLanguage(foundation::Language language);
-  void placeForFirstStart();
   /// Opens the file of the command line once the window is on the screen (or
   /// StartShowWait has passed).
   void openWhenShown(const QString& name, int waited);
-  void keepFrameOnScreen();
+  /// The stored layout applied to the controls (LayoutStore), then the
+  /// stored language.
   void restoreLayout();
-  void storeLayout();
   void ApplicationIdle();
   /// What the model shows the user goes to the window's message boxes and
   /// version dialog.
@@ -340,13 +335,9 @@ class TForm1 : public QMainWindow {
   void recompare();
   /// Ends the comparison; before the tree the marks point into goes.
   void endComparison();
-  int scaled(int designPixels) const;
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
-  // How long after the first show the frame is checked, and how often.
-  static constexpr qint64 FrameWait = 1000;
-  static constexpr int FrameCheckInterval = 20;
   static constexpr int StartShowWait = 1000;
 
   Environment environment_;
@@ -377,13 +368,10 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<GameSnapshot> compareWith_;
   QString compareName_;
   std::unique_ptr<ComparisonMarks> marks_;
-  QTimer* placementTimer_ = nullptr;
-  QElapsedTimer placementClock_;
-  bool placementChecked_ = false;
+  WindowPlacement* placement_ = nullptr;
   // The files saved over since the document was opened (canonical paths):
   // only the first save over each keeps a backup.
   QSet<QString> savedOver_;
-  double scale_ = 1.0;
 };
 
 }  // namespace kestrion::ui
