@@ -28,6 +28,7 @@
 #include "ui/qt/difference_model.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -332,12 +333,12 @@ void BM_GuiFindNext(benchmark::State& state) {
   PaintWatch watch(treeView(form)->viewport());
   for (auto _ : state) {
     state.PauseTiming();
-    form.SelectNode(top);
+    form.Finder().selectNode(top);
     treeView(form)->collapseAll();
     QCoreApplication::processEvents();
     watch.reset();
     state.ResumeTiming();
-    if (form.FindNode(true) != found || (found && form.CurrentNode() != last)) {
+    if (form.Finder().findNode(true) != found || (found && form.Finder().currentNode() != last)) {
       state.SkipWithError("unexpected result");
       break;
     }
@@ -407,7 +408,7 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
   }
   ui::TreeNode* top = form.TreeModel().top();
   const ui::TreeNode* party = &top->child(0).child(1).child(0);
-  form.SelectNode(party);
+  form.Finder().selectNode(party);
   form.ShowListItems();
   auto* average = dynamic_cast<ui::TVIListItemInt*>(party->rows()->Find("Trefferdurchschnitt"));
   average->SetValue(average->GetValue() + 1);

@@ -33,6 +33,7 @@
 #include "ui/editor_fixture.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/tree_model.h"
@@ -147,35 +148,36 @@ class FindCompareTests : public QObject {
     QVERIFY(bar.FindEdit->hasFocus());
     QTest::keyClicks(bar.FindEdit, QStringLiteral("HELD"));
     QTest::keyClick(bar.FindEdit, Qt::Key_Return);
-    QCOMPARE(form.CurrentNode(), party);
+    QCOMPARE(form.Finder().currentNode(), party);
     QVERIFY(editor.shown(party));
     QTest::keyClick(&form, Qt::Key_F3);
-    QCOMPARE(form.CurrentNode(), hero);
+    QCOMPARE(form.Finder().currentNode(), hero);
     QVERIFY(editor.shown(hero));
     // Round from the last match to the first, and back.
     test::action(form, "Weitersuchen1")->trigger();
-    QCOMPARE(form.CurrentNode(), party);
+    QCOMPARE(form.Finder().currentNode(), party);
     QTest::keyClick(&form, Qt::Key_F3, Qt::ShiftModifier);
-    QCOMPARE(form.CurrentNode(), hero);
+    QCOMPARE(form.Finder().currentNode(), hero);
     bar.FindPreviousButton->click();
-    QCOMPARE(form.CurrentNode(), party);
+    QCOMPARE(form.Finder().currentNode(), party);
     // Shift+Enter in the field goes backward too.
     QTest::keyClick(bar.FindEdit, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(form.CurrentNode(), hero);
+    QCOMPARE(form.Finder().currentNode(), hero);
     // The status bar shows the path of the found node.
     QCOMPARE(test::statusPanel(form, 1)->text(),
              QString::fromUtf8(PartyHeld.c_str()) + QStringLiteral("\\Tod: Krieger\\"));
 
     // Case as Windows-1252 upper-cases it, in a value of a closed branch.
     bar.FindEdit->setText(QStringLiteral("dÖrFCHEN"));
-    QVERIFY(form.FindNode(true));
-    QCOMPARE(form.CurrentNode(), editor.node("Spieldaten\\Leben\\Städte\\Hauptstadt Ordnung"));
+    QVERIFY(form.Finder().findNode(true));
+    QCOMPARE(form.Finder().currentNode(),
+             editor.node("Spieldaten\\Leben\\Städte\\Hauptstadt Ordnung"));
 
     bar.FindEdit->setText(QStringLiteral("Nirgendwo"));
-    const TreeNode* before = form.CurrentNode();
-    QVERIFY(!form.FindNode(true));
+    const TreeNode* before = form.Finder().currentNode();
+    QVERIFY(!form.Finder().findNode(true));
     QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nicht gefunden"));
-    QCOMPARE(form.CurrentNode(), before);
+    QCOMPARE(form.Finder().currentNode(), before);
 
     // Esc closes the bar and gives the keyboard back to the tree.
     QTest::keyClick(bar.FindEdit, Qt::Key_Escape);
@@ -208,7 +210,7 @@ class FindCompareTests : public QObject {
                                  QStringLiteral("Parties"), QStringLiteral("Party Held"),
                                  QStringLiteral("Tod: Magier")}));
     const TreeNode* magier = editor.node(PartyHeld + "\\Tod: Magier");
-    QCOMPARE(form.CurrentNode(), magier);
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
 
     // The match is selected through the filter and edited.
@@ -227,11 +229,11 @@ class FindCompareTests : public QObject {
     // A text that widens the filter; the selected node stays selected.
     bar.FindEdit->setText(QStringLiteral("Tod"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        model->rowCount(model->index(0, 0)) == 1 && form.CurrentNode() == magier, 2000);
+        model->rowCount(model->index(0, 0)) == 1 && form.Finder().currentNode() == magier, 2000);
     // Off again: the whole tree, the node still selected and in view.
     bar.OnlyMatches->setChecked(false);
     QCOMPARE(test::treeView(form)->model(), &form.TreeModel());
-    QCOMPARE(form.CurrentNode(), magier);
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
   }
 
@@ -291,7 +293,7 @@ class FindCompareTests : public QObject {
     test::named<QListView>(form, "ListUnterschiede")
         ->setCurrentIndex(form.DifferenceModel().index(1));
     QTest::keyClick(test::named<QListView>(form, "ListUnterschiede"), Qt::Key_Return);
-    QCOMPARE(form.CurrentNode(), magier);
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
     TPropertyModel& list = form.PropertyModel();
     QCOMPARE(list.columnCount(), 3);
@@ -307,7 +309,7 @@ class FindCompareTests : public QObject {
 
     // A chunk line selects the game data and names the chunk.
     form.ActivateDifference(2);
-    QCOMPARE(form.CurrentNode(), editor.top);
+    QCOMPARE(form.Finder().currentNode(), editor.top);
     QCOMPARE(form.statusBar()->currentMessage(),
              QStringLiteral("Chunk LS_MAP_: 1 Byte verschieden, das erste bei Offset 1020"));
 

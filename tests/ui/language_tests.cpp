@@ -24,6 +24,7 @@
 #include "ui/qt/application_info.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/tree_model.h"
@@ -190,7 +191,7 @@ class LanguageTests : public QObject {
     test::action(form, "Suchen1")->trigger();
     test::findBar(form)->FindEdit->setText(QStringLiteral("Mathilde"));
     test::findBar(form)->OnlyMatches->setChecked(true);
-    const TreeNode* selected = form.CurrentNode();
+    const TreeNode* selected = form.Finder().currentNode();
     QVERIFY(selected != nullptr);
     QVERIFY(test::treeView(form)->model() != &form.TreeModel());
     test::action(form, "English1")->trigger();

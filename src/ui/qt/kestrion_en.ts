@@ -29,6 +29,13 @@
     </message>
 </context>
 <context>
+    <name>kestrion::ui::FindController</name>
+    <message>
+        <source>Nicht gefunden</source>
+        <translation>Not found</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::MainMenu</name>
     <message>
         <source>&amp;Datei</source>
@@ -324,10 +331,6 @@ wishes are welcome.</translation>
     <message>
         <source>Unterschiede</source>
         <translation>Differences</translation>
-    </message>
-    <message>
-        <source>Nicht gefunden</source>
-        <translation>Not found</translation>
     </message>
     <message>
         <source>Vergleichen mit</source>

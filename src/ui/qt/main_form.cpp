@@ -51,6 +51,7 @@
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/file_name_label.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/full_text_delegate.h"
 #include "ui/qt/help_file.h"
 #include "ui/qt/help_window.h"
@@ -95,10 +96,6 @@ QStringList compareFilters() {
   return {TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)"),
           TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
 }
-
-// The filter expands the ancestors of this many matches at most; a text found
-// all over a large game shows the filtered tree closed below its top.
-constexpr std::size_t MaxExpandedMatches = 2000;
 
 // How long a note of the find or the comparison stays in the status bar.
 constexpr int NoteTimeout = 8000;
@@ -269,12 +266,7 @@ void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
   // they go first. The list's entries point into the tree's rows, the rows
   // into the document: they go in that order, before the document they show.
   endComparison();
-  if (TreeView1->model() != treeModel_) {
-    const QSignalBlocker quiet(FindBar->OnlyMatches);
-    FindBar->OnlyMatches->setChecked(false);
-    showTreeModel(treeModel_);
-  }
-  filterModel_->setMatches({});
+  finder_->reset();
   Timer1->stop();
   propertyModel_->clear();
   treeModel_->setTree(nullptr);
@@ -318,8 +310,6 @@ void TForm1::createControls() {
   // A caption cut off at the edge shows in full as a tool tip.
   TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
   treeModel_ = new TTreeModel(this);
-  filterModel_ = new TTreeFilterModel(*treeModel_, this);
-  showTreeModel(treeModel_);
 
   ListView1 = new QTreeView;
   ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -353,18 +343,13 @@ void TForm1::createControls() {
   Splitter1->setSizes({designPixels(253), designPixels(572 - 253 - 4)});
 
   // The find bar stands above the tree and the list, hidden until asked for.
-  // Their texts come from retranslateUi.
-  FindBar = new TFindBar(*menu_->Weitersuchen1, *menu_->Rueckwaerts1);
-  connect(FindBar, &TFindBar::filterChanged, this, &TForm1::ApplyFilter);
-  connect(FindBar, &TFindBar::closed, this, [this] {
-    FindBar->OnlyMatches->setChecked(false);
-    TreeView1->setFocus(Qt::OtherFocusReason);
-  });
+  finder_ = new FindController(*TreeView1, *treeModel_, *menu_->Weitersuchen1, *menu_->Rueckwaerts1,
+                               *this);
   auto* central = new QWidget;
   auto* centralLayout = new QVBoxLayout(central);
   centralLayout->setContentsMargins(0, 0, 0, 0);
   centralLayout->setSpacing(0);
-  centralLayout->addWidget(FindBar);
+  centralLayout->addWidget(&finder_->bar());
   centralLayout->addWidget(Splitter1, 1);
   setCentralWidget(central);
 
@@ -446,9 +431,9 @@ void TForm1::connectCommands() {
   connect(m.Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
   connect(m.Rueckgaengig1, &QAction::triggered, this, &TForm1::Rueckgaengig1Click);
   connect(m.Wiederholen1, &QAction::triggered, this, &TForm1::Wiederholen1Click);
-  connect(m.Suchen1, &QAction::triggered, this, &TForm1::Suchen1Click);
-  connect(m.Weitersuchen1, &QAction::triggered, this, &TForm1::Weitersuchen1Click);
-  connect(m.Rueckwaerts1, &QAction::triggered, this, &TForm1::Rueckwaerts1Click);
+  connect(m.Suchen1, &QAction::triggered, finder_, &FindController::openBar);
+  connect(m.Weitersuchen1, &QAction::triggered, finder_, [this] { finder_->findNode(true); });
+  connect(m.Rueckwaerts1, &QAction::triggered, finder_, [this] { finder_->findNode(false); });
   connect(m.Bildschirmschrift1, &QAction::triggered, this, &TForm1::Bildschirmschrift1Click);
   connect(m.Deutsch1, &QAction::triggered, this, &TForm1::Deutsch1Click);
   connect(m.English1, &QAction::triggered, this, &TForm1::English1Click);
@@ -457,6 +442,9 @@ void TForm1::connectCommands() {
   connect(m.Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
   connect(m.Hilfethemen1, &QAction::triggered, this, &TForm1::Hilfethemen1Click);
   connect(m.Ueber1, &QAction::triggered, this, &TForm1::About);
+
+  connect(finder_, &FindController::currentChanged, this, &TForm1::TreeView1Change);
+  connect(finder_, &FindController::note, this, &TForm1::showNote);
 }
 
 void TForm1::retranslateUi() {
@@ -467,7 +455,7 @@ void TForm1::retranslateUi() {
   SpeedButton1->setToolTip(tr("Schrift"));
   ShowModifiedState();
   StatusPanel2->setText(changedOnDisk_ ? tr("Datei auf der Festplatte verändert") : QString());
-  if (const TreeNode* current = CurrentNode()) {
+  if (const TreeNode* current = finder_->currentNode()) {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
   propertyModel_->retranslate();
@@ -627,7 +615,7 @@ void TForm1::refreshNames() {
   for (const TreeNode* node : RefreshNames(*top, *FDocument)) {
     treeModel_->captionChanged(node);
   }
-  if (const TreeNode* current = CurrentNode()) {
+  if (const TreeNode* current = finder_->currentNode()) {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
   propertyModel_->refreshValues();
@@ -913,7 +901,7 @@ void TForm1::TreeView1Change(const TreeNode* node) {
 
 void TForm1::ShowListItems() {
   Timer1->stop();
-  const TreeNode* node = CurrentNode();
+  const TreeNode* node = finder_->currentNode();
   propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
 }
 
@@ -1050,130 +1038,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::showTreeModel(QAbstractItemModel* model) {
-  QItemSelectionModel* old = TreeView1->selectionModel();
-  TreeView1->setModel(model);
-  // The view made a selection model of its own for the new model.
-  delete old;
-  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (const TreeNode* node = nodeAtView(current)) {
-              TreeView1Change(node);
-            }
-          });
-}
-
-TreeNode* TForm1::nodeAtView(const QModelIndex& index) const {
-  if (index.model() == filterModel_) {
-    return filterModel_->nodeFor(index);
-  }
-  return TTreeModel::nodeFor(index);
-}
-
-QModelIndex TForm1::viewIndexFor(const TreeNode* node) const {
-  if (TreeView1->model() == filterModel_) {
-    return filterModel_->indexFor(node);
-  }
-  return treeModel_->indexFor(node);
-}
-
-TreeNode* TForm1::CurrentNode() const {
-  return nodeAtView(TreeView1->currentIndex());
-}
-
-void TForm1::SelectNode(const TreeNode* node) {
-  if (node == nullptr) {
-    return;
-  }
-  QModelIndex index = viewIndexFor(node);
-  if (!index.isValid() && TreeView1->model() == filterModel_) {
-    FindBar->OnlyMatches->setChecked(false);
-    index = viewIndexFor(node);
-  }
-  if (!index.isValid()) {
-    return;
-  }
-  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
-    TreeView1->expand(parent);
-  }
-  TreeView1->setCurrentIndex(index);
-  TreeView1->scrollTo(index);
-}
-
-void TForm1::Suchen1Click() {
-  FindBar->open();
-}
-
-void TForm1::Weitersuchen1Click() {
-  FindNode(true);
-}
-
-void TForm1::Rueckwaerts1Click() {
-  FindNode(false);
-}
-
-bool TForm1::FindNode(bool forward) {
-  const QString text = FindBar->text();
+void TForm1::showNote(const QString& text) {
   if (text.isEmpty()) {
-    FindBar->open();
-    return false;
-  }
-  if (!FindBar->isVisible()) {
-    FindBar->show();
-  }
-  TreeNode* top = treeModel_->top();
-  // A text Windows-1252 cannot hold is in no saved game.
-  const TextMatcher matcher(isAnsiRepresentable(text) ? toAnsi(text) : std::string());
-  TreeNode* found = top != nullptr ? FindNextMatch(*top, CurrentNode(), matcher, forward) : nullptr;
-  if (found == nullptr) {
-    statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
-    return false;
-  }
-  statusBar()->clearMessage();
-  SelectNode(found);
-  return true;
-}
-
-void TForm1::ApplyFilter() {
-  TreeNode* current = CurrentNode();
-  TreeNode* top = treeModel_->top();
-  const QString text = FindBar->text();
-  if (FindBar->OnlyMatches->isChecked() && top != nullptr) {
-    const TextMatcher matcher(isAnsiRepresentable(text) ? toAnsi(text) : std::string());
-    const std::vector<const TreeNode*> matches = FindAllMatches(*top, matcher);
-    filterModel_->setMatches({matches.begin(), matches.end()});
-    if (TreeView1->model() != filterModel_) {
-      showTreeModel(filterModel_);
-    }
-    if (matches.empty()) {
-      statusBar()->showMessage(tr("Nicht gefunden"), NoteTimeout);
-      return;
-    }
     statusBar()->clearMessage();
-    // Every match in view, as long as they are not too many.
-    if (matches.size() <= MaxExpandedMatches) {
-      for (const TreeNode* match : matches) {
-        for (QModelIndex parent = filterModel_->indexFor(match).parent();
-             parent.isValid() && !TreeView1->isExpanded(parent); parent = parent.parent()) {
-          TreeView1->expand(parent);
-        }
-      }
-    } else {
-      TreeView1->expand(filterModel_->index(0, 0));
-    }
-    // The selected node stays selected when it is a match itself; otherwise
-    // the first match is selected.
-    const TreeNode* select = filterModel_->accepts(current) ? current : matches.front();
-    SelectNode(select);
-    return;
-  }
-  if (TreeView1->model() != treeModel_) {
-    showTreeModel(treeModel_);
-    filterModel_->setMatches({});
-    if (top != nullptr) {
-      TreeView1->expandRecursively(treeModel_->index(0, 0), 1);
-    }
-    SelectNode(current);
+  } else {
+    statusBar()->showMessage(text, NoteTimeout);
   }
 }
 
@@ -1307,12 +1176,12 @@ void TForm1::ActivateDifference(int position) {
     return;
   }
   if (line->kind == DiffKind::Chunk) {
-    SelectNode(treeModel_->top());
-    statusBar()->showMessage(fromAnsi(ChunkNoteText(*line)), NoteTimeout);
+    finder_->selectNode(treeModel_->top());
+    showNote(fromAnsi(ChunkNoteText(*line)));
     return;
   }
-  SelectNode(line->nodeA);
-  if (line->rowA == nullptr || CurrentNode() != line->nodeA) {
+  finder_->selectNode(line->nodeA);
+  if (line->rowA == nullptr || finder_->currentNode() != line->nodeA) {
     return;
   }
   // The row at once, not after the selection timer.

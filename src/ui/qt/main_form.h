@@ -23,11 +23,9 @@
 // is stored with the settings (Language = "de" / "en") and wins over the
 // environment's locale at the next start.
 //
-// Finding: the find bar above the tree (TFindBar) searches every caption and
-// row value of the whole tree (ui/core/tree_search.h) and selects the next
-// match in tree order; "Nur Treffer zeigen" shows the tree through a filter
-// (TTreeFilterModel), and the view's indexes are turned into nodes through
-// whichever model it shows (CurrentNode, viewIndexFor).
+// Finding: FindController (find_controller.h) with the find bar above the
+// tree and the filter "Nur Treffer zeigen"; it turns the tree's indexes into
+// nodes, whichever model the tree shows.
 //
 // Comparing: "Vergleichen mit..." reads another game through the same open as
 // "Öffnen..." (read-only, never saved), keeps only its tree's texts and its
@@ -83,13 +81,12 @@ class TAboutDLG;
 class TDifferenceModel;
 class TDiskWatch;
 class TDLGChangeInt;
-class TFindBar;
+class FindController;
 class MainMenu;
 class THelpWindow;
 class TProgressForm;
 class TPropertyModel;
 class TreeNode;
-class TTreeFilterModel;
 class TTreeModel;
 class WindowPlacement;
 struct ComparisonMarks;
@@ -179,28 +176,6 @@ class TForm1 : public QMainWindow {
   /// No context menu on the menu and tool bar: the tool bar is fixed.
   QMenu* createPopupMenu() override;
 
-  // Finding.
-  /// "Suchen...": opens the find bar.
-  void Suchen1Click();
-  /// "Weitersuchen" (F3) and "Rückwärts" (Shift+F3): FindNode; the find bar
-  /// opens when it holds no text yet.
-  void Weitersuchen1Click();
-  void Rueckwaerts1Click();
-  /// Selects the next node (backward: the previous one) in tree order after
-  /// the selected one whose caption or row value contains the find bar's
-  /// text, going on from the other end; "Nicht gefunden" in the status bar
-  /// when no node does. True when a node was selected.
-  bool FindNode(bool forward);
-  /// "Nur Treffer zeigen" on or off, or its text changed: the tree shows the
-  /// matching nodes and their ancestors, or all of it again; the selected
-  /// node stays selected where it is shown.
-  void ApplyFilter();
-  /// The node of the tree's current index, whichever model the tree shows.
-  TreeNode* CurrentNode() const;
-  /// Selects node in the tree, expands its ancestors and scrolls it into
-  /// view; a filter that hides it is switched off.
-  void SelectNode(const TreeNode* node);
-
   // Comparing.
   /// "Vergleichen mit...": asks for the other game and compares with it.
   void Vergleichen1Click();
@@ -245,6 +220,7 @@ class TForm1 : public QMainWindow {
   TTreeModel& TreeModel() const { return *treeModel_; }
   TPropertyModel& PropertyModel() const { return *propertyModel_; }
   TDiskWatch& DiskWatch() const { return *diskWatch_; }
+  FindController& Finder() const { return *finder_; }
 
   // Controls, named as in the design.
   QToolBar* ToolBar1 = nullptr;
@@ -258,7 +234,6 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanel1 = nullptr;  // path of the selected node
   QLabel* StatusPanel2 = nullptr;  // "Datei auf der Festplatte verändert"
   QTimer* Timer1 = nullptr;
-  TFindBar* FindBar = nullptr;
   QDockWidget* DockUnterschiede = nullptr;  // "Unterschiede"
   QLabel* CompareLabel = nullptr;           // which file, how many differences
   QListView* ListUnterschiede = nullptr;
@@ -323,14 +298,8 @@ class TForm1 : public QMainWindow {
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
   /// status path, the shown values and the comparison.
   void refreshNames();
-  /// The tree shows model (the tree model or the filter); the selection
-  /// model goes with it.
-  void showTreeModel(QAbstractItemModel* model);
-  /// The node of an index of the model the tree shows.
-  TreeNode* nodeAtView(const QModelIndex& index) const;
-  /// The index of node in the model the tree shows (invalid when the filter
-  /// hides it).
-  QModelIndex viewIndexFor(const TreeNode* node) const;
+  /// A note of the find or the comparison in the status bar (empty: none).
+  void showNote(const QString& text);
   /// Compares the open game with the other one again and renews the marks.
   void recompare();
   /// Ends the comparison; before the tree the marks point into goes.
@@ -361,7 +330,7 @@ class TForm1 : public QMainWindow {
   TProgressForm* progress_ = nullptr;
   TDiskWatch* diskWatch_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
-  TTreeFilterModel* filterModel_ = nullptr;
+  FindController* finder_ = nullptr;
   TDifferenceModel* differenceModel_ = nullptr;
   // The other game of the comparison, its name, and the marks of the last
   // comparison with it.

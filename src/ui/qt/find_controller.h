@@ -1,0 +1,79 @@
+#pragma once
+// FindController: finding in the tree. It owns the find bar (TFindBar, placed
+// above the tree by the window) and the filter "Nur Treffer zeigen"
+// (TTreeFilterModel), and so decides which model TreeView1 shows: the view's
+// indexes are turned into nodes here (currentNode, selectNode).
+//
+// It asks of the window the tree view and its tree model, and the actions
+// "Weitersuchen" and "Rückwärts" for the bar's buttons; it tells the selected
+// node (currentChanged) and the notes for the status bar (note).
+
+#include <QObject>
+#include <QString>
+
+class QAbstractItemModel;
+class QAction;
+class QModelIndex;
+class QTreeView;
+class QWidget;
+
+namespace kestrion::ui {
+
+class TFindBar;
+class TreeNode;
+class TTreeFilterModel;
+class TTreeModel;
+
+class FindController : public QObject {
+  Q_OBJECT
+
+ public:
+  /// The bar is made a child of window, for the window to place it.
+  FindController(QTreeView& tree, TTreeModel& model, QAction& findNext, QAction& findPrevious,
+                 QWidget& window);
+
+  TFindBar& bar() const { return *bar_; }
+  /// "Suchen...": shows the bar with the keyboard in its text field.
+  void openBar();
+  /// Selects the next node (backward: the previous one) in tree order after
+  /// the selected one whose caption or row value contains the bar's text,
+  /// going on from the other end; the note "Nicht gefunden" when no node
+  /// does. The bar opens when it holds no text yet. True when a node was
+  /// selected.
+  bool findNode(bool forward);
+  /// "Nur Treffer zeigen" on or off, or its text changed: the tree shows the
+  /// matching nodes and their ancestors, or all of it again; the selected
+  /// node stays selected where it is shown.
+  void applyFilter();
+  /// The node of the tree's current index, whichever model the tree shows.
+  TreeNode* currentNode() const;
+  /// Selects node in the tree, expands its ancestors and scrolls it into
+  /// view; a filter that hides it is switched off.
+  void selectNode(const TreeNode* node);
+  /// Before the tree goes: the whole tree shown again, and the filter holds
+  /// no node of it.
+  void reset();
+
+ signals:
+  /// The tree's current node changed (not for a change to no node).
+  void currentChanged(const TreeNode* node);
+  /// A text for the status bar; empty: the last one goes.
+  void note(const QString& text);
+
+ private:
+  /// The tree shows model (the tree model or the filter); the selection
+  /// model goes with it.
+  void showModel(QAbstractItemModel* model);
+  /// The node of an index of the model the tree shows.
+  TreeNode* nodeAtView(const QModelIndex& index) const;
+  /// The index of node in the model the tree shows (invalid when the filter
+  /// hides it).
+  QModelIndex viewIndexFor(const TreeNode* node) const;
+
+  QTreeView& tree_;
+  TTreeModel& model_;
+  TFindBar* bar_ = nullptr;
+  TTreeFilterModel* filter_ = nullptr;
+};
+
+}  // namespace kestrion::ui
