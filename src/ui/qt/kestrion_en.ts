@@ -27,6 +27,24 @@
         <source>Die Datei %s wurde seit dem Öffnen verändert. Trotzdem überschreiben?</source>
         <translation>The file %s was changed since it was opened. Overwrite it anyway?</translation>
     </message>
+    <message>
+        <source>Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?</source>
+        <translation>The file %1 does not exist yet. Shall it be created?</translation>
+    </message>
+</context>
+<context>
+    <name>kestrion::ui::DiskStatusPanel</name>
+    <message>
+        <source>Datei auf der Festplatte verändert</source>
+        <translation>File changed on disk</translation>
+    </message>
+</context>
+<context>
+    <name>kestrion::ui::DocumentController</name>
+    <message>
+        <source>Speichern mißlungen</source>
+        <translation>Saving failed</translation>
+    </message>
 </context>
 <context>
     <name>kestrion::ui::FindController</name>
@@ -273,10 +291,6 @@ wishes are welcome.</translation>
         <translation>Freeing objects...</translation>
     </message>
     <message>
-        <source>Datei auf der Festplatte verändert</source>
-        <translation>File changed on disk</translation>
-    </message>
-    <message>
         <source>Speichern</source>
         <translation>Save</translation>
     </message>
@@ -289,10 +303,6 @@ wishes are welcome.</translation>
         <translation>Modified</translation>
     </message>
     <message>
-        <source>Speichern mißlungen</source>
-        <translation>Saving failed</translation>
-    </message>
-    <message>
         <source>Visuelle Einträge erstellen...</source>
         <translation>Creating visual entries...</translation>
     </message>
@@ -303,18 +313,6 @@ wishes are welcome.</translation>
     <message>
         <source>Objekte speichern...</source>
         <translation>Saving objects...</translation>
-    </message>
-    <message>
-        <source>Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?</source>
-        <translation>The file %1 does not exist yet. Shall it be created?</translation>
-    </message>
-    <message>
-        <source>&amp;Ja</source>
-        <translation>&amp;Yes</translation>
-    </message>
-    <message>
-        <source>&amp;Nein</source>
-        <translation>&amp;No</translation>
     </message>
     <message>
         <source>Speichern unter</source>

@@ -69,8 +69,6 @@ namespace kestrion::ui {
 
 namespace {
 
-const QString programTitle = QStringLiteral("Kestrion");
-
 // Qt takes a filter's patterns from its last pair of parentheses. Each
 // filter below shows its description exactly and carries its real pattern in
 // a hidden last pair ("*.*" would miss files without a dot on Linux).
@@ -99,23 +97,6 @@ QStringList compareFilters() {
 
 // How long a note of the find or the comparison stays in the status bar.
 constexpr int NoteTimeout = 8000;
-
-// Keeps what a save has to tell, to be shown once its progress has gone.
-class SaveNotices : public foundation::IMessageBox {
- public:
-  void ShowMessage(const std::string& text) override { texts_.push_back(fromAnsi(text)); }
-  const QStringList& texts() const { return texts_; }
-
- private:
-  QStringList texts_;
-};
-
-// The same file under every name: the canonical path where the file exists.
-QString fileKey(const QString& name) {
-  const QFileInfo info(name);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
 
 QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
   auto* dialog = new QFileDialog(parent);
@@ -183,17 +164,6 @@ class OpenCaptions : public savegame::IOpenObserver {
   bool hexText_ = false;
 };
 
-// The text of an open's error, as the error box shows it.
-QString openFailureText(const std::exception& error) {
-  if (dynamic_cast<const savegame::ENotASavedGame*>(&error) != nullptr) {
-    return QString::fromUtf8(error.what());
-  }
-  if (const auto* modelError = dynamic_cast<const foundation::Exception*>(&error)) {
-    return errorText(*modelError);
-  }
-  return QString::fromLocal8Bit(error.what());
-}
-
 }  // namespace
 
 std::optional<std::int32_t> TForm1::VersionLink::ChooseVersion() {
@@ -210,10 +180,10 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 
   // FormCreate
   FFirstIdle = true;
-  adoptDocument(newDocument());
+  documents_ = new DocumentController({messages_, messages_, versionLink_}, *this, this);
   createControls();
   connectCommands();
-  setWindowTitle(programTitle);
+  setWindowTitle(documents_->title());
   placement_ = new WindowPlacement(*this);
   placement_->placeForFirstStart(QSize(designPixels(572), designPixels(389)));
 
@@ -235,7 +205,7 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
 }
 
 TForm1::~TForm1() {
-  replaceDocument(nullptr);
+  documents_->close();
 }
 
 void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
@@ -245,23 +215,7 @@ void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
   versionLink_.target = &versions;
 }
 
-foundation::UserServices TForm1::userServices() {
-  return {messages_, messages_, versionLink_};
-}
-
-std::unique_ptr<savegame::TLoM> TForm1::newDocument() {
-  return std::make_unique<savegame::TLoM>(userServices());
-}
-
-void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
-  FDocument = std::move(document);
-  if (FDocument) {
-    FDocument->ModifiedNotification = [this](bool value) { SetDocumentModified(value); };
-    FDocument->OnChange = [this](savegame::TLoM&) { ShowModifiedState(); };
-  }
-}
-
-void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
+void TForm1::detachViews() {
   // The comparison's marks and the filter's matches point into the tree:
   // they go first. The list's entries point into the tree's rows, the rows
   // into the document: they go in that order, before the document they show.
@@ -271,7 +225,6 @@ void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
   propertyModel_->clear();
   treeModel_->setTree(nullptr);
   StatusPanel1->clear();
-  adoptDocument(std::move(document));
 }
 
 void TForm1::createControls() {
@@ -391,15 +344,7 @@ void TForm1::createControls() {
   StatusPanel1->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
-  StatusPanel2 = new QLabel;
-  StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
-  statusBar()->addPermanentWidget(StatusPanel2);
-
-  diskWatch_ = new TDiskWatch(this);
-  connect(diskWatch_, &TDiskWatch::ChangedOnDisk, this, [this] {
-    changedOnDisk_ = true;
-    StatusPanel2->setText(tr("Datei auf der Festplatte verändert"));
-  });
+  statusBar()->addPermanentWidget(new DiskStatusPanel(*documents_));
   statusBar()->setSizeGripEnabled(true);
 
   Timer1 = new QTimer(this);
@@ -445,6 +390,18 @@ void TForm1::connectCommands() {
 
   connect(finder_, &FindController::currentChanged, this, &TForm1::TreeView1Change);
   connect(finder_, &FindController::note, this, &TForm1::showNote);
+  connect(m.Sicherungskopie1, &QAction::toggled, documents_, &DocumentController::setBackupOnSave);
+  connect(documents_, &DocumentController::aboutToReplace, this, &TForm1::detachViews);
+  connect(documents_, &DocumentController::modifiedChanged, this, [this] {
+    UpdateCommands();
+    ShowModifiedState();
+  });
+  connect(documents_, &DocumentController::documentChanged, this, &TForm1::ShowModifiedState);
+  connect(documents_, &DocumentController::stateChanged, this, &TForm1::UpdateCommands);
+  connect(documents_, &DocumentController::titleChanged, this, [this](const QString& title) {
+    setWindowTitle(title);
+    setWindowModified(Modified());
+  });
 }
 
 void TForm1::retranslateUi() {
@@ -454,7 +411,6 @@ void TForm1::retranslateUi() {
   SaveSpeedButton->setToolTip(tr("Speichern"));
   SpeedButton1->setToolTip(tr("Schrift"));
   ShowModifiedState();
-  StatusPanel2->setText(changedOnDisk_ ? tr("Datei auf der Festplatte verändert") : QString());
   if (const TreeNode* current = finder_->currentNode()) {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
@@ -478,7 +434,7 @@ void TForm1::SetLanguage(foundation::Language language) {
   // The captions are made anew from the model; the nodes stay, and with them
   // the selection and the open branches.
   if (TreeNode* top = treeModel_->top()) {
-    RetranslateTree(*top, *FDocument);
+    RetranslateTree(*top, Document());
     treeModel_->captionsChanged();
   }
   retranslateUi();
@@ -569,42 +525,24 @@ void TForm1::openWhenShown(const QString& name, int waited) {
 }
 
 void TForm1::SetDocumentModified(bool value) {
-  if (value == FModified) {
-    return;
-  }
-  FModified = value;
-  UpdateCommands();
-  ShowModifiedState();
+  documents_->setModified(value);
 }
 
 void TForm1::ShowModifiedState() {
-  StatusPanel0->setText(FModified ? tr("Geändert") : QString());
+  StatusPanel0->setText(Modified() ? tr("Geändert") : QString());
   // The caption's "[*]" shows as "*" exactly while "Geändert" shows.
   if (windowTitle().contains(QLatin1String("[*]"))) {
-    setWindowModified(FModified);
+    setWindowModified(Modified());
   }
 }
 
 void TForm1::UpdateCommands() {
-  menu_->update({!FFileName.isEmpty(), FModified, FFromHex, FDocument->CanUndo(),
-                 FDocument->CanRedo(), Comparing()});
+  menu_->update({!FileName().isEmpty(), Modified(), FromHex(), Document().CanUndo(),
+                 Document().CanRedo(), Comparing()});
 }
 
 void TForm1::SetFileName(const QString& name) {
-  if (name != FFileName) {
-    FFileName = name;
-    setWindowTitle(programTitle + QLatin1Char(' ') + name + QStringLiteral("[*]"));
-    setWindowModified(FModified);
-  }
-}
-
-void TForm1::showError(const QString& text) {
-  ErrorBox(text, 0, this);
-}
-
-QString TForm1::saveFailureText(const QString& cause) {
-  const QString failed = tr("Speichern mißlungen");
-  return cause.isEmpty() ? failed : cause + QLatin1Char('\n') + failed;
+  documents_->setFileName(name);
 }
 
 void TForm1::refreshNames() {
@@ -612,7 +550,7 @@ void TForm1::refreshNames() {
   if (top == nullptr) {
     return;
   }
-  for (const TreeNode* node : RefreshNames(*top, *FDocument)) {
+  for (const TreeNode* node : RefreshNames(*top, Document())) {
     treeModel_->captionChanged(node);
   }
   if (const TreeNode* current = finder_->currentNode()) {
@@ -634,8 +572,7 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   OpenCaptions captions(progress, this);
   QString failure;
   try {
-    savegame::OpenedGame opened = savegame::openSavedGame(toFilePath(name), userServices(),
-                                                          {form, &progress, &captions, true});
+    savegame::OpenedGame opened = documents_->read(name, form, &progress, &captions, true);
     progress.SetAllowCancel(false);
     progress.NextArea();
     progress.AdditionalText->setText(tr("Visuelle Einträge erstellen..."));
@@ -644,23 +581,14 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
     // The new tree is built while the old document still stands, so that
     // memory running out on the way leaves it as it was.
     std::unique_ptr<TreeNode> tree = BuildTree(*opened.document, &progress);
-    // The list goes in the same step as the tree, so no entry ever shows a
-    // freed row; then the old document goes.
-    replaceDocument(std::move(opened.document));
+    // The views let go of the old document (detachViews), then it goes.
+    documents_->adopt(std::move(opened), name);
     treeModel_->setTree(std::move(tree));
     // The game data open, with every player's first level in view and
     // the game data's rows shown once the selection timer fires.
     const QModelIndex top = treeModel_->index(0, 0);
     TreeView1->expandRecursively(top, 1);
     TreeView1->setCurrentIndex(top);
-    SetDocumentModified(false);
-    FFromHex = opened.fromHex;
-    SetFileName(name);
-    // The file as it was read: a change while reading counts as a change on disk.
-    diskWatch_->Watch(name, opened.stamp);
-    changedOnDisk_ = false;
-    StatusPanel2->clear();
-    savedOver_.clear();
     progress.Finish();
     UpdateCommands();
     // The keyboard goes to the tree, on the selected node.
@@ -669,100 +597,54 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   } catch (const std::bad_alloc&) {
     failure = fromAnsi(foundation::outOfMemoryMessage(toFilePath(name)));
   } catch (const std::exception& error) {
-    failure = openFailureText(error);
+    failure = DocumentController::DocumentController::openFailureText(error);
   }
   progress.Finish();
   showError(failure);
   return StatusError;
 }
 
-bool TForm1::isCurrentFile(const QString& name) const {
-  return !FFileName.isEmpty() && (name == FFileName || fileKey(name) == fileKey(FFileName));
-}
-
-bool TForm1::confirmOverwriteChanged(const QString& name) {
-  // A file that is gone has nothing left to lose.
-  if (!isCurrentFile(name) || !QFileInfo::exists(name) || !diskWatch_->ChangedOnDiskNow()) {
-    return true;
-  }
-  return AskOverwriteChanged(name, this);
-}
-
 Status TForm1::SaveToFile(const QString& name, bool asHex) {
-  if (!confirmOverwriteChanged(name)) {
-    return StatusCancelled;
+  return documents_->save(name, asHex);
+}
+
+DocumentPrompts::Answer TForm1::askSaveChanges(const QString& fileName) {
+  switch (AskSaveChanges(fileName, 0, this)) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
   }
-  const bool overCurrent = isCurrentFile(name);
-  const QString key = fileKey(name);
-  const int backups = menu_->Sicherungskopie1->isChecked() && !savedOver_.contains(key)
-                          ? foundation::AtomicFileWriter::DefaultBackups
-                          : 0;
+}
+
+bool TForm1::askOverwriteChanged(const QString& fileName) {
+  return AskOverwriteChanged(fileName, this);
+}
+
+void TForm1::showMessage(const QString& text) {
+  ShowMessage(text, this);
+}
+
+void TForm1::showError(const QString& text) {
+  ErrorBox(text, 0, this);
+}
+
+foundation::IProgress* TForm1::beginSave(const QString& fileName, bool asHex) {
   TProgressForm& progress = *progress_;
   progress.Reset();
   progress.setWindowTitle(asHex ? tr("Hexadezimal speichern") : tr("Speichern"));
   progress.AdditionalText->setText(tr("Objekte speichern..."));
-  progress.Filename->SetCaption(name);
+  progress.Filename->SetCaption(fileName);
   progress.Start(1, this);
-  const TProgressFinishGuard finishGuard(progress);
-  Status status = StatusError;
-  QString error;
-  SaveNotices notices;
-  // The watcher's reports of this save are judged against the new stamp.
-  diskWatch_->Pause();
-  try {
-    status = savegame::saveSavedGame(*FDocument, toFilePath(name),
-                                     {asHex, backups, &progress, &notices});
-  } catch (const foundation::Exception& e) {
-    status = StatusError;
-    error = fromAnsi(e.Message());
-  } catch (const std::exception& e) {
-    status = StatusError;
-    error = QString::fromLocal8Bit(e.what());
-  }
-  if (status == StatusOk) {
-    savedOver_.insert(key);
-    savedOver_.insert(fileKey(name));
-    if (!asHex || overCurrent) {
-      diskWatch_->Watch(name);
-      changedOnDisk_ = false;
-      StatusPanel2->clear();
-    }
-  }
-  diskWatch_->Resume();
-  if (status == StatusOk && !asHex) {
-    SetDocumentModified(false);
-    SetFileName(name);
-    FFromHex = false;
-  }
-  UpdateCommands();
-  progress.Finish();
-  for (const QString& notice : notices.texts()) {
-    ShowMessage(notice, this);
-  }
-  if (!error.isEmpty()) {
-    showError(saveFailureText(error));
-  } else if (status != StatusOk) {
-    ShowMessage(saveFailureText({}), this);
-  }
-  return status;
+  return &progress;
 }
 
-bool TForm1::askAndSaveChanges() {
-  switch (AskSaveChanges(FFileName, 0, this)) {
-    case QMessageBox::Yes:
-      if (FFileName.isEmpty()) {
-        return false;
-      }
-      return SaveToFile(FFileName, FFromHex) == StatusOk;
-    case QMessageBox::No:
-      return true;
-    default:
-      return false;
+void TForm1::endSave() {
+  if (progress_->Running()) {
+    progress_->Finish();
   }
-}
-
-bool TForm1::confirmReplace() {
-  return !FModified || askAndSaveChanges();
 }
 
 void TForm1::LoadFile() {
@@ -781,7 +663,7 @@ void TForm1::LoadFile() {
     return;
   }
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
-  if (confirmReplace()) {
+  if (documents_->mayReplace()) {
     OpenFile(chosen, false);
   }
 }
@@ -792,7 +674,7 @@ void TForm1::LoadHexFile() {
     return;
   }
   const QString chosen = OpenHexDialog->selectedFiles().constFirst();
-  if (confirmReplace()) {
+  if (documents_->mayReplace()) {
     OpenFile(chosen, true);
   }
 }
@@ -800,64 +682,37 @@ void TForm1::LoadHexFile() {
 void TForm1::Save() {
   // A hex text is never overwritten by the binary game, whatever triggers
   // the save: it goes to "Speichern unter".
-  if (!FFileName.isEmpty() && !FFromHex) {
-    SaveToFile(FFileName, false);
+  if (documents_->savesInPlace()) {
+    SaveToFile(FileName(), false);
   } else {
     SaveAs();
   }
 }
 
-bool TForm1::confirmCreate(const QString& name) {
-  if (QFileInfo::exists(name)) {
-    return true;
-  }
-  QMessageBox box(QMessageBox::Question, programTitle,
-                  tr("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
-                      .arg(QDir::toNativeSeparators(name)),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(tr("&Ja"));
-  box.button(QMessageBox::No)->setText(tr("&Nein"));
-  return box.exec() == QMessageBox::Yes;
-}
-
 void TForm1::SaveAs() {
-  const QFileInfo current(FFileName);
-  if (!FFileName.isEmpty()) {
-    SaveDialog1->setDirectory(current.absolutePath());
+  if (!FileName().isEmpty()) {
+    SaveDialog1->setDirectory(QFileInfo(FileName()).absolutePath());
   }
-  if (FFromHex) {
-    // The binary game must not land on the hex text it came from: the same
-    // name as a saved game is proposed; for a hex text that is itself named
-    // *.sav, the first free "NAME-N.sav".
-    QString proposed = current.completeBaseName() + QStringLiteral(".sav");
-    if (proposed == current.fileName()) {
-      int n = 1;
-      do {
-        proposed = current.completeBaseName() + QStringLiteral("-%1.sav").arg(n++);
-      } while (QFileInfo::exists(current.dir().filePath(proposed)));
-    }
+  if (FromHex()) {
     SaveDialog1->selectNameFilter(saveGameFilters()[1]);
-    SaveDialog1->selectFile(proposed);
-  } else {
-    SaveDialog1->selectFile(current.fileName());
   }
+  SaveDialog1->selectFile(documents_->saveAsProposal());
   SaveDialog1->setWindowTitle(tr("Speichern unter"));
   if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
     return;
   }
   const QString chosen = SaveDialog1->selectedFiles().constFirst();
-  if (confirmCreate(chosen)) {
+  if (QFileInfo::exists(chosen) || askCreateFile(chosen, this)) {
     SaveToFile(chosen, false);
   }
 }
 
 void TForm1::SaveAsHexFile() {
-  if (!FFromHex) {
-    const QFileInfo current(FFileName);
-    if (!FFileName.isEmpty()) {
-      SaveHexDialog->setDirectory(current.absolutePath());
+  if (!FromHex()) {
+    if (!FileName().isEmpty()) {
+      SaveHexDialog->setDirectory(QFileInfo(FileName()).absolutePath());
     }
-    SaveHexDialog->selectFile(current.completeBaseName() + QStringLiteral(".txt"));
+    SaveHexDialog->selectFile(documents_->hexExportProposal());
   }
   SaveHexDialog->setWindowTitle(tr("Hexadezimal speichern unter"));
   if (SaveHexDialog->exec() != QDialog::Accepted || SaveHexDialog->selectedFiles().isEmpty()) {
@@ -871,14 +726,14 @@ void TForm1::Beenden1Click() {
 }
 
 void TForm1::Rueckgaengig1Click() {
-  if (FDocument->Undo()) {
+  if (Document().Undo()) {
     refreshNames();
   }
   UpdateCommands();
 }
 
 void TForm1::Wiederholen1Click() {
-  if (FDocument->Redo()) {
+  if (Document().Redo()) {
     refreshNames();
   }
   UpdateCommands();
@@ -1022,12 +877,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (FModified && !askAndSaveChanges()) {
+  if (!documents_->mayReplace()) {
     event->ignore();
     return;
   }
-  replaceDocument(newDocument());
-  diskWatch_->Forget();
+  documents_->close();
   if (FSettings != nullptr) {
     LayoutStore(*FSettings)
         .write(TreeView1->width(), ListView1->columnWidth(0), ListView1->columnWidth(1),
@@ -1047,8 +901,8 @@ void TForm1::showNote(const QString& text) {
 }
 
 void TForm1::Vergleichen1Click() {
-  if (!FFileName.isEmpty()) {
-    CompareDialog->setDirectory(QFileInfo(FFileName).absolutePath());
+  if (!FileName().isEmpty()) {
+    CompareDialog->setDirectory(QFileInfo(FileName()).absolutePath());
   }
   CompareDialog->setWindowTitle(tr("Vergleichen mit"));
   if (CompareDialog->exec() != QDialog::Accepted || CompareDialog->selectedFiles().isEmpty()) {
@@ -1072,8 +926,7 @@ Status TForm1::CompareWithFile(const QString& name) {
     // Only the other game's texts and bytes are kept; its document and tree
     // go right away, so it can never be edited or saved.
     savegame::OpenedGame opened =
-        savegame::openSavedGame(toFilePath(name), userServices(),
-                                {savegame::FileForm::ByContent, &progress, &captions, false});
+        documents_->read(name, savegame::FileForm::ByContent, &progress, &captions, false);
     progress.SetAllowCancel(false);
     progress.NextArea();
     progress.AdditionalText->setText(tr("Vergleichen..."));
@@ -1100,7 +953,7 @@ Status TForm1::CompareWithFile(const QString& name) {
     }
     return StatusError;
   } catch (const std::exception& error) {
-    failure = openFailureText(error);
+    failure = DocumentController::openFailureText(error);
   }
   progress.Finish();
   showError(failure);
@@ -1114,9 +967,9 @@ void TForm1::recompare() {
   }
   std::vector<DiffLine> lines;
   try {
-    lines = CompareGame(*FDocument, *top, *compareWith_);
+    lines = CompareGame(Document(), *top, *compareWith_);
   } catch (const std::exception& error) {
-    const QString failure = openFailureText(error);
+    const QString failure = DocumentController::openFailureText(error);
     endComparison();
     showError(failure);
     return;

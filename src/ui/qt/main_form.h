@@ -9,12 +9,10 @@
 // the status bar in step with the document, asks whether to save changes when
 // it closes and stores its layout in the per-user settings.
 //
-// The safety net: the first save over an existing file after a document was
-// opened keeps the old file as a backup (FILE.bak, earlier ones rotated up to
-// .bak5; switched by "Sicherungskopie beim Speichern"); a save over the open
-// file that changed on disk since it was opened or saved asks first, and such
-// a change shows in the status bar as soon as it happens; a saved game of the
-// Special Edition is refused with its own message.
+// The document's life: DocumentController (document_controller.h) owns the
+// document, opens and saves it with its backups, asks before a save
+// overwrites a file changed on disk and reports such a change in the third
+// panel of the status bar; the window answers its questions (DocumentPrompts).
 //
 // The language: "Extras" > "Sprache" > "Deutsch" / "English" switches every
 // text at once (the model's, the window's, the dialogs' and Qt's own), the
@@ -34,13 +32,12 @@
 // what differs, the dock "Unterschiede" lists the lines kestrion-cli diff
 // prints. "Vergleich beenden", or opening another file, ends it.
 //
-// Ownership: the window owns the document, the tree (through its tree model),
+// Ownership: the window owns its pieces, the tree (through its tree model),
 // the settings object and the game link. The edit dialog, the progress dialog
 // and the version dialog are created by the start-up block after the window
 // and handed over with SetDialogs; they must outlive the window's use of them.
 
 #include <QMainWindow>
-#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -50,6 +47,7 @@
 #include "foundation/status.h"
 #include "foundation/user_services.h"
 #include "settings/game_link.h"
+#include "ui/qt/document_controller.h"
 #include "ui/qt/qt_user_services.h"
 
 class QAbstractItemModel;
@@ -79,7 +77,6 @@ namespace kestrion::ui {
 
 class TAboutDLG;
 class TDifferenceModel;
-class TDiskWatch;
 class TDLGChangeInt;
 class FindController;
 class MainMenu;
@@ -92,7 +89,7 @@ class WindowPlacement;
 struct ComparisonMarks;
 struct GameSnapshot;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private DocumentPrompts {
   Q_OBJECT
 
  public:
@@ -129,20 +126,14 @@ class TForm1 : public QMainWindow {
   /// "Geändert" in the status bar and the caption's modified mark.
   void ShowModifiedState();
   void UpdateCommands();
-  /// The caption "Kestrion NAME[*]": the window shows "*" after the name
-  /// exactly while the document is modified.
   void SetFileName(const QString& name);
 
   /// Reads name into a new document and shows it, with the keyboard in the
   /// tree; the old document stays when anything fails (the error box says
   /// what). 0 on success.
   Status OpenFile(const QString& name, bool asHex);
-  /// Writes the document to name, binary or as hex text, atomically. 0 on
-  /// success. A failed or cancelled write shows one box: its cause, when one
-  /// is known, and "Speichern mißlungen" (saveFailureText).
+  /// DocumentController::save: binary or as hex text, atomically. 0 on success.
   Status SaveToFile(const QString& name, bool asHex);
-  /// The text of a failed save: "Speichern mißlungen" below the cause.
-  static QString saveFailureText(const QString& cause);
 
   // Commands.
   void LoadFile();
@@ -213,13 +204,12 @@ class TForm1 : public QMainWindow {
   void SetPlayAsBalkoth(bool enable);
 
   // State, for the status bar and the tests.
-  bool Modified() const { return FModified; }
-  const QString& FileName() const { return FFileName; }
-  bool FromHex() const { return FFromHex; }
-  savegame::TLoM& Document() const { return *FDocument; }
+  bool Modified() const { return documents_->modified(); }
+  const QString& FileName() const { return documents_->fileName(); }
+  bool FromHex() const { return documents_->fromHex(); }
+  savegame::TLoM& Document() const { return documents_->document(); }
   TTreeModel& TreeModel() const { return *treeModel_; }
   TPropertyModel& PropertyModel() const { return *propertyModel_; }
-  TDiskWatch& DiskWatch() const { return *diskWatch_; }
   FindController& Finder() const { return *finder_; }
 
   // Controls, named as in the design.
@@ -232,7 +222,6 @@ class TForm1 : public QMainWindow {
   QTreeView* ListView1 = nullptr;
   QLabel* StatusPanel0 = nullptr;  // "Geändert"
   QLabel* StatusPanel1 = nullptr;  // path of the selected node
-  QLabel* StatusPanel2 = nullptr;  // "Datei auf der Festplatte verändert"
   QTimer* Timer1 = nullptr;
   QDockWidget* DockUnterschiede = nullptr;  // "Unterschiede"
   QLabel* CompareLabel = nullptr;           // which file, how many differences
@@ -273,28 +262,11 @@ class TForm1 : public QMainWindow {
   /// stored language.
   void restoreLayout();
   void ApplicationIdle();
-  /// What the model shows the user goes to the window's message boxes and
-  /// version dialog.
-  foundation::UserServices userServices();
-  std::unique_ptr<savegame::TLoM> newDocument();
-  void adoptDocument(std::unique_ptr<savegame::TLoM> document);
-  /// Detaches the property list's rows, then the tree, then the document they
-  /// show, and makes document (may be null, as at the end) the current one.
-  void replaceDocument(std::unique_ptr<savegame::TLoM> document);
   /// OpenFile with the form named, or told by the content.
   Status openFile(const QString& name, savegame::FileForm form);
-  /// Asked before another file replaces a changed document: true to go on.
-  bool confirmReplace();
-  /// The save question at close or before an open: true when the caller may
-  /// go on (No, or Yes and the save succeeded).
-  bool askAndSaveChanges();
-  bool confirmCreate(const QString& name);
-  /// True when name is the open file (the same name, or the same file).
-  bool isCurrentFile(const QString& name) const;
-  /// Before a save over the open file: false when it changed on disk and the
-  /// user does not want it overwritten.
-  bool confirmOverwriteChanged(const QString& name);
-  void showError(const QString& text);
+  /// Before the document is replaced: the comparison, the filter, the list's
+  /// rows and the tree let go of it, in that order.
+  void detachViews();
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
   /// status path, the shown values and the comparison.
   void refreshNames();
@@ -307,28 +279,30 @@ class TForm1 : public QMainWindow {
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
+  // DocumentPrompts: the message boxes and the progress dialog; showError
+  // is the error box.
+  Answer askSaveChanges(const QString& fileName) override;
+  bool askOverwriteChanged(const QString& fileName) override;
+  void showMessage(const QString& text) override;
+  void showError(const QString& text) override;
+  foundation::IProgress* beginSave(const QString& fileName, bool asHex) override;
+  void endSave() override;
+
   static constexpr int StartShowWait = 1000;
 
   Environment environment_;
   std::unique_ptr<settings::TApplicationReg> FSettings;
   std::unique_ptr<settings::GameLink> game_;
-  bool FModified = false;
-  QString FFileName;
-  bool FFromHex = false;
   bool FFirstIdle = true;
   QString FSaveGameDir;
-  bool closing_ = false;
-  // "Datei auf der Festplatte verändert" shows in the status bar.
-  bool changedOnDisk_ = false;
   QtMessageServices messages_;
   VersionLink versionLink_;
-  std::unique_ptr<savegame::TLoM> FDocument;
+  DocumentController* documents_ = nullptr;
   MainMenu* menu_ = nullptr;
   TTreeModel* treeModel_ = nullptr;
   TPropertyModel* propertyModel_ = nullptr;
   TDLGChangeInt* changeInt_ = nullptr;
   TProgressForm* progress_ = nullptr;
-  TDiskWatch* diskWatch_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
   FindController* finder_ = nullptr;
   TDifferenceModel* differenceModel_ = nullptr;
@@ -338,9 +312,6 @@ class TForm1 : public QMainWindow {
   QString compareName_;
   std::unique_ptr<ComparisonMarks> marks_;
   WindowPlacement* placement_ = nullptr;
-  // The files saved over since the document was opened (canonical paths):
-  // only the first save over each keeps a backup.
-  QSet<QString> savedOver_;
 };
 
 }  // namespace kestrion::ui

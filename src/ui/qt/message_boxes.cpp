@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 
 #include "foundation/errors.h"
@@ -88,6 +89,15 @@ bool AskOverwriteChanged(const QString& fileName, QWidget* parent) {
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   const TArrowWhileAsking arrow;
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool askCreateFile(const QString& fileName, QWidget* parent) {
+  QMessageBox box(QMessageBox::Question, programTitle,
+                  MessageBoxes::tr("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
+                      .arg(QDir::toNativeSeparators(fileName)),
+                  QMessageBox::Yes | QMessageBox::No, parentOrActive(parent));
+  nameButtons(box);
   return box.exec() == QMessageBox::Yes;
 }
 
