@@ -25,6 +25,7 @@
 #include "savegame/chunk_table.h"
 #include "ui/core/tree_node.h"
 #include "ui/core/tree_search.h"
+#include "ui/qt/compare_controller.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/find_bar.h"
@@ -388,7 +389,7 @@ void BM_GuiCompareWithFile(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (form.CompareWithFile(gameFileName()) != StatusOk) {
+    if (form.Comparison().compareWithFile(gameFileName()) != StatusOk) {
       state.SkipWithError("CompareWithFile failed");
       break;
     }
@@ -402,7 +403,7 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
   Editor editor;
   TForm1& form = *editor.form;
   if (form.OpenFile(gameFileName(), false) != StatusOk ||
-      form.CompareWithFile(gameFileName()) != StatusOk) {
+      form.Comparison().compareWithFile(gameFileName()) != StatusOk) {
     state.SkipWithError("open or compare failed");
     return;
   }
@@ -419,7 +420,7 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
     action(form, undo ? "Rueckgaengig1" : "Wiederholen1")->trigger();
     undo = !undo;
   }
-  state.counters["lines"] = form.DifferenceModel().rowCount();
+  state.counters["lines"] = form.Comparison().differenceModel().rowCount();
 }
 BENCHMARK(BM_GuiCompareFollowsEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -31,6 +31,7 @@
 #include "ui/core/tree_node.h"
 #include "ui/core/tree_paths.h"
 #include "ui/editor_fixture.h"
+#include "ui/qt/compare_controller.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/find_bar.h"
 #include "ui/qt/find_controller.h"
@@ -101,7 +102,7 @@ struct FindEditor : test::Editor {
 // The texts of the list "Unterschiede".
 QStringList differenceLines(const TForm1& form) {
   QStringList lines;
-  const TDifferenceModel& model = form.DifferenceModel();
+  const TDifferenceModel& model = form.Comparison().differenceModel();
   for (int i = 0; i < model.rowCount(); ++i) {
     lines << model.data(model.index(i), Qt::DisplayRole).toString();
   }
@@ -255,15 +256,15 @@ class FindCompareTests : public QObject {
     // The property list gains and loses its third column on the way.
     QAbstractItemModelTester properties(&form.PropertyModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(!form.Comparing());
+    QVERIFY(!form.Comparison().comparing());
     QVERIFY(!test::action(form, "VergleichBeenden1")->isEnabled());
-    QCOMPARE(form.CompareWithFile(otherFile), StatusOk);
-    QVERIFY(form.Comparing());
+    QCOMPARE(form.Comparison().compareWithFile(otherFile), StatusOk);
+    QVERIFY(form.Comparison().comparing());
     QVERIFY(test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
     QCOMPARE(test::named<QDockWidget>(form, "DockUnterschiede")->windowTitle(),
              QStringLiteral("Unterschiede"));
     QVERIFY(test::action(form, "VergleichBeenden1")->isEnabled());
-    QAbstractItemModelTester differences(&form.DifferenceModel(),
+    QAbstractItemModelTester differences(&form.Comparison().differenceModel(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     const QString magierPath = QString::fromUtf8(PartyHeld.c_str()) + "\\Tod: Magier";
@@ -291,7 +292,7 @@ class FindCompareTests : public QObject {
     // other game's value of the rows that differ.
     test::named<QListView>(form, "ListUnterschiede")->setFocus();
     test::named<QListView>(form, "ListUnterschiede")
-        ->setCurrentIndex(form.DifferenceModel().index(1));
+        ->setCurrentIndex(form.Comparison().differenceModel().index(1));
     QTest::keyClick(test::named<QListView>(form, "ListUnterschiede"), Qt::Key_Return);
     QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
@@ -308,7 +309,7 @@ class FindCompareTests : public QObject {
     QVERIFY(!list.data(list.index(hits, 1), Qt::FontRole).isValid());
 
     // A chunk line selects the game data and names the chunk.
-    form.ActivateDifference(2);
+    form.Comparison().activateDifference(2);
     QCOMPARE(form.Finder().currentNode(), editor.top);
     QCOMPARE(form.statusBar()->currentMessage(),
              QStringLiteral("Chunk LS_MAP_: 1 Byte verschieden, das erste bei Offset 1020"));
@@ -326,10 +327,10 @@ class FindCompareTests : public QObject {
     // Ending it: no marks, no third column, no dock; the document is as it
     // was, unchanged and with nothing to undo.
     test::action(form, "VergleichBeenden1")->trigger();
-    QVERIFY(!form.Comparing());
-    QCOMPARE(form.Marks(), nullptr);
+    QVERIFY(!form.Comparison().comparing());
+    QCOMPARE(form.Comparison().marks(), nullptr);
     QVERIFY(!test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
-    QCOMPARE(form.DifferenceModel().rowCount(), 0);
+    QCOMPARE(form.Comparison().differenceModel().rowCount(), 0);
     QCOMPARE(list.columnCount(), 2);
     QVERIFY(!boldInTree(form, editor.top));
     QVERIFY(!boldInTree(form, magier));
@@ -370,7 +371,7 @@ class FindCompareTests : public QObject {
     test::action(*editor.form, "Vergleichen1")->trigger();
     QVERIFY(popup != nullptr);
     QVERIFY(listShown);
-    QVERIFY(editor.form->Comparing());
+    QVERIFY(editor.form->Comparison().comparing());
     QVERIFY(!popup->isVisible());
   }
 
@@ -381,16 +382,16 @@ class FindCompareTests : public QObject {
       // Nothing to compare before a game is open.
       test::Editor empty(*temp_);
       QVERIFY(!test::action(*empty.form, "Vergleichen1")->isEnabled());
-      QCOMPARE(empty.form->CompareWithFile(game_), StatusError);
-      QVERIFY(!empty.form->Comparing());
+      QCOMPARE(empty.form->Comparison().compareWithFile(game_), StatusError);
+      QVERIFY(!empty.form->Comparison().comparing());
     }
     FindEditor editor(*temp_, game_);
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;
     const QString hex = temp_->filePath(QStringLiteral("a.txt"));
     QCOMPARE(form.SaveToFile(hex, true), StatusOk);
-    QCOMPARE(form.CompareWithFile(hex), StatusOk);
-    QCOMPARE(form.DifferenceModel().rowCount(), 0);
+    QCOMPARE(form.Comparison().compareWithFile(hex), StatusOk);
+    QCOMPARE(form.Comparison().differenceModel().rowCount(), 0);
     QVERIFY(!boldInTree(form, editor.top));
 
     const QString text = temp_->filePath(QStringLiteral("kein.sav"));
@@ -400,14 +401,14 @@ class FindCompareTests : public QObject {
       message = test::messageText(box);
       test::clickButton(box, QStringLiteral("OK"));
     });
-    QCOMPARE(form.CompareWithFile(text), StatusError);
+    QCOMPARE(form.Comparison().compareWithFile(text), StatusError);
     QCOMPARE(message, text + QStringLiteral(" ist keine LoM-Datei."));
     // The comparison that was there stays.
-    QVERIFY(form.Comparing());
+    QVERIFY(form.Comparison().comparing());
 
     // Opening another file ends the comparison.
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QVERIFY(!form.Comparing());
+    QVERIFY(!form.Comparison().comparing());
     QVERIFY(!test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
   }
 

@@ -33,6 +33,68 @@
     </message>
 </context>
 <context>
+    <name>OpenCaptions</name>
+    <message>
+        <source>Hexadezimal öffnen</source>
+        <translation>Open hexadecimal</translation>
+    </message>
+    <message>
+        <source>Öffnen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Konvertiere...</source>
+        <translation>Converting...</translation>
+    </message>
+    <message>
+        <source>Analysiere...</source>
+        <translation>Analysing...</translation>
+    </message>
+    <message>
+        <source>Objekte erzeugen...</source>
+        <translation>Creating objects...</translation>
+    </message>
+    <message>
+        <source>Objekt freigeben...</source>
+        <translation>Freeing objects...</translation>
+    </message>
+</context>
+<context>
+    <name>kestrion::ui::CompareController</name>
+    <message>
+        <source>gesicherter Spielstand (*.sav) (*.sav)</source>
+        <translation>Saved game (*.sav) (*.sav)</translation>
+    </message>
+    <message>
+        <source>Textdateien (*.txt) (*.txt)</source>
+        <translation>Text files (*.txt) (*.txt)</translation>
+    </message>
+    <message>
+        <source>alle Dateien (*.*) (*)</source>
+        <translation>All files (*.*) (*)</translation>
+    </message>
+    <message>
+        <source>Unterschiede</source>
+        <translation>Differences</translation>
+    </message>
+    <message>
+        <source>Vergleichen mit</source>
+        <translation>Compare with</translation>
+    </message>
+    <message>
+        <source>Vergleichen...</source>
+        <translation>Comparing...</translation>
+    </message>
+    <message>
+        <source>Kein Unterschied zu %1</source>
+        <translation>No difference from %1</translation>
+    </message>
+    <message>
+        <source>%1 Unterschiede zu %2</source>
+        <translation>%1 differences from %2</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::DiskStatusPanel</name>
     <message>
         <source>Datei auf der Festplatte verändert</source>
@@ -275,22 +337,6 @@ wishes are welcome.</translation>
         <translation>Open</translation>
     </message>
     <message>
-        <source>Konvertiere...</source>
-        <translation>Converting...</translation>
-    </message>
-    <message>
-        <source>Analysiere...</source>
-        <translation>Analysing...</translation>
-    </message>
-    <message>
-        <source>Objekte erzeugen...</source>
-        <translation>Creating objects...</translation>
-    </message>
-    <message>
-        <source>Objekt freigeben...</source>
-        <translation>Freeing objects...</translation>
-    </message>
-    <message>
         <source>Speichern</source>
         <translation>Save</translation>
     </message>
@@ -325,26 +371,6 @@ wishes are welcome.</translation>
     <message>
         <source>&quot;Kestrion.htm&quot; konnte nicht geöffnet werden</source>
         <translation>&quot;kestrion_en.htm&quot; could not be opened</translation>
-    </message>
-    <message>
-        <source>Unterschiede</source>
-        <translation>Differences</translation>
-    </message>
-    <message>
-        <source>Vergleichen mit</source>
-        <translation>Compare with</translation>
-    </message>
-    <message>
-        <source>Vergleichen...</source>
-        <translation>Comparing...</translation>
-    </message>
-    <message>
-        <source>Kein Unterschied zu %1</source>
-        <translation>No difference from %1</translation>
-    </message>
-    <message>
-        <source>%1 Unterschiede zu %2</source>
-        <translation>%1 differences from %2</translation>
     </message>
 </context>
 <context>

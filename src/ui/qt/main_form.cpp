@@ -2,25 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
-#include <QListView>
+#include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -31,24 +24,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "foundation/cp1252.h"
 #include "foundation/errors.h"
-#include "foundation/file_stream.h"
 #include "savegame/document.h"
 #include "savegame/saved_game_file.h"
 #include "settings/qt/application_reg.h"
 #include "settings/reg_file.h"
-#include "ui/core/diff_text.h"
 #include "ui/core/tree_builder.h"
-#include "ui/core/tree_diff.h"
 #include "ui/core/tree_node.h"
-#include "ui/core/tree_search.h"
 #include "ui/qt/about_dlg.h"
 #include "ui/qt/application_info.h"
+#include "ui/qt/compare_controller.h"
 #include "ui/qt/design_font.h"
-#include "ui/qt/difference_model.h"
-#include "ui/qt/disk_watch.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/file_dialog.h"
 #include "ui/qt/file_name_label.h"
 #include "ui/qt/find_bar.h"
 #include "ui/qt/find_controller.h"
@@ -61,7 +49,6 @@
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/qt_text.h"
-#include "ui/qt/tree_filter_model.h"
 #include "ui/qt/tree_model.h"
 #include "ui/qt/web_address.h"
 
@@ -80,89 +67,8 @@ QStringList hexFilters() {
   return {TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
 }
 
-// Sets the filters of a file dialog anew in the language of the moment,
-// keeping the one chosen.
-void retranslateFilters(QFileDialog* dialog, const QStringList& filters) {
-  const qsizetype chosen = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
-  dialog->setNameFilters(filters);
-  if (chosen >= 0 && chosen < filters.size()) {
-    dialog->selectNameFilter(filters[chosen]);
-  }
-}
-// The other game of a comparison may be either; its content tells.
-QStringList compareFilters() {
-  return {TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)"),
-          TForm1::tr("Textdateien (*.txt) (*.txt)"), TForm1::tr("alle Dateien (*.*) (*)")};
-}
-
 // How long a note of the find or the comparison stays in the status bar.
 constexpr int NoteTimeout = 8000;
-
-QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode) {
-  auto* dialog = new QFileDialog(parent);
-  dialog->setNameFilters(filters);
-  dialog->setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
-  // A name typed and taken with Return leaves the name field's completion
-  // list open as a window of its own; it goes with the dialog.
-  QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
-    for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
-      if (completer->popup() != nullptr) {
-        completer->popup()->hide();
-      }
-    }
-  });
-  return dialog;
-}
-
-// The progress dialog through an open: its caption and parts once the form
-// of the file is known (4 parts for hex text: the conversion comes first),
-// its text at each step.
-class OpenCaptions : public savegame::IOpenObserver {
- public:
-  /// title: the dialog's caption whatever the form; empty: "Öffnen" or
-  /// "Hexadezimal öffnen".
-  OpenCaptions(TProgressForm& progress, QWidget* owner, QString title = {})
-      : progress_(progress), owner_(owner), title_(std::move(title)) {}
-
-  void FormKnown(bool hexText) override {
-    hexText_ = hexText;
-    if (!title_.isEmpty()) {
-      progress_.setWindowTitle(title_);
-    } else {
-      progress_.setWindowTitle(hexText ? TForm1::tr("Hexadezimal öffnen") : TForm1::tr("Öffnen"));
-    }
-    progress_.Start(hexText ? 4 : 3, owner_);
-  }
-
-  void Step(savegame::OpenStep step) override {
-    switch (step) {
-      case savegame::OpenStep::Converting:
-        progress_.AdditionalText->setText(TForm1::tr("Konvertiere..."));
-        break;
-      case savegame::OpenStep::Analysing:
-        if (hexText_) {
-          progress_.NextArea();
-        }
-        progress_.AdditionalText->setText(TForm1::tr("Analysiere..."));
-        break;
-      case savegame::OpenStep::CreatingObjects:
-        progress_.AdditionalText->setText(TForm1::tr("Objekte erzeugen..."));
-        break;
-      case savegame::OpenStep::FreeingObjects:
-        progress_.AdditionalText->setText(TForm1::tr("Objekt freigeben..."));
-        break;
-    }
-  }
-
- private:
-  TProgressForm& progress_;
-  QWidget* owner_;
-  QString title_;
-  bool hexText_ = false;
-};
 
 }  // namespace
 
@@ -177,7 +83,6 @@ TForm1::TForm1() : TForm1(Environment{}) {}
 
 TForm1::TForm1(Environment environment) : environment_(std::move(environment)) {
   setObjectName(QStringLiteral("Form1"));
-
   // FormCreate
   FFirstIdle = true;
   documents_ = new DocumentController({messages_, messages_, versionLink_}, *this, this);
@@ -212,19 +117,8 @@ void TForm1::SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                         foundation::IVersionChooser& versions) {
   changeInt_ = &changeInt;
   progress_ = &progress;
+  comparison_->setProgress(progress);
   versionLink_.target = &versions;
-}
-
-void TForm1::detachViews() {
-  // The comparison's marks and the filter's matches point into the tree:
-  // they go first. The list's entries point into the tree's rows, the rows
-  // into the document: they go in that order, before the document they show.
-  endComparison();
-  finder_->reset();
-  Timer1->stop();
-  propertyModel_->clear();
-  treeModel_->setTree(nullptr);
-  StatusPanel1->clear();
 }
 
 void TForm1::createControls() {
@@ -283,7 +177,6 @@ void TForm1::createControls() {
   ListView1->setColumnWidth(0, designPixels(200));
   ListView1->setColumnWidth(1, designPixels(100));
   ListView1->installEventFilter(this);
-  connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1DblClick(); });
 
   Splitter1 = new QSplitter(Qt::Horizontal);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -305,35 +198,7 @@ void TForm1::createControls() {
   centralLayout->addWidget(&finder_->bar());
   centralLayout->addWidget(Splitter1, 1);
   setCentralWidget(central);
-
-  // The list "Unterschiede" of a comparison, below the tree; it goes with
-  // "Vergleich beenden", not with a close box.
-  DockUnterschiede = new QDockWidget(this);
-  DockUnterschiede->setObjectName(QStringLiteral("DockUnterschiede"));
-  DockUnterschiede->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  DockUnterschiede->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
-  auto* dockContents = new QWidget;
-  auto* dockLayout = new QVBoxLayout(dockContents);
-  dockLayout->setContentsMargins(2, 2, 2, 2);
-  dockLayout->setSpacing(2);
-  CompareLabel = new QLabel;
-  CompareLabel->setObjectName(QStringLiteral("CompareLabel"));
-  CompareLabel->setTextFormat(Qt::PlainText);
-  ListUnterschiede = new QListView;
-  ListUnterschiede->setObjectName(QStringLiteral("ListUnterschiede"));
-  ListUnterschiede->setUniformItemSizes(true);
-  ListUnterschiede->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListUnterschiede->setFont(listFont());
-  ListUnterschiede->setItemDelegate(new TFullTextDelegate(ListUnterschiede));
-  differenceModel_ = new TDifferenceModel(this);
-  ListUnterschiede->setModel(differenceModel_);
-  connect(ListUnterschiede, &QListView::activated, this,
-          [this](const QModelIndex& index) { ActivateDifference(index.row()); });
-  dockLayout->addWidget(CompareLabel);
-  dockLayout->addWidget(ListUnterschiede, 1);
-  DockUnterschiede->setWidget(dockContents);
-  addDockWidget(Qt::BottomDockWidgetArea, DockUnterschiede);
-  DockUnterschiede->hide();
+  comparison_ = new CompareController(*this, *documents_, *treeModel_, *propertyModel_, *finder_);
 
   StatusPanel0 = new QLabel;
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
@@ -351,12 +216,10 @@ void TForm1::createControls() {
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(200);
   Timer1->setSingleShot(false);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::ShowListItems);
 
   OpenDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptOpen);
   SaveDialog1 = fileDialog(this, saveGameFilters(), QFileDialog::AcceptSave);
   OpenHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptOpen);
-  CompareDialog = fileDialog(this, compareFilters(), QFileDialog::AcceptOpen);
   SaveHexDialog = fileDialog(this, hexFilters(), QFileDialog::AcceptSave);
   SaveHexDialog->setDefaultSuffix(QStringLiteral("txt"));
 
@@ -371,8 +234,8 @@ void TForm1::connectCommands() {
   connect(m.Speichernunter1, &QAction::triggered, this, &TForm1::SaveAs);
   connect(m.HexOeffnen1, &QAction::triggered, this, &TForm1::LoadHexFile);
   connect(m.HexSpeichernunter1, &QAction::triggered, this, &TForm1::SaveAsHexFile);
-  connect(m.Vergleichen1, &QAction::triggered, this, &TForm1::Vergleichen1Click);
-  connect(m.VergleichBeenden1, &QAction::triggered, this, &TForm1::VergleichBeenden1Click);
+  connect(m.Vergleichen1, &QAction::triggered, comparison_, &CompareController::chooseAndCompare);
+  connect(m.VergleichBeenden1, &QAction::triggered, comparison_, &CompareController::end);
   connect(m.Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
   connect(m.Rueckgaengig1, &QAction::triggered, this, &TForm1::Rueckgaengig1Click);
   connect(m.Wiederholen1, &QAction::triggered, this, &TForm1::Wiederholen1Click);
@@ -385,12 +248,17 @@ void TForm1::connectCommands() {
   connect(m.SpielalsBalkothmglich1, &QAction::triggered, this,
           &TForm1::SpielalsBalkothmglich1Click);
   connect(m.Sicherungskopie1, &QAction::triggered, this, &TForm1::Sicherungskopie1Click);
+  connect(m.Sicherungskopie1, &QAction::toggled, documents_, &DocumentController::setBackupOnSave);
   connect(m.Hilfethemen1, &QAction::triggered, this, &TForm1::Hilfethemen1Click);
   connect(m.Ueber1, &QAction::triggered, this, &TForm1::About);
 
+  connect(Timer1, &QTimer::timeout, this, &TForm1::ShowListItems);
+  connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1DblClick(); });
   connect(finder_, &FindController::currentChanged, this, &TForm1::TreeView1Change);
   connect(finder_, &FindController::note, this, &TForm1::showNote);
-  connect(m.Sicherungskopie1, &QAction::toggled, documents_, &DocumentController::setBackupOnSave);
+  connect(comparison_, &CompareController::note, this, &TForm1::showNote);
+  connect(comparison_, &CompareController::rowActivated, this, &TForm1::showRow);
+  connect(comparison_, &CompareController::comparingChanged, this, &TForm1::UpdateCommands);
   connect(documents_, &DocumentController::aboutToReplace, this, &TForm1::detachViews);
   connect(documents_, &DocumentController::modifiedChanged, this, [this] {
     UpdateCommands();
@@ -406,7 +274,7 @@ void TForm1::connectCommands() {
 
 void TForm1::retranslateUi() {
   menu_->retranslate();
-  DockUnterschiede->setWindowTitle(tr("Unterschiede"));
+  comparison_->retranslate();
   SpeedButton2->setToolTip(tr("Öffnen"));
   SaveSpeedButton->setToolTip(tr("Speichern"));
   SpeedButton1->setToolTip(tr("Schrift"));
@@ -419,7 +287,6 @@ void TForm1::retranslateUi() {
   retranslateFilters(SaveDialog1, saveGameFilters());
   retranslateFilters(OpenHexDialog, hexFilters());
   retranslateFilters(SaveHexDialog, hexFilters());
-  retranslateFilters(CompareDialog, compareFilters());
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -538,11 +405,31 @@ void TForm1::ShowModifiedState() {
 
 void TForm1::UpdateCommands() {
   menu_->update({!FileName().isEmpty(), Modified(), FromHex(), Document().CanUndo(),
-                 Document().CanRedo(), Comparing()});
+                 Document().CanRedo(), comparison_->comparing()});
 }
 
 void TForm1::SetFileName(const QString& name) {
   documents_->setFileName(name);
+}
+
+void TForm1::showNote(const QString& text) {
+  if (text.isEmpty()) {
+    statusBar()->clearMessage();
+  } else {
+    statusBar()->showMessage(text, NoteTimeout);
+  }
+}
+
+void TForm1::detachViews() {
+  // The comparison's marks and the filter's matches point into the tree:
+  // they go first. The list's entries point into the tree's rows, the rows
+  // into the document: they go in that order, before the document they show.
+  comparison_->end();
+  finder_->reset();
+  Timer1->stop();
+  propertyModel_->clear();
+  treeModel_->setTree(nullptr);
+  StatusPanel1->clear();
 }
 
 void TForm1::refreshNames() {
@@ -557,7 +444,7 @@ void TForm1::refreshNames() {
     StatusPanel1->setText(fromAnsi(NodePath(*current)));
   }
   propertyModel_->refreshValues();
-  recompare();
+  comparison_->recompare();
 }
 
 Status TForm1::OpenFile(const QString& name, bool asHex) {
@@ -597,7 +484,7 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   } catch (const std::bad_alloc&) {
     failure = fromAnsi(foundation::outOfMemoryMessage(toFilePath(name)));
   } catch (const std::exception& error) {
-    failure = DocumentController::DocumentController::openFailureText(error);
+    failure = DocumentController::openFailureText(error);
   }
   progress.Finish();
   showError(failure);
@@ -760,6 +647,18 @@ void TForm1::ShowListItems() {
   propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
 }
 
+void TForm1::showRow(const TVIListItem* row) {
+  // The row at once, not after the selection timer.
+  ShowListItems();
+  for (int i = 0; i < propertyModel_->rowCount(); ++i) {
+    if (propertyModel_->rowAt(i) == row) {
+      ListView1->setCurrentIndex(propertyModel_->index(i, 0));
+      ListView1->scrollTo(propertyModel_->index(i, 0));
+      break;
+    }
+  }
+}
+
 void TForm1::ListView1DblClick() {
   const QModelIndex current = ListView1->currentIndex();
   if (!current.isValid() || changeInt_ == nullptr) {
@@ -890,162 +789,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     FSettings.reset();
   }
   event->accept();
-}
-
-void TForm1::showNote(const QString& text) {
-  if (text.isEmpty()) {
-    statusBar()->clearMessage();
-  } else {
-    statusBar()->showMessage(text, NoteTimeout);
-  }
-}
-
-void TForm1::Vergleichen1Click() {
-  if (!FileName().isEmpty()) {
-    CompareDialog->setDirectory(QFileInfo(FileName()).absolutePath());
-  }
-  CompareDialog->setWindowTitle(tr("Vergleichen mit"));
-  if (CompareDialog->exec() != QDialog::Accepted || CompareDialog->selectedFiles().isEmpty()) {
-    return;
-  }
-  CompareWithFile(CompareDialog->selectedFiles().constFirst());
-}
-
-Status TForm1::CompareWithFile(const QString& name) {
-  if (treeModel_->top() == nullptr) {
-    return StatusError;
-  }
-  TProgressForm& progress = *progress_;
-  progress.Reset();
-  progress.Filename->SetCaption(name);
-  const TProgressFinishGuard finishGuard(progress);
-  OpenCaptions captions(progress, this, tr("Vergleichen mit"));
-  QString failure;
-  try {
-    // The same open as "Öffnen...": the same checks, messages and questions.
-    // Only the other game's texts and bytes are kept; its document and tree
-    // go right away, so it can never be edited or saved.
-    savegame::OpenedGame opened =
-        documents_->read(name, savegame::FileForm::ByContent, &progress, &captions, false);
-    progress.SetAllowCancel(false);
-    progress.NextArea();
-    progress.AdditionalText->setText(tr("Vergleichen..."));
-    QApplication::processEvents();
-    std::unique_ptr<GameSnapshot> snapshot;
-    {
-      const std::unique_ptr<TreeNode> otherTree = BuildTree(*opened.document, nullptr);
-      snapshot = std::make_unique<GameSnapshot>(TakeGameSnapshot(*opened.document, *otherTree));
-    }
-    opened.document.reset();
-    endComparison();
-    compareWith_ = std::move(snapshot);
-    compareName_ = name;
-    recompare();
-    progress.Finish();
-    if (compareWith_ != nullptr) {
-      if (!DockUnterschiede->isVisible()) {
-        DockUnterschiede->show();
-        // A quarter of the window's height: the tree keeps most of it.
-        resizeDocks({DockUnterschiede}, {std::max(designPixels(80), height() / 4)}, Qt::Vertical);
-      }
-      UpdateCommands();
-      return StatusOk;
-    }
-    return StatusError;
-  } catch (const std::exception& error) {
-    failure = DocumentController::openFailureText(error);
-  }
-  progress.Finish();
-  showError(failure);
-  return StatusError;
-}
-
-void TForm1::recompare() {
-  TreeNode* top = treeModel_->top();
-  if (compareWith_ == nullptr || top == nullptr) {
-    return;
-  }
-  std::vector<DiffLine> lines;
-  try {
-    lines = CompareGame(Document(), *top, *compareWith_);
-  } catch (const std::exception& error) {
-    const QString failure = DocumentController::openFailureText(error);
-    endComparison();
-    showError(failure);
-    return;
-  }
-  auto marks = std::make_unique<ComparisonMarks>(MarkDifferences(lines, *top));
-  const std::unique_ptr<ComparisonMarks> old = std::move(marks_);
-  marks_ = std::move(marks);
-  treeModel_->setMarks(marks_.get());
-  propertyModel_->setComparison(marks_.get());
-  // The nodes whose marks came, went or changed are drawn again.
-  for (const auto& [node, mark] : marks_->nodes) {
-    const ComparisonMarks::NodeMark* before = old != nullptr ? old->nodeMark(node) : nullptr;
-    if (before == nullptr || before->onlyHere != mark.onlyHere) {
-      treeModel_->nodeChanged(node);
-    }
-  }
-  if (old != nullptr) {
-    for (const auto& [node, mark] : old->nodes) {
-      if (marks_->nodeMark(node) == nullptr) {
-        treeModel_->nodeChanged(node);
-      }
-    }
-  }
-  const auto count = static_cast<qsizetype>(lines.size());
-  differenceModel_->setLines(std::move(lines));
-  CompareLabel->setText(count == 0 ? tr("Kein Unterschied zu %1").arg(compareName_)
-                                   : tr("%1 Unterschiede zu %2").arg(count).arg(compareName_));
-}
-
-void TForm1::endComparison() {
-  if (compareWith_ == nullptr && marks_ == nullptr) {
-    return;
-  }
-  differenceModel_->setLines({});
-  treeModel_->setMarks(nullptr);
-  propertyModel_->setComparison(nullptr);
-  if (marks_ != nullptr) {
-    for (const auto& [node, mark] : marks_->nodes) {
-      treeModel_->nodeChanged(node);
-    }
-  }
-  marks_.reset();
-  compareWith_.reset();
-  compareName_.clear();
-  CompareLabel->clear();
-  DockUnterschiede->hide();
-  UpdateCommands();
-}
-
-void TForm1::VergleichBeenden1Click() {
-  endComparison();
-}
-
-void TForm1::ActivateDifference(int position) {
-  const DiffLine* line = differenceModel_->lineAt(position);
-  if (line == nullptr) {
-    return;
-  }
-  if (line->kind == DiffKind::Chunk) {
-    finder_->selectNode(treeModel_->top());
-    showNote(fromAnsi(ChunkNoteText(*line)));
-    return;
-  }
-  finder_->selectNode(line->nodeA);
-  if (line->rowA == nullptr || finder_->currentNode() != line->nodeA) {
-    return;
-  }
-  // The row at once, not after the selection timer.
-  ShowListItems();
-  for (int i = 0; i < propertyModel_->rowCount(); ++i) {
-    if (propertyModel_->rowAt(i) == line->rowA) {
-      ListView1->setCurrentIndex(propertyModel_->index(i, 0));
-      ListView1->scrollTo(propertyModel_->index(i, 0));
-      break;
-    }
-  }
 }
 
 }  // namespace kestrion::ui

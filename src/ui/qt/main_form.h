@@ -25,12 +25,9 @@
 // tree and the filter "Nur Treffer zeigen"; it turns the tree's indexes into
 // nodes, whichever model the tree shows.
 //
-// Comparing: "Vergleichen mit..." reads another game through the same open as
-// "Öffnen..." (read-only, never saved), keeps only its tree's texts and its
-// bytes (ui::GameSnapshot) and compares the open game with it after every
-// edit, undo and redo (ui::CompareGame): the tree and the property list mark
-// what differs, the dock "Unterschiede" lists the lines kestrion-cli diff
-// prints. "Vergleich beenden", or opening another file, ends it.
+// Comparing: CompareController (compare_controller.h) with the dialog that
+// asks for the other game, the marks in the tree and the property list and
+// the dock "Unterschiede".
 //
 // Ownership: the window owns its pieces, the tree (through its tree model),
 // the settings object and the game link. The edit dialog, the progress dialog
@@ -50,17 +47,12 @@
 #include "ui/qt/document_controller.h"
 #include "ui/qt/qt_user_services.h"
 
-class QAbstractItemModel;
-class QAction;
-class QDockWidget;
 class QFileDialog;
 class QLabel;
-class QListView;
 class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QModelIndex;
 class QToolButton;
 class QTreeView;
 
@@ -75,19 +67,18 @@ class TApplicationReg;
 
 namespace kestrion::ui {
 
-class TAboutDLG;
-class TDifferenceModel;
-class TDLGChangeInt;
+class CompareController;
 class FindController;
 class MainMenu;
+class TAboutDLG;
+class TDLGChangeInt;
 class THelpWindow;
 class TProgressForm;
 class TPropertyModel;
 class TreeNode;
 class TTreeModel;
+class TVIListItem;
 class WindowPlacement;
-struct ComparisonMarks;
-struct GameSnapshot;
 
 class TForm1 : public QMainWindow, private DocumentPrompts {
   Q_OBJECT
@@ -167,26 +158,6 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   /// No context menu on the menu and tool bar: the tool bar is fixed.
   QMenu* createPopupMenu() override;
 
-  // Comparing.
-  /// "Vergleichen mit...": asks for the other game and compares with it.
-  void Vergleichen1Click();
-  /// Reads name as the other game (its content tells whether it is a saved
-  /// game or hex text; the messages are those of an open) and compares the
-  /// open game with it. A failure leaves any comparison as it was. 0 on
-  /// success; nothing happens while no game is open.
-  Status CompareWithFile(const QString& name);
-  /// "Vergleich beenden": removes the marks, the column "Vergleich" and the
-  /// dock; the document stays as it is.
-  void VergleichBeenden1Click();
-  bool Comparing() const { return compareWith_ != nullptr; }
-  /// The marks of the comparison; null while there is none.
-  const ComparisonMarks* Marks() const { return marks_.get(); }
-  TDifferenceModel& DifferenceModel() const { return *differenceModel_; }
-  /// Activating a line of "Unterschiede": selects its node (for a row, also
-  /// the row); a chunk line selects "Spieldaten" and names the chunk in the
-  /// status bar.
-  void ActivateDifference(int position);
-
   // The tree and the property list.
   void TreeView1Change(const TreeNode* node);
   void ShowListItems();
@@ -211,6 +182,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   TTreeModel& TreeModel() const { return *treeModel_; }
   TPropertyModel& PropertyModel() const { return *propertyModel_; }
   FindController& Finder() const { return *finder_; }
+  CompareController& Comparison() const { return *comparison_; }
 
   // Controls, named as in the design.
   QToolBar* ToolBar1 = nullptr;
@@ -223,11 +195,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   QLabel* StatusPanel0 = nullptr;  // "Geändert"
   QLabel* StatusPanel1 = nullptr;  // path of the selected node
   QTimer* Timer1 = nullptr;
-  QDockWidget* DockUnterschiede = nullptr;  // "Unterschiede"
-  QLabel* CompareLabel = nullptr;           // which file, how many differences
-  QListView* ListUnterschiede = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
-  QFileDialog* CompareDialog = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenHexDialog = nullptr;
   QFileDialog* SaveHexDialog = nullptr;
@@ -272,10 +240,8 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void refreshNames();
   /// A note of the find or the comparison in the status bar (empty: none).
   void showNote(const QString& text);
-  /// Compares the open game with the other one again and renews the marks.
-  void recompare();
-  /// Ends the comparison; before the tree the marks point into goes.
-  void endComparison();
+  /// Shows the rows of the current node at once and selects row.
+  void showRow(const TVIListItem* row);
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
@@ -305,12 +271,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   TProgressForm* progress_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
   FindController* finder_ = nullptr;
-  TDifferenceModel* differenceModel_ = nullptr;
-  // The other game of the comparison, its name, and the marks of the last
-  // comparison with it.
-  std::unique_ptr<GameSnapshot> compareWith_;
-  QString compareName_;
-  std::unique_ptr<ComparisonMarks> marks_;
+  CompareController* comparison_ = nullptr;
   WindowPlacement* placement_ = nullptr;
 };
 

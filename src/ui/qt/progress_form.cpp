@@ -214,4 +214,34 @@ void TProgressForm::showNow() {
   eventClock_.start();
 }
 
+void OpenCaptions::FormKnown(bool hexText) {
+  hexText_ = hexText;
+  if (!title_.isEmpty()) {
+    progress_.setWindowTitle(title_);
+  } else {
+    progress_.setWindowTitle(hexText ? tr("Hexadezimal öffnen") : tr("Öffnen"));
+  }
+  progress_.Start(hexText ? 4 : 3, owner_);
+}
+
+void OpenCaptions::Step(savegame::OpenStep step) {
+  switch (step) {
+    case savegame::OpenStep::Converting:
+      progress_.AdditionalText->setText(tr("Konvertiere..."));
+      break;
+    case savegame::OpenStep::Analysing:
+      if (hexText_) {
+        progress_.NextArea();
+      }
+      progress_.AdditionalText->setText(tr("Analysiere..."));
+      break;
+    case savegame::OpenStep::CreatingObjects:
+      progress_.AdditionalText->setText(tr("Objekte erzeugen..."));
+      break;
+    case savegame::OpenStep::FreeingObjects:
+      progress_.AdditionalText->setText(tr("Objekt freigeben..."));
+      break;
+  }
+}
+
 }  // namespace kestrion::ui

@@ -11,13 +11,17 @@
 // dialog processes pending events at a report (at the first of an operation,
 // then once 40 ms have passed since it last did), so only Cancel and the
 // close box can act. The close box cancels instead of closing.
+//
+// OpenCaptions gives the dialog its caption and texts through an open.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <cstdint>
 
 #include "hexfile/progress_core.h"
+#include "savegame/saved_game_file.h"
 
 class QLabel;
 class QProgressBar;
@@ -111,6 +115,29 @@ class TProgressFinishGuard {
 
  private:
   TProgressForm& progress_;
+};
+
+/// The progress dialog through an open (savegame::openSavedGame): its caption
+/// and parts once the form of the file is known (4 parts for hex text: the
+/// conversion comes first), its text at each step. The caller has reset the
+/// dialog; FormKnown starts it with owner.
+class OpenCaptions : public savegame::IOpenObserver {
+  Q_DECLARE_TR_FUNCTIONS(OpenCaptions)
+
+ public:
+  /// title: the dialog's caption whatever the form; empty: "Öffnen" or
+  /// "Hexadezimal öffnen".
+  OpenCaptions(TProgressForm& progress, QWidget* owner, QString title = {})
+      : progress_(progress), owner_(owner), title_(std::move(title)) {}
+
+  void FormKnown(bool hexText) override;
+  void Step(savegame::OpenStep step) override;
+
+ private:
+  TProgressForm& progress_;
+  QWidget* owner_;
+  QString title_;
+  bool hexText_ = false;
 };
 
 }  // namespace kestrion::ui

@@ -1,0 +1,102 @@
+#pragma once
+// CompareController: comparing the open game with another one. It owns the
+// dialog that asks for the other game, what it keeps of it (its tree's texts
+// and its bytes, GameSnapshot; the game itself is only read, never edited or
+// saved), the marks of the last comparison in the tree and the property list,
+// and the dock "Unterschiede" with its label and the list of the lines
+// kestrion-cli diff prints.
+//
+// It asks of the others: the document controller for the open game and the
+// one read of a file, the tree and property models for the marks, the find
+// controller to select nodes, the window for the dock and the progress
+// dialog. It tells when a comparison starts or ends (comparingChanged), a row
+// to show (rowActivated) and notes for the status bar (note).
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "foundation/status.h"
+
+class QDockWidget;
+class QFileDialog;
+class QLabel;
+class QListView;
+class QMainWindow;
+
+namespace kestrion::ui {
+
+class DocumentController;
+class FindController;
+class TDifferenceModel;
+class TProgressForm;
+class TPropertyModel;
+class TTreeModel;
+class TVIListItem;
+struct ComparisonMarks;
+struct GameSnapshot;
+
+class CompareController : public QObject {
+  Q_OBJECT
+
+ public:
+  CompareController(QMainWindow& window, DocumentController& documents, TTreeModel& tree,
+                    TPropertyModel& rows, FindController& finder);
+  ~CompareController() override;
+
+  /// The progress dialog of the reading; set before the first comparison.
+  void setProgress(TProgressForm& progress) { progress_ = &progress; }
+
+  /// "Vergleichen mit...": asks for the other game and compares with it.
+  void chooseAndCompare();
+  /// Reads name as the other game (its content tells whether it is a saved
+  /// game or hex text; the messages are those of an open) and compares the
+  /// open game with it. A failure leaves any comparison as it was. 0 on
+  /// success; nothing happens while no game is open.
+  Status compareWithFile(const QString& name);
+  /// Compares the open game with the other one again and renews the marks
+  /// (after an edit, an undo or a redo); nothing without a comparison.
+  void recompare();
+  /// "Vergleich beenden", and before the tree the marks point into goes:
+  /// removes the marks, the column "Vergleich" and the dock; the document
+  /// stays as it is.
+  void end();
+  bool comparing() const { return other_ != nullptr; }
+  /// The marks of the comparison; null while there is none.
+  const ComparisonMarks* marks() const { return marks_.get(); }
+  TDifferenceModel& differenceModel() const { return *differences_; }
+  /// Activating a line of "Unterschiede": selects its node (and for a row,
+  /// rowActivated); a chunk line selects "Spieldaten" and names the chunk in
+  /// a note.
+  void activateDifference(int position);
+  /// The dock's title and the dialog's filters in the language of the moment.
+  void retranslate();
+
+ signals:
+  void comparingChanged(bool comparing);
+  /// The row of a difference, once its node is the tree's current node.
+  void rowActivated(const TVIListItem* row);
+  /// A text for the status bar.
+  void note(const QString& text);
+
+ private:
+  void showError(const QString& text);
+
+  QMainWindow& window_;
+  DocumentController& documents_;
+  TTreeModel& tree_;
+  TPropertyModel& rows_;
+  FindController& finder_;
+  TProgressForm* progress_ = nullptr;
+  QFileDialog* dialog_ = nullptr;  // CompareDialog
+  QDockWidget* dock_ = nullptr;    // DockUnterschiede, "Unterschiede"
+  QLabel* label_ = nullptr;        // CompareLabel: which file, how many differences
+  QListView* list_ = nullptr;      // ListUnterschiede
+  TDifferenceModel* differences_ = nullptr;
+  // The other game, its name, and the marks of the last comparison with it.
+  std::unique_ptr<GameSnapshot> other_;
+  QString otherName_;
+  std::unique_ptr<ComparisonMarks> marks_;
+};
+
+}  // namespace kestrion::ui
