@@ -11,7 +11,7 @@ namespace kestrion::ui {
 /// A file dialog of parent that opens (an existing file) or saves (any name),
 /// with the filters' descriptions shown exactly: Qt takes a filter's patterns
 /// from its last pair of parentheses, so each filter carries its real pattern
-/// in a hidden last pair.
+/// in a hidden last pair ("*.*" would miss files without a dot on Linux).
 QFileDialog* fileDialog(QWidget* parent, const QStringList& filters, QFileDialog::AcceptMode mode);
 
 /// Sets the filters of a file dialog anew (in the language of the moment),

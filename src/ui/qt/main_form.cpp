@@ -56,9 +56,7 @@ namespace kestrion::ui {
 
 namespace {
 
-// Qt takes a filter's patterns from its last pair of parentheses. Each
-// filter below shows its description exactly and carries its real pattern in
-// a hidden last pair ("*.*" would miss files without a dot on Linux).
+// Each filter carries its real pattern in a hidden last pair (file_dialog.h).
 QStringList saveGameFilters() {
   return {TForm1::tr("alle Dateien (*.*) (*)"),
           TForm1::tr("gesicherter Spielstand (*.sav) (*.sav)")};

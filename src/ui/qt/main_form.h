@@ -1,38 +1,25 @@
 #pragma once
-// TForm1: the program's main window. It holds one saved game (TLoM) for the
-// whole run and shows it as a tree (left, TreeView1) and, for the selected
-// node, a property list (right, ListView1, columns "Eigenschaft" and "Wert").
-// It carries every command: open a saved game or an annotated hex text file,
-// save in either form, undo and redo edits, find text in the tree, compare the
-// game with another one, choose the screen font, switch the game's Balkoth
-// option, help and the about box. It keeps the save commands, the caption and
-// the status bar in step with the document, asks whether to save changes when
-// it closes and stores its layout in the per-user settings.
+// TForm1: the program's main window. It shows the open saved game as a tree
+// (left, TreeView1) and, for the selected node, a property list (right,
+// ListView1, columns "Eigenschaft" and "Wert"); it holds the tool bar, the
+// status bar and the file dialogs, has the handlers of every command and
+// wires the pieces that do the work:
 //
-// The document's life: DocumentController (document_controller.h) owns the
-// document, opens and saves it with its backups, asks before a save
-// overwrites a file changed on disk and reports such a change in the third
-// panel of the status bar; the window answers its questions (DocumentPrompts).
-//
-// The language: "Extras" > "Sprache" > "Deutsch" / "English" switches every
-// text at once (the model's, the window's, the dialogs' and Qt's own), the
-// open game's tree captions and rows among them, without touching the
-// document, its edit history, the selection or the open branches. The choice
-// is stored with the settings (Language = "de" / "en") and wins over the
-// environment's locale at the next start.
-//
-// Finding: FindController (find_controller.h) with the find bar above the
-// tree and the filter "Nur Treffer zeigen"; it turns the tree's indexes into
-// nodes, whichever model the tree shows.
-//
-// Comparing: CompareController (compare_controller.h) with the dialog that
-// asks for the other game, the marks in the tree and the property list and
-// the dock "Unterschiede".
+//   DocumentController (document_controller.h)  the document's life: open,
+//       save in either form, the save question, backups, the disk watch, the
+//       title and the modified mark; the window answers its questions
+//       (DocumentPrompts);
+//   MainMenu (main_menu.h)  the menus with their shortcuts, enabling and texts;
+//   FindController (find_controller.h)  the find bar and the filter "Nur
+//       Treffer zeigen"; it turns the tree's indexes into nodes;
+//   CompareController (compare_controller.h)  the comparison with another
+//       game, its marks and the dock "Unterschiede";
+//   LayoutStore, WindowPlacement (layout_store.h)  the stored layout and the
+//       window's place on the screen.
 //
 // Ownership: the window owns its pieces, the tree (through its tree model),
-// the settings object and the game link. The edit dialog, the progress dialog
-// and the version dialog are created by the start-up block after the window
-// and handed over with SetDialogs; they must outlive the window's use of them.
+// the settings object and the game link. The edit, progress and version
+// dialogs come from the start-up block (SetDialogs) and must outlive it.
 
 #include <QMainWindow>
 #include <QString>
@@ -55,11 +42,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-
-namespace kestrion::savegame {
-class TLoM;
-enum class FileForm;
-}  // namespace kestrion::savegame
 
 namespace kestrion::settings {
 class TApplicationReg;
@@ -84,22 +66,19 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   Q_OBJECT
 
  public:
-  /// Where the window finds its settings and the game; tests point both at
-  /// temporary folders.
+  /// Where the window finds its settings and the game (tests: temporary folders).
   struct Environment {
     std::optional<std::filesystem::path> settingsFile;  // default: the user's
     std::optional<std::filesystem::path> winePrefix;    // default: $WINEPREFIX or ~/.wine
     settings::ProcessScan processScan;                  // default: /proc
     /// Offer the open dialog once the window is up (off in tests).
     bool offerOpenAtStart = true;
-    /// Where the help page is looked for (help_file.h); default: the
-    /// executable's folder.
+    /// Where the help page is looked for; default: the executable's folder.
     std::optional<std::filesystem::path> programFolder;
   };
 
   /// FormCreate: the empty document, the settings (restoring the placement,
-  /// the widths and the font), the game link. Without a stored placement the
-  /// window takes about two thirds of the screen, centred (WindowPlacement).
+  /// the widths, the font and the language), the game link.
   explicit TForm1(Environment environment);
   TForm1();
   ~TForm1() override;
@@ -107,12 +86,11 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                   foundation::IVersionChooser& versions);
 
-  /// Opens fileName at start instead of offering the open dialog, under its
-  /// absolute path; its content tells whether it is a saved game or annotated
-  /// hex text.
+  /// Opens fileName (its content tells the form) at start instead of offering
+  /// the open dialog, under its absolute path.
   void OpenAtStart(const QString& fileName);
 
-  // The document's change notification and the state it drives.
+  // The document's state, as the window shows it.
   void SetDocumentModified(bool value);
   /// "Geändert" in the status bar and the caption's modified mark.
   void ShowModifiedState();
@@ -120,10 +98,10 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void SetFileName(const QString& name);
 
   /// Reads name into a new document and shows it, with the keyboard in the
-  /// tree; the old document stays when anything fails (the error box says
-  /// what). 0 on success.
+  /// tree; when anything fails the error box says what, and the old document
+  /// stays. 0 on success.
   Status OpenFile(const QString& name, bool asHex);
-  /// DocumentController::save: binary or as hex text, atomically. 0 on success.
+  /// Writes the document to name, binary or as hex text (DocumentController::save).
   Status SaveToFile(const QString& name, bool asHex);
 
   // Commands.
@@ -133,25 +111,22 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void SaveAs();
   void SaveAsHexFile();
   void Beenden1Click();
-  /// Undo and redo of the document's edit history; the shown values, party
-  /// captions and "Standort" rows follow.
+  /// Undo and redo; the shown values, captions and "Standort" rows follow.
   void Rueckgaengig1Click();
   void Wiederholen1Click();
   void Bildschirmschrift1Click();
   void SpielalsBalkothmglich1Click();
   /// Stores the new mark of "Sicherungskopie beim Speichern".
   void Sicherungskopie1Click();
-  /// The help page in the desktop's browser, or in a window of the program's
-  /// own (THelpWindow) when no browser opens it; an error box when there is
-  /// no help page.
+  /// The help page in the desktop's browser, else in THelpWindow; an error
+  /// box when there is no help page.
   void Hilfethemen1Click();
   void About();
-  /// Makes language the language of the whole interface (applyLanguage) and
-  /// shows every text of the window in it at once: menus, tool tips, column
-  /// titles, the status bar, the tree's captions and the rows. Does not store
-  /// the choice.
+  /// Makes language the language of the whole interface (applyLanguage), every
+  /// text at once, the tree's captions and rows among them, keeping the
+  /// document, its history, the selection and the open branches. Does not
+  /// store the choice (Deutsch1Click and English1Click do).
   void SetLanguage(foundation::Language language);
-  /// The radio items of "Sprache": SetLanguage, then the choice is stored.
   void Deutsch1Click();
   void English1Click();
 
@@ -184,23 +159,6 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   FindController& Finder() const { return *finder_; }
   CompareController& Comparison() const { return *comparison_; }
 
-  // Controls, named as in the design.
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* SpeedButton2 = nullptr;     // open
-  QToolButton* SaveSpeedButton = nullptr;  // save
-  QToolButton* SpeedButton1 = nullptr;     // font
-  QSplitter* Splitter1 = nullptr;
-  QTreeView* TreeView1 = nullptr;
-  QTreeView* ListView1 = nullptr;
-  QLabel* StatusPanel0 = nullptr;  // "Geändert"
-  QLabel* StatusPanel1 = nullptr;  // path of the selected node
-  QTimer* Timer1 = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
-  QFileDialog* OpenHexDialog = nullptr;
-  QFileDialog* SaveHexDialog = nullptr;
-  TAboutDLG* AboutDLG1 = nullptr;
-
  protected:
   /// FormClose: the save question, then the settings.
   void closeEvent(QCloseEvent* event) override;
@@ -220,20 +178,17 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void createControls();
   /// Each menu item to its handler.
   void connectCommands();
-  /// Sets every text of the window's own controls in the language of the
-  /// moment (the tree's captions are the model's business: SetLanguage).
+  /// Every text of the window and its pieces in the language of the moment
+  /// (the tree's captions are the model's business: SetLanguage).
   void retranslateUi();
-  /// Opens the file of the command line once the window is on the screen (or
-  /// StartShowWait has passed).
+  /// Opens the file of the command line once the window is on the screen.
   void openWhenShown(const QString& name, int waited);
-  /// The stored layout applied to the controls (LayoutStore), then the
-  /// stored language.
+  /// The stored layout (LayoutStore) on the controls, then the stored language.
   void restoreLayout();
   void ApplicationIdle();
   /// OpenFile with the form named, or told by the content.
   Status openFile(const QString& name, savegame::FileForm form);
-  /// Before the document is replaced: the comparison, the filter, the list's
-  /// rows and the tree let go of it, in that order.
+  /// Before the document is replaced: the views let go of it.
   void detachViews();
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
   /// status path, the shown values and the comparison.
@@ -245,8 +200,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
-  // DocumentPrompts: the message boxes and the progress dialog; showError
-  // is the error box.
+  // DocumentPrompts: the message boxes and the progress dialog.
   Answer askSaveChanges(const QString& fileName) override;
   bool askOverwriteChanged(const QString& fileName) override;
   void showMessage(const QString& text) override;
@@ -273,6 +227,23 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   FindController* finder_ = nullptr;
   CompareController* comparison_ = nullptr;
   WindowPlacement* placement_ = nullptr;
+
+  // Controls, named as in the design.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;     // open
+  QToolButton* SaveSpeedButton = nullptr;  // save
+  QToolButton* SpeedButton1 = nullptr;     // font
+  QSplitter* Splitter1 = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  QLabel* StatusPanel0 = nullptr;  // "Geändert"
+  QLabel* StatusPanel1 = nullptr;  // path of the selected node
+  QTimer* Timer1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* OpenHexDialog = nullptr;
+  QFileDialog* SaveHexDialog = nullptr;
+  TAboutDLG* AboutDLG1 = nullptr;
 };
 
 }  // namespace kestrion::ui
