@@ -57,8 +57,8 @@ QTreeView* treeView(const QObject& window) {
 QAction* action(const QObject& window, const char* name) {
   return named<QAction>(window, name);
 }
-ui::TFindBar& findBar(const QObject& window) {
-  return *named<ui::TFindBar>(window, "FindBar");
+ui::FindBar& findBar(const QObject& window) {
+  return *named<ui::FindBar>(window, "FindBar");
 }
 
 // Notes every paint of a widget.

@@ -42,7 +42,7 @@ namespace {
 // Notes the paints of the tree once it shows a game.
 class TreePaintWatch : public QObject {
  public:
-  TreePaintWatch(QTreeView& view, kestrion::ui::TTreeModel& model) : view_(view), model_(model) {
+  TreePaintWatch(QTreeView& view, kestrion::ui::TreeModel& model) : view_(view), model_(model) {
     view_.viewport()->installEventFilter(this);
   }
   bool paintedWithGame() const { return painted_; }
@@ -58,7 +58,7 @@ class TreePaintWatch : public QObject {
 
  private:
   QTreeView& view_;
-  kestrion::ui::TTreeModel& model_;
+  kestrion::ui::TreeModel& model_;
   bool painted_ = false;
 };
 

@@ -486,7 +486,7 @@ class DesktopTests : public QObject {
     TForm1& form = *editor.form;
     // The offscreen platform has no browser: openUrl fails.
     test::action(form, "Hilfethemen1")->trigger();
-    auto* help = form.findChild<THelpWindow*>();
+    auto* help = form.findChild<HelpWindow*>();
     QVERIFY(help != nullptr);
     QVERIFY(help->isVisible());
     QVERIFY(!help->isModal());

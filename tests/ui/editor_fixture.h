@@ -84,8 +84,8 @@ inline QTreeView* listView(const QObject& window) {
 inline QLabel* statusPanel(const QObject& window, int panel) {
   return named<QLabel>(window, QByteArray("StatusPanel" + QByteArray::number(panel)).constData());
 }
-inline ui::TFindBar* findBar(const QObject& window) {
-  return named<ui::TFindBar>(window, "FindBar");
+inline ui::FindBar* findBar(const QObject& window) {
+  return named<ui::FindBar>(window, "FindBar");
 }
 
 /// The first node (depth first) whose caption starts with prefix.
@@ -102,7 +102,7 @@ inline const ui::TreeNode* findNode(const ui::TreeNode& node, const std::string&
 }
 
 /// The position of the row named name in the shown list, or -1.
-inline int rowPosition(const ui::TPropertyModel& model, const QString& name) {
+inline int rowPosition(const ui::PropertyModel& model, const QString& name) {
   for (int i = 0; i < model.rowCount(); ++i) {
     if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
       return i;

@@ -102,7 +102,7 @@ struct FindEditor : test::Editor {
 // The texts of the list "Unterschiede".
 QStringList differenceLines(const TForm1& form) {
   QStringList lines;
-  const TDifferenceModel& model = form.Comparison().differenceModel();
+  const DifferenceModel& model = form.Comparison().differenceModel();
   for (int i = 0; i < model.rowCount(); ++i) {
     lines << model.data(model.index(i), Qt::DisplayRole).toString();
   }
@@ -139,7 +139,7 @@ class FindCompareTests : public QObject {
     QVERIFY(party != nullptr && hero != nullptr);
     QVERIFY(!editor.shown(hero));
 
-    TFindBar& bar = *test::findBar(form);
+    FindBar& bar = *test::findBar(form);
     QVERIFY(!bar.isVisible());
     // Shortcuts reach the active window only.
     form.activateWindow();
@@ -191,7 +191,7 @@ class FindCompareTests : public QObject {
     FindEditor editor(*temp_, game_);
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;
-    TFindBar& bar = *test::findBar(form);
+    FindBar& bar = *test::findBar(form);
     test::action(form, "Suchen1")->trigger();
     bar.FindEdit->setText(QStringLiteral("merlin"));
     bar.OnlyMatches->setChecked(true);
@@ -296,7 +296,7 @@ class FindCompareTests : public QObject {
     QTest::keyClick(test::named<QListView>(form, "ListUnterschiede"), Qt::Key_Return);
     QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
-    TPropertyModel& list = form.PropertyModel();
+    PropertyModel& list = form.PropertyModel();
     QCOMPARE(list.columnCount(), 3);
     QCOMPARE(list.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Vergleich"));

@@ -147,7 +147,7 @@ class LanguageTests : public QObject {
     QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Modified"));
     QCOMPARE(form.TreeModel().top()->caption(), std::string("Game data"));
     // The same node, still selected and open, with its English caption and rows.
-    QCOMPARE(TTreeModel::nodeFor(test::treeView(form)->currentIndex()), party);
+    QCOMPARE(TreeModel::nodeFor(test::treeView(form)->currentIndex()), party);
     QVERIFY(test::treeView(form)->isExpanded(form.TreeModel().indexFor(party)));
     QVERIFY(actor->caption() != germanCaption);
     QVERIFY(test::statusPanel(form, 1)->text() != germanPath);
@@ -178,7 +178,7 @@ class LanguageTests : public QObject {
     QCOMPARE(form.TreeModel().top()->caption(), std::string("Spieldaten"));
     QCOMPARE(actor->caption(), germanCaption);
     QCOMPARE(test::statusPanel(form, 1)->text(), germanPath);
-    QCOMPARE(TTreeModel::nodeFor(test::treeView(form)->currentIndex()), party);
+    QCOMPARE(TreeModel::nodeFor(test::treeView(form)->currentIndex()), party);
     QVERIFY(test::action(form, "Wiederholen1")->isEnabled());
   }
 

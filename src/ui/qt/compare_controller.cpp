@@ -42,7 +42,7 @@ QStringList compareFilters() {
 }  // namespace
 
 CompareController::CompareController(QMainWindow& window, DocumentController& documents,
-                                     TTreeModel& tree, TPropertyModel& rows, FindController& finder)
+                                     TreeModel& tree, PropertyModel& rows, FindController& finder)
     : QObject(&window),
       window_(window),
       documents_(documents),
@@ -70,8 +70,8 @@ CompareController::CompareController(QMainWindow& window, DocumentController& do
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFont(listFont());
-  list_->setItemDelegate(new TFullTextDelegate(list_));
-  differences_ = new TDifferenceModel(this);
+  list_->setItemDelegate(new FullTextDelegate(list_));
+  differences_ = new DifferenceModel(this);
   list_->setModel(differences_);
   connect(list_, &QListView::activated, this,
           [this](const QModelIndex& index) { activateDifference(index.row()); });
@@ -111,7 +111,7 @@ Status CompareController::compareWithFile(const QString& name) {
   TProgressForm& progress = *progress_;
   progress.Reset();
   progress.Filename->SetCaption(name);
-  const TProgressFinishGuard finishGuard(progress);
+  const ProgressFinishGuard finishGuard(progress);
   OpenCaptions captions(progress, &window_, tr("Vergleichen mit"));
   QString failure;
   try {

@@ -28,10 +28,10 @@ namespace kestrion::ui {
 
 class DocumentController;
 class FindController;
-class TDifferenceModel;
+class DifferenceModel;
 class TProgressForm;
-class TPropertyModel;
-class TTreeModel;
+class PropertyModel;
+class TreeModel;
 class TVIListItem;
 struct ComparisonMarks;
 struct GameSnapshot;
@@ -40,8 +40,8 @@ class CompareController : public QObject {
   Q_OBJECT
 
  public:
-  CompareController(QMainWindow& window, DocumentController& documents, TTreeModel& tree,
-                    TPropertyModel& rows, FindController& finder);
+  CompareController(QMainWindow& window, DocumentController& documents, TreeModel& tree,
+                    PropertyModel& rows, FindController& finder);
   ~CompareController() override;
 
   /// The progress dialog of the reading; set before the first comparison.
@@ -64,7 +64,7 @@ class CompareController : public QObject {
   bool comparing() const { return other_ != nullptr; }
   /// The marks of the comparison; null while there is none.
   const ComparisonMarks* marks() const { return marks_.get(); }
-  TDifferenceModel& differenceModel() const { return *differences_; }
+  DifferenceModel& differenceModel() const { return *differences_; }
   /// Activating a line of "Unterschiede": selects its node (and for a row,
   /// rowActivated); a chunk line selects "Spieldaten" and names the chunk in
   /// a note.
@@ -84,15 +84,15 @@ class CompareController : public QObject {
 
   QMainWindow& window_;
   DocumentController& documents_;
-  TTreeModel& tree_;
-  TPropertyModel& rows_;
+  TreeModel& tree_;
+  PropertyModel& rows_;
   FindController& finder_;
   TProgressForm* progress_ = nullptr;
   QFileDialog* dialog_ = nullptr;  // CompareDialog
   QDockWidget* dock_ = nullptr;    // DockUnterschiede, "Unterschiede"
   QLabel* label_ = nullptr;        // CompareLabel: which file, how many differences
   QListView* list_ = nullptr;      // ListUnterschiede
-  TDifferenceModel* differences_ = nullptr;
+  DifferenceModel* differences_ = nullptr;
   // The other game, its name, and the marks of the last comparison with it.
   std::unique_ptr<GameSnapshot> other_;
   QString otherName_;

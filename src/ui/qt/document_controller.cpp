@@ -56,9 +56,8 @@ QString fileKey(const QString& name) {
 DocumentController::DocumentController(foundation::UserServices services, DocumentPrompts& prompts,
                                        QObject* parent)
     : QObject(parent), services_(services), prompts_(prompts) {
-  diskWatch_ = new TDiskWatch(this);
-  connect(diskWatch_, &TDiskWatch::ChangedOnDisk, this,
-          [this] { emit changedOnDiskChanged(true); });
+  diskWatch_ = new DiskWatch(this);
+  connect(diskWatch_, &DiskWatch::changedOnDisk, this, [this] { emit changedOnDiskChanged(true); });
   take(std::make_unique<savegame::TLoM>(services_));
 }
 
@@ -77,7 +76,7 @@ QString DocumentController::title() const {
 }
 
 bool DocumentController::changedOnDisk() const {
-  return diskWatch_->ChangeReported();
+  return diskWatch_->changeReported();
 }
 
 void DocumentController::setModified(bool value) {
@@ -109,7 +108,7 @@ void DocumentController::adopt(savegame::OpenedGame opened, const QString& name)
   fromHex_ = opened.fromHex;
   setFileName(name);
   // The file as it was read: a change while reading counts as a change on disk.
-  diskWatch_->Watch(name, opened.stamp);
+  diskWatch_->watch(name, opened.stamp);
   emit changedOnDiskChanged(false);
   savedOver_.clear();
   emit stateChanged();
@@ -117,11 +116,11 @@ void DocumentController::adopt(savegame::OpenedGame opened, const QString& name)
 
 void DocumentController::close() {
   take(std::make_unique<savegame::TLoM>(services_));
-  diskWatch_->Forget();
+  diskWatch_->forget();
 }
 
 void DocumentController::watch(const QString& name) {
-  diskWatch_->Watch(name);
+  diskWatch_->watch(name);
   emit changedOnDiskChanged(false);
 }
 
@@ -145,7 +144,7 @@ bool DocumentController::isCurrentFile(const QString& name) const {
 
 bool DocumentController::confirmOverwriteChanged(const QString& name) {
   // A file that is gone has nothing left to lose.
-  if (!isCurrentFile(name) || !QFileInfo::exists(name) || !diskWatch_->ChangedOnDiskNow()) {
+  if (!isCurrentFile(name) || !QFileInfo::exists(name) || !diskWatch_->changedOnDiskNow()) {
     return true;
   }
   return prompts_.askOverwriteChanged(name);
@@ -164,7 +163,7 @@ Status DocumentController::save(const QString& name, bool asHex) {
   QString error;
   SaveNotices notices;
   // The watcher's reports of this save are judged against the new stamp.
-  diskWatch_->Pause();
+  diskWatch_->pause();
   try {
     status = savegame::saveSavedGame(*document_, toFilePath(name),
                                      {asHex, backups, progress.progress(), &notices});
@@ -182,7 +181,7 @@ Status DocumentController::save(const QString& name, bool asHex) {
       watch(name);
     }
   }
-  diskWatch_->Resume();
+  diskWatch_->resume();
   if (status == StatusOk && !asHex) {
     setModified(false);
     setFileName(name);

@@ -34,7 +34,7 @@ struct OpenedGame;
 
 namespace kestrion::ui {
 
-class TDiskWatch;
+class DiskWatch;
 
 /// What the document controller asks of the window.
 class DocumentPrompts {
@@ -76,7 +76,6 @@ class DocumentController : public QObject {
   /// The open file changed on disk since it was opened or last saved (as
   /// reported once; cleared by the next open or save over it).
   bool changedOnDisk() const;
-  TDiskWatch& diskWatch() const { return *diskWatch_; }
 
   /// The document's modified mark (its change notification calls this).
   void setModified(bool value);
@@ -152,7 +151,7 @@ class DocumentController : public QObject {
   bool fromHex_ = false;
   bool modified_ = false;
   bool backupOnSave_ = true;
-  TDiskWatch* diskWatch_ = nullptr;
+  DiskWatch* diskWatch_ = nullptr;
   // The files saved over since the document was opened (canonical paths):
   // only the first save over each keeps a backup.
   QSet<QString> savedOver_;

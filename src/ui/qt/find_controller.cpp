@@ -28,13 +28,13 @@ TextMatcher matcherFor(const QString& text) {
 
 }  // namespace
 
-FindController::FindController(QTreeView& tree, TTreeModel& model, QAction& findNext,
+FindController::FindController(QTreeView& tree, TreeModel& model, QAction& findNext,
                                QAction& findPrevious, QWidget& window)
     : QObject(&window), tree_(tree), model_(model) {
-  bar_ = new TFindBar(findNext, findPrevious, &window);
-  filter_ = new TTreeFilterModel(model_, this);
-  connect(bar_, &TFindBar::filterChanged, this, &FindController::applyFilter);
-  connect(bar_, &TFindBar::closed, this, [this] {
+  bar_ = new FindBar(findNext, findPrevious, &window);
+  filter_ = new TreeFilterModel(model_, this);
+  connect(bar_, &FindBar::filterChanged, this, &FindController::applyFilter);
+  connect(bar_, &FindBar::closed, this, [this] {
     bar_->OnlyMatches->setChecked(false);
     tree_.setFocus(Qt::OtherFocusReason);
   });
@@ -71,7 +71,7 @@ TreeNode* FindController::nodeAtView(const QModelIndex& index) const {
   if (index.model() == filter_) {
     return filter_->nodeFor(index);
   }
-  return TTreeModel::nodeFor(index);
+  return TreeModel::nodeFor(index);
 }
 
 QModelIndex FindController::viewIndexFor(const TreeNode* node) const {

@@ -1,7 +1,7 @@
 #pragma once
-// FindController: finding in the tree. It owns the find bar (TFindBar, placed
+// FindController: finding in the tree. It owns the find bar (FindBar, placed
 // above the tree by the window) and the filter "Nur Treffer zeigen"
-// (TTreeFilterModel), and so decides which model TreeView1 shows: the view's
+// (TreeFilterModel), and so decides which model TreeView1 shows: the view's
 // indexes are turned into nodes here (currentNode, selectNode).
 //
 // It asks of the window the tree view and its tree model, and the actions
@@ -19,20 +19,20 @@ class QWidget;
 
 namespace kestrion::ui {
 
-class TFindBar;
+class FindBar;
 class TreeNode;
-class TTreeFilterModel;
-class TTreeModel;
+class TreeFilterModel;
+class TreeModel;
 
 class FindController : public QObject {
   Q_OBJECT
 
  public:
   /// The bar is made a child of window, for the window to place it.
-  FindController(QTreeView& tree, TTreeModel& model, QAction& findNext, QAction& findPrevious,
+  FindController(QTreeView& tree, TreeModel& model, QAction& findNext, QAction& findPrevious,
                  QWidget& window);
 
-  TFindBar& bar() const { return *bar_; }
+  FindBar& bar() const { return *bar_; }
   /// "Suchen...": shows the bar with the keyboard in its text field.
   void openBar();
   /// Selects the next node (backward: the previous one) in tree order after
@@ -71,9 +71,9 @@ class FindController : public QObject {
   QModelIndex viewIndexFor(const TreeNode* node) const;
 
   QTreeView& tree_;
-  TTreeModel& model_;
-  TFindBar* bar_ = nullptr;
-  TTreeFilterModel* filter_ = nullptr;
+  TreeModel& model_;
+  FindBar* bar_ = nullptr;
+  TreeFilterModel* filter_ = nullptr;
 };
 
 }  // namespace kestrion::ui

@@ -109,10 +109,36 @@
     </message>
 </context>
 <context>
+    <name>kestrion::ui::FindBar</name>
+    <message>
+        <source>&amp;Suchen:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>Nur &amp;Treffer zeigen</source>
+        <translation>Show only &amp;matches</translation>
+    </message>
+    <message>
+        <source>Zeigt im Baum nur die Knoten, die den Text enthalten, mit ihren Eltern</source>
+        <translation>Shows only the nodes of the tree that contain the text, with their parents</translation>
+    </message>
+    <message>
+        <source>Suchleiste schließen (Esc)</source>
+        <translation>Close the find bar (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::FindController</name>
     <message>
         <source>Nicht gefunden</source>
         <translation>Not found</translation>
+    </message>
+</context>
+<context>
+    <name>kestrion::ui::HelpWindow</name>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
     </message>
 </context>
 <context>
@@ -211,6 +237,25 @@
     </message>
 </context>
 <context>
+    <name>kestrion::ui::PropertyModel</name>
+    <message>
+        <source>Eigenschaft</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>Wert</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>(fehlt)</source>
+        <translation>(missing)</translation>
+    </message>
+    <message>
+        <source>Vergleich</source>
+        <translation>Comparison</translation>
+    </message>
+</context>
+<context>
     <name>kestrion::ui::TAboutDLG</name>
     <message>
         <source>Über </source>
@@ -296,25 +341,6 @@ wishes are welcome.</translation>
     </message>
 </context>
 <context>
-    <name>kestrion::ui::TFindBar</name>
-    <message>
-        <source>&amp;Suchen:</source>
-        <translation>&amp;Find:</translation>
-    </message>
-    <message>
-        <source>Nur &amp;Treffer zeigen</source>
-        <translation>Show only &amp;matches</translation>
-    </message>
-    <message>
-        <source>Zeigt im Baum nur die Knoten, die den Text enthalten, mit ihren Eltern</source>
-        <translation>Shows only the nodes of the tree that contain the text, with their parents</translation>
-    </message>
-    <message>
-        <source>Suchleiste schließen (Esc)</source>
-        <translation>Close the find bar (Esc)</translation>
-    </message>
-</context>
-<context>
     <name>kestrion::ui::TForm1</name>
     <message>
         <source>alle Dateien (*.*) (*)</source>
@@ -374,13 +400,6 @@ wishes are welcome.</translation>
     </message>
 </context>
 <context>
-    <name>kestrion::ui::THelpWindow</name>
-    <message>
-        <source>Hilfe</source>
-        <translation>Help</translation>
-    </message>
-</context>
-<context>
     <name>kestrion::ui::TProgressForm</name>
     <message>
         <source>Öffnen</source>
@@ -389,25 +408,6 @@ wishes are welcome.</translation>
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>kestrion::ui::TPropertyModel</name>
-    <message>
-        <source>Eigenschaft</source>
-        <translation>Property</translation>
-    </message>
-    <message>
-        <source>Wert</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>(fehlt)</source>
-        <translation>(missing)</translation>
-    </message>
-    <message>
-        <source>Vergleich</source>
-        <translation>Comparison</translation>
     </message>
 </context>
 <context>

@@ -153,8 +153,8 @@ void TForm1::createControls() {
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   TreeView1->setFont(listFont());
   // A caption cut off at the edge shows in full as a tool tip.
-  TreeView1->setItemDelegate(new TFullTextDelegate(TreeView1));
-  treeModel_ = new TTreeModel(this);
+  TreeView1->setItemDelegate(new FullTextDelegate(TreeView1));
+  treeModel_ = new ui::TreeModel(this);
 
   ListView1 = new QTreeView;
   ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -165,8 +165,8 @@ void TForm1::createControls() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setFont(listFont());
-  ListView1->setItemDelegate(new TFullTextDelegate(ListView1));
-  propertyModel_ = new TPropertyModel(this);
+  ListView1->setItemDelegate(new FullTextDelegate(ListView1));
+  propertyModel_ = new ui::PropertyModel(this);
   ListView1->setModel(propertyModel_);
   // "Eigenschaft" keeps the width the user gave it; "Wert" takes the rest of
   // the window's width. Both widths are stored.
@@ -306,7 +306,7 @@ void TForm1::SetLanguage(foundation::Language language) {
   if (helpWindow_ != nullptr && helpWindow_->isVisible()) {
     const QString help = findHelpFile(programFolder(), language);
     if (!help.isEmpty()) {
-      helpWindow_->ShowPage(help);
+      helpWindow_->showPage(help);
     }
   }
 }
@@ -453,7 +453,7 @@ Status TForm1::openFile(const QString& name, savegame::FileForm form) {
   TProgressForm& progress = *progress_;
   progress.Reset();
   progress.Filename->SetCaption(name);
-  const TProgressFinishGuard finishGuard(progress);
+  const ProgressFinishGuard finishGuard(progress);
   OpenCaptions captions(progress, this);
   QString failure;
   try {
@@ -505,7 +505,7 @@ DocumentPrompts::Answer TForm1::askSaveChanges(const QString& fileName) {
 }
 
 bool TForm1::askOverwriteChanged(const QString& fileName) {
-  return AskOverwriteChanged(fileName, this);
+  return ui::askOverwriteChanged(fileName, this);
 }
 
 void TForm1::showMessage(const QString& text) {
@@ -759,9 +759,9 @@ void TForm1::Hilfethemen1Click() {
   }
   // No browser took the page: the program shows it itself.
   if (helpWindow_ == nullptr) {
-    helpWindow_ = new THelpWindow(this);
+    helpWindow_ = new HelpWindow(this);
   }
-  helpWindow_->ShowPage(help);
+  helpWindow_->showPage(help);
 }
 
 void TForm1::About() {

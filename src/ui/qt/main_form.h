@@ -54,11 +54,11 @@ class FindController;
 class MainMenu;
 class TAboutDLG;
 class TDLGChangeInt;
-class THelpWindow;
+class HelpWindow;
 class TProgressForm;
-class TPropertyModel;
+class PropertyModel;
 class TreeNode;
-class TTreeModel;
+class TreeModel;
 class TVIListItem;
 class WindowPlacement;
 
@@ -118,7 +118,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void SpielalsBalkothmglich1Click();
   /// Stores the new mark of "Sicherungskopie beim Speichern".
   void Sicherungskopie1Click();
-  /// The help page in the desktop's browser, else in THelpWindow; an error
+  /// The help page in the desktop's browser, else in HelpWindow; an error
   /// box when there is no help page.
   void Hilfethemen1Click();
   void About();
@@ -154,8 +154,8 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   const QString& FileName() const { return documents_->fileName(); }
   bool FromHex() const { return documents_->fromHex(); }
   savegame::TLoM& Document() const { return documents_->document(); }
-  TTreeModel& TreeModel() const { return *treeModel_; }
-  TPropertyModel& PropertyModel() const { return *propertyModel_; }
+  ui::TreeModel& TreeModel() const { return *treeModel_; }
+  ui::PropertyModel& PropertyModel() const { return *propertyModel_; }
   FindController& Finder() const { return *finder_; }
   CompareController& Comparison() const { return *comparison_; }
 
@@ -219,11 +219,11 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   VersionLink versionLink_;
   DocumentController* documents_ = nullptr;
   MainMenu* menu_ = nullptr;
-  TTreeModel* treeModel_ = nullptr;
-  TPropertyModel* propertyModel_ = nullptr;
+  ui::TreeModel* treeModel_ = nullptr;
+  ui::PropertyModel* propertyModel_ = nullptr;
   TDLGChangeInt* changeInt_ = nullptr;
   TProgressForm* progress_ = nullptr;
-  THelpWindow* helpWindow_ = nullptr;
+  HelpWindow* helpWindow_ = nullptr;
   FindController* finder_ = nullptr;
   CompareController* comparison_ = nullptr;
   WindowPlacement* placement_ = nullptr;

@@ -34,7 +34,7 @@ QString changedFileQuestion(const QString& fileName);
 
 /// Asks changedFileQuestion(fileName) with the buttons Yes and No (No is the
 /// default, and closing the box counts as No); true for Yes.
-bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
+bool askOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
 
 /// Asks "Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?" (%1 the
 /// file name) with the buttons Yes and No; true for Yes.
@@ -47,12 +47,12 @@ QString errorText(const foundation::Exception& error);
 /// For a box or dialog that asks the user while an operation shows the busy
 /// cursor (TProgressForm): the normal arrow while the object lives, the busy
 /// cursor again after. Nothing changes when no busy cursor shows.
-class TArrowWhileAsking {
+class ArrowWhileAsking {
  public:
-  TArrowWhileAsking();
-  ~TArrowWhileAsking();
-  TArrowWhileAsking(const TArrowWhileAsking&) = delete;
-  TArrowWhileAsking& operator=(const TArrowWhileAsking&) = delete;
+  ArrowWhileAsking();
+  ~ArrowWhileAsking();
+  ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+  ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
 
  private:
   bool pushed_ = false;

@@ -33,7 +33,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setMinimumSize(232, 22);
-  Label1 = new TBusyClock(this);
+  Label1 = new BusyClock(this);
   CancelButton = new QPushButton(tr("Abbrechen"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -79,7 +79,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setValue(position);
     ProgressBar1->setUpdatesEnabled(true);
   };
-  hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
+  hooks.busyStepShown = [this](std::int32_t step) { Label1->setStep(step); };
   hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
   hooks.started = [this] {
     running_ = true;
@@ -139,7 +139,7 @@ void TProgressForm::Reset() {
   Filename->clear();
   Filename->SetDoShortPath(true);
   setWindowTitle(QString());
-  Label1->SetStep(0);
+  Label1->setStep(0);
 }
 
 void TProgressForm::Start(std::int32_t parts) {

@@ -29,7 +29,7 @@ class QPushButton;
 
 namespace kestrion::ui {
 
-class TBusyClock;
+class BusyClock;
 class TFileNameLabel;
 
 class TProgressForm : public QDialog, public hexfile::ProgressCore {
@@ -65,7 +65,7 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
   TFileNameLabel* Filename = nullptr;
   QLabel* AdditionalText = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  TBusyClock* Label1 = nullptr;
+  BusyClock* Label1 = nullptr;
   QPushButton* CancelButton = nullptr;
 
  public slots:
@@ -102,16 +102,16 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
 /// that every way out of an open or a save (an error raised on the way, too)
 /// ends with the owner enabled and the busy cursor gone. An explicit Finish
 /// before that makes it do nothing.
-class TProgressFinishGuard {
+class ProgressFinishGuard {
  public:
-  explicit TProgressFinishGuard(TProgressForm& progress) : progress_(progress) {}
-  ~TProgressFinishGuard() {
+  explicit ProgressFinishGuard(TProgressForm& progress) : progress_(progress) {}
+  ~ProgressFinishGuard() {
     if (progress_.Running()) {
       progress_.Finish();
     }
   }
-  TProgressFinishGuard(const TProgressFinishGuard&) = delete;
-  TProgressFinishGuard& operator=(const TProgressFinishGuard&) = delete;
+  ProgressFinishGuard(const ProgressFinishGuard&) = delete;
+  ProgressFinishGuard& operator=(const ProgressFinishGuard&) = delete;
 
  private:
   TProgressForm& progress_;
