@@ -35,7 +35,7 @@
 #                   afresh costs far more than memory just freed. Without it
 #                   the runs follow one another.
 #   --keep DIR      work in DIR and keep the files (default: a temporary folder)
-#   --games KINDS   fixture kinds to time (default "largest crowded bulky")
+#   --games KINDS   fixture kinds to time (default "largest crowded bulky swarm")
 #   --baseline CLI  also time another kestrion-cli (an earlier build) in the
 #                   same run, for a before and after
 set -euo pipefail
@@ -44,7 +44,7 @@ source "$(dirname "$0")/../scripts/common.sh"
 runs=10
 pause=0
 work=""
-games="largest crowded bulky"
+games="largest crowded bulky swarm"
 baseline=""
 while [ $# -gt 0 ]; do
   case $1 in

@@ -9,7 +9,6 @@
 
 #include "bench_support.h"
 #include "foundation/file_stream.h"
-#include "foundation/large_memory.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
 #include "hexfile/progress_core.h"
@@ -76,9 +75,8 @@ void BM_LoadFromStream(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFromStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The whole open of the largest game from its file as the tool does it: the
-// objects read from the file while a second thread looks for the chunks.
-// Wall time.
+// The whole open of the largest game from its file as the tool does it: its
+// chunks found as it is read, then its objects read from the file. Wall time.
 void BM_OpenSavedGame(benchmark::State& state) {
   const std::filesystem::path& file = largestGameFile();
   for (auto _ : state) {
@@ -154,7 +152,7 @@ void BM_CopySavedGame(benchmark::State& state) {
     savegame::SaveBehind behind(target, options);
     savegame::OpenOptions open;
     if (state.range(0) == 1) {
-      open.beforeLoad = [&behind](savegame::TLoM& document) { behind.Follow(document); };
+      open.saveBehind = &behind;
     }
     savegame::OpenedGame opened = savegame::openSavedGame(file, silentServices().services(), open);
     benchmark::DoNotOptimize(behind.Finish(*opened.document));
@@ -184,11 +182,11 @@ void BM_SaveAsHex(benchmark::State& state) {
 BENCHMARK(BM_SaveAsHex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The argument: the characters converted at a time where they can be (0: the
-// token steps alone, 32, 64); a width the processor lacks is skipped.
+// token steps alone, 32: windows with AVX2); a width the processor lacks is
+// skipped.
 void BM_HexTextToBinary(benchmark::State& state) {
-  const auto width = state.range(0) == 64   ? hexfile::BlockWidth::Lanes64
-                     : state.range(0) == 32 ? hexfile::BlockWidth::Lanes32
-                                            : hexfile::BlockWidth::None;
+  const auto width =
+      state.range(0) == 32 ? hexfile::BlockWidth::Lanes32 : hexfile::BlockWidth::None;
   const std::vector<hexfile::BlockWidth> widths = hexfile::AvailableBlockWidths();
   if (std::find(widths.begin(), widths.end(), width) == widths.end()) {
     state.SkipWithError("not on this processor");
@@ -206,17 +204,16 @@ void BM_HexTextToBinary(benchmark::State& state) {
   hexfile::UseBlockWidth(before);
   setBytes(state, text.size());
 }
-BENCHMARK(BM_HexTextToBinary)->Arg(0)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexTextToBinary)->Arg(0)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The hex import's read and conversion together: the text file converted a
 // piece at a time as it is read.
 void BM_HexFileToBinary(benchmark::State& state) {
-  const foundation::FileDescriptor fd = foundation::openRegularFile(largestHexFile());
+  foundation::FileSource source(largestHexFile());
   const std::size_t size = largestHexText().size();
   foundation::Bytes image;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        hexfile::HexFileToBinary(fd.get(), size, '(', ')', true, image, nullptr));
+    benchmark::DoNotOptimize(hexfile::HexFileToBinary(source, '(', ')', true, image, nullptr));
     benchmark::DoNotOptimize(image.data());
   }
   setBytes(state, size);
@@ -332,7 +329,6 @@ BENCHMARK(BM_CompareGameInEditor)->Unit(benchmark::kMillisecond);
 }  // namespace kestrion::bench
 
 int main(int argc, char** argv) {
-  kestrion::foundation::PrepareHeapForLargeGames();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

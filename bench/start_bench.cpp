@@ -10,7 +10,7 @@
 //                                          resident memory, now and at its
 //                                          peak: "rss MiB peak MiB nodes"
 //
-// The start is main()'s of the editor: the heap set-up, the application, the
+// The start is main()'s of the editor: the application, the
 // four windows, the file named at start. The settings are those of a
 // temporary folder, so that the user's stored window and widths neither count
 // nor change. Runs on the platform QT_QPA_PLATFORM names (offscreen, or xcb
@@ -27,7 +27,6 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/large_memory.h"
 #include "ui/core/tree_node.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
@@ -121,7 +120,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  kestrion::foundation::PrepareHeapForLargeGames();
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   kestrion::ui::initApplication(application);

@@ -15,7 +15,7 @@
 #include <QTextStream>
 #include <cstring>
 
-#include "foundation/large_memory.h"
+#include "foundation/temporary_files.h"
 #include "settings/reg_file.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help-file") == 0) {
     return printHelpFile(argc, argv);
   }
-  kestrion::foundation::PrepareHeapForLargeGames();
+  // A file size limit makes a save fail with its message instead of ending
+  // the editor without a word.
+  kestrion::foundation::ignoreFileSizeSignal();
   QApplication application(argc, argv);
   kestrion::ui::initApplication(application);
   QApplication::setWindowIcon(kestrion::ui::applicationIcon());

@@ -56,9 +56,9 @@ class TProgressFileStream : public foundation::TStream {
   /// (foundation::AtomicFileWriter::setBackupCount). Does nothing for other
   /// streams.
   void setBackupCount(int count);
-  /// Create mode, after commit(): the first backup name that could not be
-  /// used (foundation::AtomicFileWriter::backupSkipped); empty otherwise.
-  std::filesystem::path backupSkipped() const;
+  /// Create mode, after commit(): the notice of a backup name that could not
+  /// be used (foundation::AtomicFileWriter::backupNotice); empty otherwise.
+  std::string backupNotice() const;
 
  protected:
   explicit TProgressFileStream(foundation::IProgress* progress) : progress_(progress) {}

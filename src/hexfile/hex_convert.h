@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/byte_source.h"
 #include "foundation/byte_stream.h"
 #include "foundation/errors.h"
 #include "foundation/status.h"
@@ -52,10 +53,10 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
                      std::int64_t& position);
 
 /// How many characters the conversion takes at a time where it can: the
-/// token steps alone (None), or windows of 32 or 64 characters. Every width
-/// gives what the token steps give; the conversion takes the widest the
-/// processor has.
-enum class BlockWidth { None, Lanes32, Lanes64 };
+/// token steps alone (None), or windows of 32 characters (AVX2). Both widths
+/// give what the token steps give; the conversion takes the windows where the
+/// processor has AVX2.
+enum class BlockWidth { None, Lanes32 };
 
 /// The widths this processor has, None first.
 std::vector<BlockWidth> AvailableBlockWidths();
@@ -68,18 +69,19 @@ BlockWidth UseBlockWidth(BlockWidth width);
 /// How HexFileToBinary ended.
 enum class HexFileOutcome { Converted, Cancelled, NeedsWholeText };
 
-/// Converts the hex text in the first size bytes of the open file fd into
-/// image, with the result of HexTextToBinary, reading the file a piece at a
-/// time instead of holding the whole text (from 4 MiB on in two halves side by
-/// side, as HexTextToBinary). Where judging the text needs all of it, it gives
-/// up (NeedsWholeText) and leaves the text to HexTextToBinary: any error (so
-/// that its place is found in the whole text), a line or comment longer than
-/// 16 MiB, delimiters that are white space or digits, a read that fails or
-/// ends before size, and with refuseZeroBytes a zero byte anywhere. Cancelled:
-/// the user cancelled through progress (reported as by HexTextToBinary). The
-/// image is empty unless the text was converted.
-HexFileOutcome HexFileToBinary(int fd, std::size_t size, char openDelimiter, char closeDelimiter,
-                               bool refuseZeroBytes, foundation::Bytes& image,
+/// Converts the hex text of source into image, with the result of
+/// HexTextToBinary, reading it a piece at a time instead of holding the whole
+/// text (from 4 MiB on in two halves side by side, as HexTextToBinary, unless
+/// the source must be read from one thread). Where judging the text needs all
+/// of it, it gives up (NeedsWholeText) and leaves the text to HexTextToBinary:
+/// any error (so that its place is found in the whole text), a line or
+/// comment longer than 16 MiB, delimiters that are white space or digits, a
+/// read that fails or ends before the source's size, an empty text, and with
+/// refuseZeroBytes a zero byte anywhere. Cancelled: the user cancelled through
+/// progress (reported as by HexTextToBinary). The image is empty unless the
+/// text was converted.
+HexFileOutcome HexFileToBinary(foundation::ByteSource& source, char openDelimiter,
+                               char closeDelimiter, bool refuseZeroBytes, foundation::Bytes& image,
                                foundation::IProgress* progress);
 
 /// A place in a hex text, both counted from 1: the line (a line ends with LF;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/side_threads.h"
 #include "foundation/status.h"
 
 namespace kestrion::hexfile {
@@ -59,15 +60,12 @@ class OrderedPieces {
   /// piece on), else StatusOk. The helper is stopped before Run returns.
   template <class Make, class HandOn>
   Status Run(Make make, HandOn handOn) {
-    try {
-      helper_ = std::thread([this, &make] {
-        while (Piece* piece = take(true)) {
-          makeOne(*piece, make, 1);
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the calling thread makes every piece.
-    }
+    // Without a helper the calling thread makes every piece.
+    helper_ = foundation::StartSideThread([this, &make] {
+      while (Piece* piece = take(true)) {
+        makeOne(*piece, make, 1);
+      }
+    });
     try {
       const Status status = handOnInOrder(make, handOn);
       stopHelper();

@@ -33,6 +33,18 @@ std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
   return static_cast<std::uint8_t>(quotient > 100 ? 100 : quotient);
 }
 
+// The bytes of a record or of a list's elements, of exactly the size asked
+// for: a large game has hundreds of thousands of them.
+std::uint8_t* allocateBytes(std::size_t size) {
+  return static_cast<std::uint8_t*>(::operator new(size));
+}
+
+void freeBytes(std::uint8_t* bytes, std::size_t size) noexcept {
+  if (bytes != nullptr) {
+    ::operator delete(bytes, size);
+  }
+}
+
 [[noreturn]] void indexError(std::int32_t index) {
   throw foundation::EListError(
       foundation::formatMessage("Der Index der Liste überschreitet das Maximum (%d)"_tr, index));
@@ -44,7 +56,7 @@ std::uint8_t percentOf(std::int64_t part, std::int64_t whole) {
 // TStreamableDataObject
 
 TStreamableDataObject::~TStreamableDataObject() {
-  foundation::PoolFree(data_, static_cast<std::size_t>(size_));
+  freeBytes(data_, static_cast<std::size_t>(size_));
 }
 
 std::uint8_t* TStreamableDataObject::Data() {
@@ -65,10 +77,10 @@ void TStreamableDataObject::SetDataSize(std::int32_t size) {
   BeforeChange();
   std::uint8_t* record = nullptr;
   if (size > 0) {
-    record = static_cast<std::uint8_t*>(foundation::PoolAllocate(static_cast<std::size_t>(size)));
+    record = allocateBytes(static_cast<std::size_t>(size));
     std::memset(record, 0, static_cast<std::size_t>(size));
   }
-  foundation::PoolFree(data_, static_cast<std::size_t>(size_));
+  freeBytes(data_, static_cast<std::size_t>(size_));
   data_ = record;
   size_ = size;
 }
@@ -143,11 +155,11 @@ void TODList::reserveBytes(std::size_t bytes, bool exact) {
         bytes, std::min<std::size_t>(std::size_t{capacity_} * 2,
                                      std::numeric_limits<std::uint32_t>::max()));
   }
-  auto* grown = static_cast<std::uint8_t*>(foundation::PoolAllocate(capacity));
+  auto* grown = allocateBytes(capacity);
   if (used_ > 0) {
     std::memcpy(grown, items_, used_);
   }
-  foundation::PoolFree(items_, capacity_);
+  freeBytes(items_, capacity_);
   items_ = grown;
   capacity_ = static_cast<std::uint32_t>(capacity);
 }
@@ -171,7 +183,7 @@ void TODList::eraseBytes(std::size_t offset, std::size_t count) {
 }
 
 void TODList::releaseBytes() {
-  foundation::PoolFree(items_, capacity_);
+  freeBytes(items_, capacity_);
   items_ = nullptr;
   used_ = 0;
   capacity_ = 0;

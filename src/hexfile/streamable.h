@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "foundation/byte_stream.h"
-#include "foundation/small_pool.h"
 #include "foundation/status.h"
 
 namespace kestrion::hexfile {
@@ -27,11 +26,6 @@ class THexFileStream;
 class TStreamableObject {
  public:
   virtual ~TStreamableObject() = default;
-  /// The pieces of a game come from the pool (foundation/small_pool.h).
-  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
-  static void operator delete(void* piece, std::size_t size) noexcept {
-    foundation::PoolFree(piece, size);
-  }
   /// Reads the piece from the stream at its current position.
   virtual Status ReadFromStream(foundation::TStream& stream) = 0;
   /// Writes the piece in its binary form.
@@ -88,8 +82,8 @@ class TStreamableDataObject : public TStreamableObject {
            static_cast<std::size_t>(offset) + size <= static_cast<std::size_t>(size_);
   }
 
-  // The record from the pool, null when empty: an address and a size, as a
-  // large game has hundreds of thousands of records.
+  // The record, null when empty: an address and a size, as a large game has
+  // hundreds of thousands of records.
   std::uint8_t* data_ = nullptr;
   std::int32_t size_ = 0;
 };
@@ -102,11 +96,6 @@ class TODList {
   /// Frees the elements from the last to the first.
   virtual ~TODList();
   TODList(const TODList&) = delete;
-  /// The lists of a game come from the pool (foundation/small_pool.h).
-  static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
-  static void operator delete(void* piece, std::size_t size) noexcept {
-    foundation::PoolFree(piece, size);
-  }
   TODList& operator=(const TODList&) = delete;
 
   std::int32_t ItemSize() const { return itemSize_; }
@@ -168,7 +157,7 @@ class TODList {
   TStreamableObject* ObjectAt(std::size_t index) const;
   void SetObjectAt(std::size_t index, TStreamableObject* object);
 
-  // The elements' bytes: used_ of capacity_ bytes from the pool.
+  // The elements' bytes: used_ of capacity_ bytes.
   std::size_t usedBytes() const { return used_; }
   // Makes room for at least bytes in all (more than asked when growing one
   // element at a time, so that adding stays cheap).

@@ -33,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/small_pool.h"
 #include "savegame/lom_data.h"
 
 namespace kestrion::savegame {
@@ -140,10 +139,6 @@ class TActor : public TLoMDataObject {
   struct TExtras {
     std::array<std::uint8_t, ActorExtraRecordSize> extra{};
     std::array<std::uint8_t, ActorManaRecordSize> mana{};
-    static void* operator new(std::size_t size) { return foundation::PoolAllocate(size); }
-    static void operator delete(void* piece, std::size_t size) noexcept {
-      foundation::PoolFree(piece, size);
-    }
   };
   const TExtras& Extras() const;
   TExtras& OwnExtras();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/byte_source.h"
 #include "foundation/file_stream.h"
 
 namespace kestrion::savegame {
@@ -76,13 +77,13 @@ class ImageBytes {
   const foundation::Bytes& image_;
 };
 
-// The same bytes in a file, read a piece at a time as they are looked at;
-// a piece of the search repeats the last bytes of the one before, so that a
-// tag across two pieces is found. A read that fails or comes short leaves
+// The same bytes from a source, read a piece at a time as they are looked
+// at; a piece of the search repeats the last bytes of the one before, so that
+// a tag across two pieces is found. A read that fails or comes short leaves
 // failed() set and finds nothing.
-class FileBytes {
+class SourceBytes {
  public:
-  FileBytes(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  explicit SourceBytes(foundation::ByteSource& source) : source_(source), size_(source.size()) {}
   std::int64_t size() const { return size_; }
   bool failed() const { return failed_; }
   bool tagAt(std::int64_t position, int k) {
@@ -113,14 +114,13 @@ class FileBytes {
   static constexpr std::size_t PieceSize = std::size_t{256} * 1024;
 
   bool readAt(std::int64_t position, std::uint8_t* target, std::size_t count) {
-    if (!failed_ &&
-        foundation::readAt(fd_, target, count, position) != static_cast<std::int64_t>(count)) {
+    if (!failed_ && source_.readAt(target, count, position) != static_cast<std::int64_t>(count)) {
       failed_ = true;
     }
     return !failed_;
   }
 
-  int fd_;
+  foundation::ByteSource& source_;
   std::int64_t size_;
   bool failed_ = false;
   std::vector<std::uint8_t> piece_;
@@ -170,18 +170,12 @@ std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets)
   return locate(bytes, offsets);
 }
 
-std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& offsets,
-                                    bool& readFailed) {
-  FileBytes bytes(fd, size);
+std::int32_t LocateChunksInSource(foundation::ByteSource& source, ChunkOffsets& offsets,
+                                  bool& readFailed) {
+  SourceBytes bytes(source);
   const std::int32_t result = locate(bytes, offsets);
   readFailed = bytes.failed();
   return readFailed ? -1 : result;
-}
-
-bool FixedChunksInOpenFile(int fd, std::int64_t size) {
-  FileBytes bytes(fd, size);
-  return bytes.tagAt(VersionTagOffset, ChunkVersion) && bytes.tagAt(MapTagOffset, ChunkMap) &&
-         bytes.tagAt(ObjectsTagOffset, ChunkObjects);
 }
 
 std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image) {

@@ -34,6 +34,10 @@
 
 #include "foundation/byte_stream.h"
 
+namespace kestrion::foundation {
+class ByteSource;
+}
+
 namespace kestrion::savegame {
 
 /// One row of ChunkTable (16 bytes): the tag with its NUL byte, the largest
@@ -106,17 +110,12 @@ std::int32_t LocateChunks(const foundation::Bytes& image, ChunkOffsets& offsets)
 std::optional<std::int32_t> SpecialEditionVersion(const foundation::Bytes& image);
 inline constexpr std::int32_t FirstSpecialEditionVersion = 108;
 
-/// LocateChunks of the first size bytes of the open file fd, read a piece at a
-/// time as the search goes (never the whole file at once): the same result as
-/// LocateChunks of those bytes read whole. A read that fails or comes short
-/// sets readFailed and returns -1.
-std::int32_t LocateChunksInOpenFile(int fd, std::int64_t size, ChunkOffsets& offsets,
-                                    bool& readFailed);
-
-/// Whether the version, map and object tags stand at their fixed places in
-/// the first size bytes of the open file fd (the first checks of
-/// LocateChunks); false also when the read fails.
-bool FixedChunksInOpenFile(int fd, std::int64_t size);
+/// LocateChunks of the bytes of source, read a piece at a time as the search
+/// goes (never all at once): the same result as LocateChunks of those bytes
+/// read whole. A read that fails or comes short sets readFailed and returns
+/// -1.
+std::int32_t LocateChunksInSource(foundation::ByteSource& source, ChunkOffsets& offsets,
+                                  bool& readFailed);
 
 /// Reads the whole file and returns LocateChunks of it. Raises the stream's
 /// error (EFOpenError, EReadError) when the file cannot be opened or read.

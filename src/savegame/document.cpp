@@ -86,10 +86,6 @@ TLoM::TLoM(foundation::UserServices services)
       alrm_(std::make_unique<TLS_ALRM>(*this)) {}
 
 TLoM::~TLoM() {
-  // A writer that follows a load leaves the objects before they go.
-  if (tracker_ != nullptr) {
-    tracker_->Abandon();
-  }
   // In table order; the members would go in reverse.
   ver_.reset();
   map_.reset();
@@ -126,7 +122,8 @@ void TLoM::ExpectChunkTag(foundation::TStream& stream, int k) {
   }
 }
 
-Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets) {
+Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets,
+                            LoadTracker* tracker) {
   chunkOffsets_ = offsets;
   ClearLists();
   const auto chunks = Chunks(*this);
@@ -135,7 +132,7 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
     ProgressArea area(hexfile::ProgressOf(stream));
     for (int k = 0; k < ChunkCount; ++k) {
       ExpectChunkTag(stream, k);
-      status = chunks[k].Read(stream);
+      status = k == ChunkObjects ? spr_->ReadFromStream(stream, tracker) : chunks[k].Read(stream);
       if (area.CancelledOrNext()) {
         status = StatusCancelled;
         break;
@@ -144,8 +141,8 @@ Status TLoM::LoadFromStream(foundation::TStream& stream, const ChunkOffsets& off
         throw foundation::Exception(foundation::formatText(
             "Beim Lesen von %1 ist ein Fehler aufgetreten"_tr, {TagText(k)}));
       }
-      if (tracker_ != nullptr) {
-        tracker_->ChunkRead(k);
+      if (tracker != nullptr) {
+        tracker->ChunkRead(k);
       }
     }
   }

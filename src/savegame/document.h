@@ -51,8 +51,11 @@ class TLoM {
   /// edit history. Returns StatusOk or StatusCancelled; raises
   /// foundation::Exception with "Beim Lesen von TAG ist ein Fehler
   /// aufgetreten" or "TAG ist nicht an der passenden Stelle" in every other
-  /// case.
-  Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets);
+  /// case. With a tracker, a writer on another thread is told each chunk and
+  /// place read (SaveBehindLoad); whoever handed it in abandons it when the
+  /// load fails, before the document goes.
+  Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets,
+                        LoadTracker* tracker = nullptr);
   /// Writes the whole saved game; returns a status. On success Modified is
   /// false and the current step counts as the saved state.
   Status SaveToStream(foundation::TStream& stream);
@@ -117,34 +120,8 @@ class TLoM {
   /// The effective version the file is read and written with (92 or 93);
   /// 0 before a file was read.
   std::int32_t Version() const;
-  /// The chunk offsets the document was read with. The non-const form first
-  /// finishes the pending work (SetPending).
+  /// The chunk offsets the document was read with.
   const ChunkOffsets& Offsets() const { return chunkOffsets_; }
-  const ChunkOffsets& Offsets() {
-    FinishPending();
-    return chunkOffsets_;
-  }
-  void SetOffsets(const ChunkOffsets& offsets) { chunkOffsets_ = offsets; }
-
-  /// Work an open left running beside the reading of the objects (the search
-  /// for the chunk offsets): done once, before the document first uses its
-  /// services or its chunk offsets, or by FinishPending, whatever comes first.
-  /// What it raises goes to whoever used them.
-  void SetPending(std::function<void()> work) { pending_ = std::move(work); }
-  void FinishPending() {
-    if (pending_) {
-      const std::function<void()> work = std::move(pending_);
-      pending_ = nullptr;
-      work();
-    }
-  }
-
-  /// The tracker that LoadFromStream tells what it has read, for a writer that
-  /// follows it (SaveBehindLoad); null for none. Shared with the writer; the
-  /// document abandons it when it goes (an open drops a document that did not
-  /// read everything).
-  void SetLoadTracker(std::shared_ptr<LoadTracker> tracker) { tracker_ = std::move(tracker); }
-  LoadTracker* Tracker() const { return tracker_.get(); }
 
   TLS_VER& Ver() const { return *ver_; }
   TLS_MAP& Map() const { return *map_; }
@@ -155,10 +132,7 @@ class TLoM {
   TLS_REGN& Regn() const { return *regn_; }
   TLS_ALRM& Alrm() const { return *alrm_; }
 
-  foundation::UserServices& Services() {
-    FinishPending();
-    return services_;
-  }
+  foundation::UserServices& Services() { return services_; }
 
  private:
   void NotifyChange();
@@ -168,11 +142,9 @@ class TLoM {
   Status SaveChunks(foundation::TStream& stream, ChunkOffsets* offsets, LoadTracker* load);
 
   foundation::UserServices services_;
-  std::function<void()> pending_;
   bool modified_ = false;
   TEditHistory history_;
   ChunkOffsets chunkOffsets_{};
-  std::shared_ptr<LoadTracker> tracker_;
   std::unique_ptr<TLS_VER> ver_;
   std::unique_ptr<TLS_MAP> map_;
   std::unique_ptr<TLS_SPR> spr_;

@@ -67,6 +67,10 @@ std::unique_ptr<TPartyContainer> TLS_SPR::CreatePlace(std::int32_t typeCode, TLo
 }
 
 Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
+  return ReadFromStream(stream, nullptr);
+}
+
+Status TLS_SPR::ReadFromStream(foundation::TStream& stream, LoadTracker* tracker) {
   PlaceProgress progress(stream);
   hexfile::GuardedStream in(stream);
   std::int32_t count = 0;
@@ -82,7 +86,6 @@ Status TLS_SPR::ReadFromStream(foundation::TStream& stream) {
                                {std::to_string(count), std::to_string(MaxCount())}));
     return StatusError;
   }
-  LoadTracker* const tracker = Document().Tracker();
   if (tracker != nullptr) {
     tracker->PlacesAnnounced(count);
   }

@@ -35,6 +35,9 @@ class TLS_SPR : public TLoMList {
   /// StatusCancelled. A place that failed is not added; the places before it
   /// stay.
   Status ReadFromStream(foundation::TStream& stream) override;
+  /// The same, telling tracker (may be null) the count and each place read,
+  /// for a writer that follows the load (WriteBehindLoad).
+  Status ReadFromStream(foundation::TStream& stream, LoadTracker* tracker);
   /// The count, then every place with its type code in front, with the same
   /// progress reports.
   Status WriteToStream(foundation::TStream& stream) override;

@@ -11,11 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/byte_source.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
 #include "foundation/language.h"
-#include "foundation/large_memory.h"
+#include "foundation/side_threads.h"
 #include "foundation/thread_priority.h"
 #include "hexfile/file_streams.h"
 #include "hexfile/hex_convert.h"
@@ -32,61 +33,13 @@ constexpr char CloseDelimiter = ')';
 // The chunk offsets of a saved game are signed 32-bit numbers: no saved game
 // is larger than they reach.
 constexpr std::int64_t MaxSavedGameSize = std::numeric_limits<std::int32_t>::max();
-// How much of a large file is looked at to tell a saved game from hex text.
-constexpr std::size_t FormProbeSize = std::size_t{64} * 1024;
+// How much of a file is looked at first: enough to tell a saved game from hex
+// text by its content, and to tell a save of the Special Edition.
+constexpr std::size_t HeadSize = std::size_t{64} * 1024;
 
 std::function<void(const std::filesystem::path&)>& afterReadHookSlot() {
   static std::function<void(const std::filesystem::path&)> hook;
   return hook;
-}
-
-// The first bytes of a file, at most count.
-foundation::Bytes readHead(const std::filesystem::path& file, std::size_t count) {
-  foundation::FileReader reader(file);
-  foundation::Bytes head(count);
-  head.resize(reader.read(head.data(), head.size()));
-  return head;
-}
-
-// A saved game larger than the format allows is refused from its size, before
-// anything is read: as named, or when its first bytes say it is one (hex text
-// may be larger than the image it stands for).
-void refuseOversizedSavedGame(const std::filesystem::path& file, FileForm form) {
-  const foundation::FileStamp now = foundation::FileStamp::of(file);
-  if (!now.exists || now.size <= MaxSavedGameSize || form == FileForm::HexText) {
-    return;
-  }
-  if (form == FileForm::ByContent && !looksLikeSavedGame(readHead(file, FormProbeSize))) {
-    return;
-  }
-  throw foundation::EReadError(foundation::tooLargeForSavedGameMessage(file));
-}
-
-// How an open went that read the file a piece at a time.
-enum class PieceRead {
-  Done,     // the open is done that way
-  Whole,    // the file is to be read whole
-  Changed,  // the file changed while it was read: the whole read is its retry
-};
-
-// Reads the whole file. One that changed while it was read (another size or
-// time afterwards, or another file under its name) is read once more; if it
-// changed again, it is refused rather than taken as a mix of two versions.
-// After a piecewise read that saw a change, this read is the one more.
-foundation::Bytes readUnchangedFile(const std::filesystem::path& file, foundation::FileStamp& stamp,
-                                    PieceRead before) {
-  for (int attempt = before == PieceRead::Changed ? 2 : 1;; ++attempt) {
-    foundation::Bytes bytes = foundation::readWholeFile(file, stamp);
-    if (const auto& hook = afterReadHookSlot()) {
-      hook(file);
-    }
-    if (foundation::FileStamp::of(file).sameFileUnchanged(stamp)) {
-      return bytes;
-    }
-    if (attempt == 2) {
-      throw foundation::EReadError(foundation::changedWhileReadingMessage(file));
-    }
-  }
 }
 
 // Runs work; memory running out on the way becomes the program's own error,
@@ -112,359 +65,221 @@ std::string refusalText(std::string_view name, std::optional<std::int32_t> speci
   return foundation::formatText("%1 ist keine LoM-Datei."_tr8, {name});
 }
 
-// The form of bytes: the one the caller named, or the one their content tells.
-bool isHexText(FileForm form, const foundation::Bytes& bytes) {
-  return form == FileForm::ByContent ? !looksLikeSavedGame(bytes) : form == FileForm::HexText;
-}
-
-void tellForm(const OpenOptions& options, bool hexText) {
-  if (options.observer != nullptr) {
-    options.observer->FormKnown(hexText);
-    options.observer->Step(hexText ? OpenStep::Converting : OpenStep::Analysing);
-  }
-}
-
 void tellStep(const OpenOptions& options, OpenStep step) {
   if (options.observer != nullptr) {
     options.observer->Step(step);
   }
 }
 
-// Step 2 once the form is known and told.
-GameImage decodeKnown(foundation::Bytes bytes, bool hexText, const OpenOptions& options) {
-  GameImage decoded;
-  decoded.fromHex = hexText;
-  if (!hexText) {
-    decoded.image = std::move(bytes);
-    return decoded;
+// The first bytes of the source, at most HeadSize.
+foundation::Bytes headOf(foundation::ByteSource& source) {
+  foundation::Bytes head(HeadSize);
+  const std::int64_t got = source.readAt(head.data(), head.size(), 0);
+  if (got < 0) {
+    throw foundation::EReadError(foundation::cannotReadMessage(source.name()));
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  decoded.image = hexfile::convertHexText(text, OpenDelimiter, CloseDelimiter, options.progress);
-  tellStep(options, OpenStep::Analysing);
-  return decoded;
+  head.resize(static_cast<std::size_t>(got));
+  return head;
 }
 
-// The end of step 4: the document that read itself, or "Öffnen mißlungen"
-// for a status (a record it refused, or Cancel), its objects freed first.
-OpenedGame withDocument(OpenedGame opened, std::unique_ptr<TLoM> document, Status status,
-                        const OpenOptions& options) {
+// A source that was read: the hook for tests, then whether it is the same.
+bool stillUnchanged(foundation::ByteSource& source) {
+  if (const auto& hook = afterReadHookSlot()) {
+    hook(source.name());
+  }
+  return source.unchanged();
+}
+
+[[noreturn]] void refuseChanged(const foundation::ByteSource& source) {
+  throw foundation::EReadError(foundation::changedWhileReadingMessage(source.name()));
+}
+
+// A source read up to its chunk check (steps 1 to 3 of an open): the form,
+// the offsets, and the image of a hex text; a saved game is read again for
+// its objects.
+struct CheckedSource {
+  std::unique_ptr<foundation::ByteSource> source;
+  bool fromHex = false;
+  ChunkOffsets offsets{};
+  foundation::Bytes image;
+};
+
+// Step 2 for a saved game: its chunks found as its bytes are read.
+ChunkOffsets locateChunks(foundation::ByteSource& source, const foundation::Bytes& head) {
+  if (source.size() > MaxSavedGameSize) {
+    throw foundation::EReadError(foundation::tooLargeForSavedGameMessage(source.name()));
+  }
+  ChunkOffsets offsets{};
+  bool readFailed = false;
+  if (LocateChunksInSource(source, offsets, readFailed) != 0) {
+    if (readFailed) {
+      throw foundation::EReadError(foundation::cannotReadMessage(source.name()));
+    }
+    throw ENotASavedGame(source.name().native(), SpecialEditionVersion(head));
+  }
+  return offsets;
+}
+
+// Step 2 for a hex text: converted as it is read, or from the whole text
+// where the pieces cannot do. A text by content that holds a zero byte is a
+// saved game by content, and refused as no saved game.
+foundation::Bytes convertText(foundation::ByteSource& source, bool byContent,
+                              const OpenOptions& options) {
+  // The image: at most half the text.
+  foundation::noteReadAllocation(static_cast<std::size_t>(source.size() / 2));
+  foundation::Bytes image;
+  switch (hexfile::HexFileToBinary(source, OpenDelimiter, CloseDelimiter, byContent, image,
+                                   options.progress)) {
+    case hexfile::HexFileOutcome::Converted:
+      return image;
+    case hexfile::HexFileOutcome::Cancelled:
+      throw hexfile::EHexConvertException(StatusCancelled, 0, {});
+    case hexfile::HexFileOutcome::NeedsWholeText:
+      break;
+  }
+  const foundation::Bytes text = source.readAll();
+  if (byContent && looksLikeSavedGame(text)) {
+    throw ENotASavedGame(source.name().native(), SpecialEditionVersion(text));
+  }
+  return hexfile::convertHexText(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), OpenDelimiter,
+      CloseDelimiter, options.progress);
+}
+
+// Steps 1 to 3: the form, the chunks of a saved game or the image of a hex
+// text, and a second read of a source whose bytes changed meanwhile.
+CheckedSource checkSource(const std::function<std::unique_ptr<foundation::ByteSource>()>& open,
+                          const OpenOptions& options) {
+  const bool formNamed = options.form != FileForm::ByContent;
+  if (formNamed && options.observer != nullptr) {
+    const bool hexText = options.form == FileForm::HexText;
+    options.observer->FormKnown(hexText);
+    options.observer->Step(hexText ? OpenStep::Converting : OpenStep::Analysing);
+  }
+  for (int attempt = 1;; ++attempt) {
+    CheckedSource checked;
+    checked.source = open();
+    foundation::ByteSource& source = *checked.source;
+    const foundation::Bytes head = headOf(source);
+    checked.fromHex = formNamed ? options.form == FileForm::HexText : !looksLikeSavedGame(head);
+    if (attempt == 1 && !formNamed && options.observer != nullptr) {
+      options.observer->FormKnown(checked.fromHex);
+      options.observer->Step(checked.fromHex ? OpenStep::Converting : OpenStep::Analysing);
+    }
+    if (checked.fromHex) {
+      checked.image = convertText(source, !formNamed, options);
+    } else {
+      checked.offsets = locateChunks(source, head);
+    }
+    if (stillUnchanged(source)) {
+      if (checked.fromHex) {
+        tellStep(options, OpenStep::Analysing);
+        checked.offsets = checkSavedGame(checked.image, source.name().native());
+      }
+      return checked;
+    }
+    if (attempt == 2) {
+      refuseChanged(source);
+    }
+  }
+}
+
+// Abandons a load's tracker unless the load succeeded, so that a writer that
+// follows the load leaves the document before the document goes.
+class TrackerGuard {
+ public:
+  explicit TrackerGuard(LoadTracker* tracker) : tracker_(tracker) {}
+  ~TrackerGuard() { abandon(); }
+  TrackerGuard(const TrackerGuard&) = delete;
+  TrackerGuard& operator=(const TrackerGuard&) = delete;
+
+  void abandon() {
+    if (tracker_ != nullptr) {
+      tracker_->Abandon();
+      tracker_ = nullptr;
+    }
+  }
+  void done() { tracker_ = nullptr; }
+
+ private:
+  LoadTracker* tracker_;
+};
+
+// Step 4: the document reads the objects, from the source again (a saved
+// game) or from the image (a hex text). A source that changed meanwhile is
+// refused, also when its reading failed. The document that refused the bytes
+// goes with "Öffnen mißlungen" (a record it refused, or Cancel).
+OpenedGame loadObjects(CheckedSource checked, foundation::UserServices services,
+                       const OpenOptions& options) {
+  foundation::ByteSource& source = *checked.source;
+  OpenedGame opened;
+  opened.offsets = checked.offsets;
+  opened.fromHex = checked.fromHex;
+  tellStep(options, OpenStep::CreatingObjects);
+  auto document = std::make_unique<TLoM>(services);
+  LoadTracker* tracker =
+      options.saveBehind != nullptr ? options.saveBehind->Follow(*document) : nullptr;
+  TrackerGuard guard(tracker);
+  std::unique_ptr<foundation::TStream> bytes;
+  if (checked.fromHex) {
+    bytes = std::make_unique<foundation::MemoryStream>(std::move(checked.image));
+    static_cast<foundation::MemoryStream&>(*bytes).giveBackWhatIsRead();
+  } else {
+    bytes = source.takeStream();
+  }
+  if (!checked.fromHex) {
+    // The objects take at least the file's size.
+    foundation::noteReadAllocation(static_cast<std::size_t>(source.size()));
+  }
+  Status status = StatusError;
+  try {
+    hexfile::TProgressFileStream stream(options.progress, std::move(bytes));
+    status = document->LoadFromStream(stream, opened.offsets, tracker);
+  } catch (const foundation::Exception&) {
+    if (!checked.fromHex && !source.unchanged()) {
+      refuseChanged(source);
+    }
+    throw;
+  }
+  if (!checked.fromHex && !source.unchanged()) {
+    refuseChanged(source);
+  }
   if (status != StatusOk) {
     tellStep(options, OpenStep::FreeingObjects);
+    guard.abandon();
     document.reset();
     using namespace foundation::literals;
     throw foundation::Exception("Öffnen mißlungen"_tr);
   }
+  guard.done();
   opened.document = std::move(document);
   return opened;
 }
 
-// Steps 3 and 4.
-OpenedGame openImage(GameImage decoded, std::string_view name, foundation::UserServices services,
-                     const OpenOptions& options) {
-  OpenedGame opened;
-  opened.offsets = checkSavedGame(decoded.image, name);
-  opened.fromHex = decoded.fromHex;
-  opened.stamp = decoded.stamp;
-  tellStep(options, OpenStep::CreatingObjects);
-  auto document = std::make_unique<TLoM>(services);
-  if (options.beforeLoad) {
-    options.beforeLoad(*document);
-  }
-  const Status status =
-      loadCheckedImage(*document, std::move(decoded.image), opened.offsets, options.progress);
-  return withDocument(std::move(opened), std::move(document), status, options);
-}
-
-// Steps 3 and 4 for a saved game read from file: the image gives the chunk
-// offsets and goes; the objects are then read from the file itself, record by
-// record, so that the whole file is not held in memory beside its objects (the
-// second read comes from the system's cache). A file that is no longer the one
-// first read (another size, time or file under its name) is refused, also when
-// reading it failed.
-//
-// offsetsLater, given instead of offsetsFound, is still finding the offsets
-// while the objects are read: the document asks it before it first uses its
-// services or its offsets, and after the objects at the latest
-// (TLoM::SetPending).
-OpenedGame openFromFile(const std::filesystem::path& file, GameImage decoded,
-                        foundation::UserServices services, const OpenOptions& options,
-                        const ChunkOffsets* offsetsFound = nullptr,
-                        const std::function<ChunkOffsets()>& offsetsLater = {}) {
-  OpenedGame opened;
-  if (offsetsFound != nullptr) {
-    opened.offsets = *offsetsFound;
-  } else if (!offsetsLater) {
-    opened.offsets = checkSavedGame(decoded.image, file.native());
-  }
-  opened.fromHex = false;
-  opened.stamp = decoded.stamp;
-  foundation::Bytes().swap(decoded.image);
-  tellStep(options, OpenStep::CreatingObjects);
-  auto document = std::make_unique<TLoM>(services);
-  if (options.beforeLoad) {
-    options.beforeLoad(*document);
-  }
-  if (offsetsLater) {
-    document->SetPending([&offsets = opened.offsets, &doc = *document, &offsetsLater] {
-      offsets = offsetsLater();
-      doc.SetOffsets(offsets);
-    });
-  }
-  const auto refuseChanged = [&] {
-    if (!foundation::FileStamp::of(file).sameFileUnchanged(opened.stamp)) {
-      throw foundation::EReadError(foundation::changedWhileReadingMessage(file));
-    }
-  };
-  Status status = StatusError;
-  try {
-    hexfile::TProgressFileStream stream(options.progress, file, hexfile::OpenMode::Read);
-    refuseChanged();
-    const foundation::HeapFaultAhead faultAhead;
-    status = document->LoadFromStream(stream, opened.offsets);
-    document->FinishPending();
-  } catch (const foundation::Exception&) {
-    refuseChanged();
-    throw;
-  }
-  refuseChanged();
-  return withDocument(std::move(opened), std::move(document), status, options);
-}
-
-// The file opened for a read in pieces, with its stamp before the read;
-// nothing when it cannot be opened (the whole read then names the failure).
-std::optional<foundation::FileDescriptor> openForPieces(const std::filesystem::path& file,
-                                                        foundation::FileStamp& stamp) {
-  try {
-    foundation::FileDescriptor fd = foundation::openRegularFile(file);
-    stamp = foundation::FileStamp::ofDescriptor(fd.get());
-    return fd;
-  } catch (const foundation::Exception&) {
-    return std::nullopt;
-  }
-}
-
-// After a read in pieces: Done while the file is the one read, else Changed.
-PieceRead unchangedSince(const std::filesystem::path& file, const foundation::FileStamp& stamp) {
-  if (const auto& hook = afterReadHookSlot()) {
-    hook(file);
-  }
-  return foundation::FileStamp::of(file).sameFileUnchanged(stamp) ? PieceRead::Done
-                                                                  : PieceRead::Changed;
-}
-
-// Steps 1 and 2 for a hex text converted while it is read, a piece at a time,
-// so that the whole text is never held in memory. Nothing when the file is to
-// be read whole: a saved game, the editor's hash of the bytes, and every text
-// the piecewise conversion leaves alone (an error, whose place is found in the
-// whole text; see HexFileToBinary) or that changed while it was read. The
-// whole read then decides as it always has.
-std::optional<GameImage> readHexTextInPieces(const std::filesystem::path& file,
-                                             const OpenOptions& options, PieceRead& read) {
-  read = PieceRead::Whole;
-  if (options.hashContent || options.form == FileForm::SavedGame) {
-    return std::nullopt;
-  }
-  GameImage decoded;
-  const std::optional<foundation::FileDescriptor> fd = openForPieces(file, decoded.stamp);
-  const std::int64_t size = decoded.stamp.size;
-  if (!fd || size <= 0 ||
-      static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) {
-    return std::nullopt;
-  }
-  const bool byContent = options.form == FileForm::ByContent;
-  if (byContent) {
-    // A saved game begins with its version tag; a zero byte anywhere else
-    // tells one too (refuseZeroBytes below).
-    std::uint8_t head[TagSize] = {};
-    const std::int64_t got = foundation::readAt(fd->get(), head, sizeof head, 0);
-    if (got < 0 ||
-        (got == TagSize && std::memcmp(head, ChunkTable[ChunkVersion].Tag, TagSize) == 0)) {
-      return std::nullopt;
-    }
-    tellForm(options, true);
-  }
-  decoded.fromHex = true;
-  // The image: at most half the text.
-  foundation::noteReadAllocation(static_cast<std::size_t>(size) / 2);
-  const hexfile::HexFileOutcome outcome =
-      hexfile::HexFileToBinary(fd->get(), static_cast<std::size_t>(size), OpenDelimiter,
-                               CloseDelimiter, byContent, decoded.image, options.progress);
-  if (outcome == hexfile::HexFileOutcome::Cancelled) {
-    throw hexfile::EHexConvertException(StatusCancelled, 0, {});
-  }
-  if (outcome != hexfile::HexFileOutcome::Converted) {
-    return std::nullopt;
-  }
-  read = unchangedSince(file, decoded.stamp);
-  if (read != PieceRead::Done) {
-    return std::nullopt;
-  }
-  tellStep(options, OpenStep::Analysing);
-  return decoded;
-}
-
-// Joins a thread on every way out of a scope.
-class JoinOnExit {
- public:
-  explicit JoinOnExit(std::thread& thread) : thread_(thread) {}
-  ~JoinOnExit() {
-    if (thread_.joinable()) {
-      thread_.join();
-    }
-  }
-  JoinOnExit(const JoinOnExit&) = delete;
-  JoinOnExit& operator=(const JoinOnExit&) = delete;
-
- private:
-  std::thread& thread_;
-};
-
-// Raised by the search of openWhileChunksAreFound when it found no saved
-// game: the objects read so far go.
-struct NoChunksFound {};
-
-// The open of openSavedGameInPieces, with the chunks looked for on a second
-// thread while the objects are read, for an open that tells no steps and
-// shows no progress. The reading checks every tag where it stands and needs
-// the offsets only for the size of the game chunk; the document waits for the
-// search before it first uses the offsets or its services, so that a file that
-// turns out no saved game has asked and shown nothing. Such a file (also one
-// without the three tags at their fixed places, looked at first), a search
-// whose read failed and a file that changed go to the whole read as below;
-// what the objects' reading raised (memory running out too) counts only when
-// the search found the chunks in the file as it was.
-std::optional<OpenedGame> openWhileChunksAreFound(const std::filesystem::path& file,
-                                                  GameImage decoded, foundation::FileDescriptor fd,
-                                                  foundation::UserServices services,
-                                                  const OpenOptions& options, PieceRead& read) {
-  const std::int64_t size = decoded.stamp.size;
-  if (!FixedChunksInOpenFile(fd.get(), size)) {
-    return std::nullopt;
-  }
-  const foundation::FileStamp stamp = decoded.stamp;
-  ChunkOffsets offsets{};
-  bool readFailed = false;
-  std::int32_t located = -1;
-  const auto search = [&] {
-    located = LocateChunksInOpenFile(fd.get(), size, offsets, readFailed);
-  };
-  std::thread searching;
-  try {
-    searching = std::thread(search);
-  } catch (const std::system_error&) {
-    search();  // no thread to be had
-  }
-  const JoinOnExit joinSearch(searching);
-  const auto found = [&] {
-    if (searching.joinable()) {
-      searching.join();
-    }
-    return located == 0 && !readFailed;
-  };
-  std::optional<OpenedGame> opened;
-  std::exception_ptr failure;
-  try {
-    // The objects take at least the file's size.
-    foundation::noteReadAllocation(static_cast<std::size_t>(size));
-    opened = openFromFile(file, std::move(decoded), services, options, nullptr, [&] {
-      if (!found()) {
-        throw NoChunksFound{};
-      }
-      return offsets;
-    });
-  } catch (const NoChunksFound&) {
-    return std::nullopt;
-  } catch (const foundation::Exception&) {
-    failure = std::current_exception();
-  } catch (const std::bad_alloc&) {
-    failure = std::current_exception();
-  }
-  if (!found()) {
-    return std::nullopt;
-  }
-  read = unchangedSince(file, stamp);
-  if (read != PieceRead::Done) {
-    return std::nullopt;
-  }
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
-  return opened;
-}
-
-// An open of a saved game whose chunks are found while the file is read a
-// piece at a time (LocateChunksInOpenFile), so that the file is never held in
-// memory: its objects are then read from the file as ever. Nothing when the
-// file is to be read whole: hex text, the editor's hash of the bytes, a file
-// whose chunks are not found (the whole read tells why, naming a save of the
-// Special Edition), a read that failed, a file that changed meanwhile.
-std::optional<OpenedGame> openSavedGameInPieces(const std::filesystem::path& file,
-                                                foundation::UserServices services,
-                                                const OpenOptions& options, PieceRead& read) {
-  read = PieceRead::Whole;
-  if (options.hashContent || options.form == FileForm::HexText) {
-    return std::nullopt;
-  }
-  GameImage decoded;
-  std::optional<foundation::FileDescriptor> fd = openForPieces(file, decoded.stamp);
-  if (!fd || decoded.stamp.size > MaxSavedGameSize) {
-    return std::nullopt;
-  }
-  if (options.observer == nullptr && options.progress == nullptr) {
-    return openWhileChunksAreFound(file, std::move(decoded), std::move(*fd), services, options,
-                                   read);
-  }
-  ChunkOffsets offsets{};
-  bool readFailed = false;
-  if (LocateChunksInOpenFile(fd->get(), decoded.stamp.size, offsets, readFailed) != 0) {
-    return std::nullopt;
-  }
-  fd.reset();
-  read = unchangedSince(file, decoded.stamp);
-  if (read != PieceRead::Done) {
-    return std::nullopt;
-  }
-  tellForm(options, false);
-  // The objects take at least the file's size.
-  foundation::noteReadAllocation(static_cast<std::size_t>(decoded.stamp.size));
-  return openFromFile(file, std::move(decoded), services, options, &offsets);
-}
-
-// Steps 1 and 2 of an open.
-GameImage readImage(const std::filesystem::path& file, const OpenOptions& options,
-                    PieceRead before = PieceRead::Whole) {
-  const bool formNamed = options.form != FileForm::ByContent;
-  if (formNamed) {
-    tellForm(options, options.form == FileForm::HexText);
-  }
-  refuseOversizedSavedGame(file, options.form);
-  if (before == PieceRead::Whole) {
-    if (std::optional<GameImage> converted = readHexTextInPieces(file, options, before)) {
-      return std::move(*converted);
-    }
-  }
+// The whole open of a source.
+OpenedGame openSource(const std::function<std::unique_ptr<foundation::ByteSource>()>& open,
+                      foundation::UserServices services, const OpenOptions& options) {
+  CheckedSource checked = checkSource(open, options);
   foundation::FileStamp stamp;
-  foundation::Bytes bytes = readUnchangedFile(file, stamp, before);
-  if (options.hashContent) {
-    stamp.hash = foundation::ContentHash::of(bytes.data(), bytes.size());
+  if (auto* file = dynamic_cast<foundation::FileSource*>(checked.source.get())) {
+    if (options.hashContent) {
+      file->contentHash();
+    }
+    stamp = file->stamp();
   }
-  const bool hexText = isHexText(options.form, bytes);
-  if (!formNamed) {
-    tellForm(options, hexText);
-  }
-  GameImage decoded = decodeKnown(std::move(bytes), hexText, options);
-  decoded.stamp = stamp;
-  return decoded;
+  OpenedGame opened = loadObjects(std::move(checked), services, options);
+  opened.stamp = stamp;
+  return opened;
 }
 
 using StreamHolder = std::unique_ptr<hexfile::TProgressFileStream>;
 
-// A backup name that could not exist cost the save nothing but that backup;
-// the user hears of it.
+// A backup name that could not be used (too long, or no file under it) cost
+// the save nothing but the backups from there on; the user hears of it.
 void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOptions& options) {
-  const std::filesystem::path skipped = stream.backupSkipped();
-  if (!skipped.empty() && options.messages != nullptr) {
-    options.messages->ShowMessage(foundation::backupImpossibleMessage(skipped));
+  const std::string notice = stream.backupNotice();
+  if (!notice.empty() && options.messages != nullptr) {
+    options.messages->ShowMessage(notice);
   }
 }
 
@@ -488,7 +303,13 @@ Status saveThrough(TLoM& document, const std::filesystem::path& file, const Save
     StreamHolder stream;
     status = write(stream);
     if (status == StatusOk) {
-      stream->commit();
+      try {
+        stream->commit();
+      } catch (const foundation::EWrittenNotSynced&) {
+        // The new file is in place with its backups, but the save failed.
+        tellSkippedBackup(*stream, options);
+        throw;
+      }
       tellSkippedBackup(*stream, options);
     } else if (status != StatusCancelled && stream && stream->keptError()) {
       std::rethrow_exception(stream->keptError());
@@ -539,46 +360,29 @@ void setAfterReadHook(std::function<void(const std::filesystem::path&)> hook) {
   afterReadHookSlot() = std::move(hook);
 }
 
-GameImage readGameImage(const std::filesystem::path& file, const OpenOptions& options) {
-  return reportingMemory(file, [&] { return readImage(file, options); });
-}
-
-GameImage decodeGameImage(foundation::Bytes bytes, const OpenOptions& options) {
-  const bool hexText = isHexText(options.form, bytes);
-  tellForm(options, hexText);
-  return decodeKnown(std::move(bytes), hexText, options);
-}
-
-Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffsets& offsets,
-                        foundation::IProgress* progress) {
-  // A hex text is read from its converted image, as the hex file stream does.
-  // The image is read once, and the objects reuse its memory as it goes.
-  auto bytes = std::make_unique<foundation::MemoryStream>(std::move(image));
-  bytes->giveBackWhatIsRead();
-  hexfile::TProgressFileStream stream(progress, std::move(bytes));
-  const foundation::HeapFaultAhead faultAhead;
-  return document.LoadFromStream(stream, offsets);
+ChunkOffsets checkSavedGameFile(const std::filesystem::path& file, const OpenOptions& options) {
+  return reportingMemory(file, [&] {
+    return checkSource([&] { return std::make_unique<foundation::FileSource>(file); }, options)
+        .offsets;
+  });
 }
 
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options) {
   return reportingMemory(file, [&] {
-    PieceRead read = PieceRead::Whole;
-    if (std::optional<OpenedGame> opened = openSavedGameInPieces(file, services, options, read)) {
-      return std::move(*opened);
-    }
-    GameImage decoded = readImage(file, options, read);
-    if (decoded.fromHex) {
-      return openImage(std::move(decoded), file.native(), services, options);
-    }
-    return openFromFile(file, std::move(decoded), services, options);
+    return openSource(
+        [&] { return std::make_unique<foundation::FileSource>(file, options.hashContent); },
+        services, options);
   });
 }
 
 OpenedGame openSavedGameBytes(foundation::Bytes bytes, std::string_view name,
                               foundation::UserServices services, const OpenOptions& options) {
-  return reportingMemory(std::filesystem::path(name), [&] {
-    return openImage(decodeGameImage(std::move(bytes), options), name, services, options);
+  const std::filesystem::path file(name);
+  return reportingMemory(file, [&] {
+    return openSource(
+        [&] { return std::make_unique<foundation::MemorySource>(std::move(bytes), file); },
+        services, options);
   });
 }
 
@@ -604,7 +408,7 @@ Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
 
 struct SaveBehind::Writer {
   TLoM* document = nullptr;
-  std::shared_ptr<LoadTracker> tracker;
+  LoadTracker tracker;
   std::thread thread;
   // Made, written and left uncommitted by the thread.
   StreamHolder stream;
@@ -623,7 +427,7 @@ void SaveBehind::stopWriter() {
   if (!writer_) {
     return;
   }
-  writer_->tracker->Abandon();
+  writer_->tracker.Abandon();
   if (writer_->thread.joinable()) {
     writer_->thread.join();
   }
@@ -631,45 +435,43 @@ void SaveBehind::stopWriter() {
   writer_.reset();
 }
 
-void SaveBehind::Follow(TLoM& document) {
+LoadTracker* SaveBehind::Follow(TLoM& document) {
   stopWriter();
   // Progress is the caller's thread's to report, and hex text has no
   // writing behind the reading: Finish saves those the usual way.
   if (options_.asHex || options_.progress != nullptr) {
-    return;
+    return nullptr;
   }
   auto writer = std::make_unique<Writer>();
   writer->document = &document;
-  writer->tracker = std::make_shared<LoadTracker>();
   Writer& w = *writer;
   const std::filesystem::path& file = file_;
   const int backups = options_.backups;
-  try {
-    w.thread = std::thread([&w, &file, backups] {
-      foundation::LowerThisThreadsPriority();
-      try {
-        w.stream = std::make_unique<hexfile::TProgressFileStream>(nullptr, file,
-                                                                  hexfile::OpenMode::Create);
-        w.stream->setBackupCount(backups);
-        w.status = w.document->SaveBehindLoad(*w.stream, *w.tracker);
-      } catch (...) {
-        w.error = std::current_exception();
-      }
-      w.tracker->WriterLeft();
-    });
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: Finish saves the usual way
+  w.thread = foundation::StartSideThread([&w, &file, backups] {
+    foundation::LowerThisThreadsPriority();
+    try {
+      w.stream =
+          std::make_unique<hexfile::TProgressFileStream>(nullptr, file, hexfile::OpenMode::Create);
+      w.stream->setBackupCount(backups);
+      w.status = w.document->SaveBehindLoad(*w.stream, w.tracker);
+    } catch (...) {
+      w.error = std::current_exception();
+    }
+    w.tracker.WriterLeft();
+  });
+  if (!w.thread.joinable()) {
+    return nullptr;  // no thread to be had: Finish saves the usual way
   }
-  document.SetLoadTracker(w.tracker);
   writer_ = std::move(writer);
+  return &w.tracker;
 }
 
 Status SaveBehind::Finish(TLoM& document) {
   Writer* const w = writer_.get();
+  // The writer wrote the document as it was read: an edit since then (a step
+  // to undo) is saved the usual way.
   const bool followed = w != nullptr && w->document == &document &&
-                        document.Tracker() == w->tracker.get() &&
-                        w->tracker->ChunksRead() == ChunkCount;
-  document.SetLoadTracker(nullptr);
+                        w->tracker.ChunksRead() == ChunkCount && !document.CanUndo();
   if (followed) {
     // The document read everything, so the writer ends by itself.
     w->thread.join();

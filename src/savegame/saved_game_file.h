@@ -5,34 +5,29 @@
 // through the user services and the progress interface, so the same road
 // serves the window and the terminal.
 //
-// Opening (openSavedGame):
-//   1. The file is read once, whole, into memory (foundation::readWholeFile),
-//      and stamped: its size and time before the read and the hash of the
-//      bytes read, for the editor's guard against overwriting a file that
-//      changed on disk.
-//   2. It is a saved game or its annotated hex text. The caller names the
-//      form (the editor's menu commands), or the content tells
-//      (looksLikeSavedGame: kestrion-cli, a file named on the editor's command
-//      line). Hex text is converted into the binary image it stands for
-//      (comments in "(" and ")").
-//   3. The chunk check (LocateChunks) and the check for a save of the Special
-//      Edition refuse what the program cannot read (ENotASavedGame).
-//   4. A new document reads the image through a TProgressFileStream that
-//      carries the progress interface: the document reports progress and
-//      notices Cancel; the version question goes to the user services.
-// Without the editor's hash, steps 1 and 2 read the file a piece at a time
-// instead of whole: a saved game's chunks are found as it is read
-// (LocateChunksInOpenFile), a hex text is converted as it is read
-// (hexfile::HexFileToBinary). A file that is no saved game by its chunks, a
-// hex text with an error, a failed read or a file changed meanwhile then
-// takes the whole read, which words the refusal and names the error's place.
-// When no one watches the steps or the progress (the tool), a saved game's
-// chunks are looked for on a second thread while step 4 reads its objects
-// from the file; the document waits for the search before it first uses its
-// user services or the offsets, and a file that turns out no saved game
-// shows and asks nothing from its objects.
-// The caller gets the document with the chunk offsets, the form it came in and
-// the stamp, or the error to show. The image is freed before the call returns.
+// Opening (openSavedGame, openSavedGameBytes) takes one road per form, its
+// bytes coming from a file or from memory (foundation::ByteSource):
+//   1. The form: the caller names it (the editor's hex menu), or the content
+//      tells (a saved game begins with its version tag; see
+//      looksLikeSavedGame).
+//   2. A saved game: its chunks are found while its bytes are read a piece at
+//      a time (LocateChunksInSource); the chunk check and the check for a save
+//      of the Special Edition refuse what the program cannot read
+//      (ENotASavedGame). A hex text: it is converted into the binary image it
+//      stands for while it is read a piece at a time (hexfile::HexFileToBinary;
+//      comments in "(" and ")"); the whole text is read only where the pieces
+//      cannot do (an error, whose place is found in the whole text), and the
+//      image gets the chunk check.
+//   3. A file that changed while it was read (size, time or identity) is read
+//      once more; if it changed again, the open fails.
+//   4. A new document reads the objects through a TProgressFileStream that
+//      carries the progress interface: from the file a second time (its image
+//      is never held in memory beside its objects), or from the image. The
+//      document reports progress and notices Cancel; the version question goes
+//      to the user services.
+// The editor's check for changes on disk gets the hash of the file's bytes,
+// computed as they are read (hashContent). The caller gets the document with
+// the chunk offsets, the form it came in and the stamp, or the error to show.
 //
 // Saving (saveSavedGame) writes the document atomically as a saved game or as
 // hex text (foundation::AtomicFileWriter: the file under the name is replaced
@@ -67,6 +62,8 @@
 namespace kestrion::savegame {
 
 class TLoM;
+class LoadTracker;
+class SaveBehind;
 
 /// How the bytes of a file are taken.
 enum class FileForm {
@@ -129,48 +126,20 @@ struct OpenOptions {
   /// Also hash the bytes read into the stamp (for the editor's check for
   /// changes on disk; a pass over the bytes that the tool does not need).
   bool hashContent = false;
-  /// Called with every document the open makes, before the document reads
-  /// (an open that falls back to reading the whole file makes another one):
-  /// SaveBehind::Follow. May be empty.
-  std::function<void(TLoM&)> beforeLoad = nullptr;
+  /// A save that writes the document while it is still read (not owned; may
+  /// be null): the open hands it the document before the document reads.
+  SaveBehind* saveBehind = nullptr;
 };
 
-/// A file read and, for hex text, converted: the binary image of a saved game,
-/// not yet checked.
-struct GameImage {
-  foundation::Bytes image;
-  bool fromHex = false;
-  /// The file as read: size and time before the read, and with hashContent
-  /// the hash of the bytes read. exists is false for bytes from memory.
-  foundation::FileStamp stamp;
-};
+/// The chunk offsets of a file, saved game or hex text (the form as
+/// options.form tells): steps 1 to 3 of an open, without the objects. Raises
+/// the errors of openSavedGame's reading and checking.
+ChunkOffsets checkSavedGameFile(const std::filesystem::path& file, const OpenOptions& options = {});
 
-/// Steps 1 and 2 of an open: reads file and converts hex text. Raises the
-/// stream errors of the read (EFOpenError, EReadError) and
-/// hexfile::EHexConvertException for malformed hex text or a cancelled
-/// conversion.
-///
-/// A file that is a saved game (as named, or as its first bytes tell) and
-/// larger than the format's 2 GiB is refused from its size before it is read
-/// (EReadError "FILE ist zu groß für einen Spielstand."). A file whose size,
-/// time or identity differ after the read from before it is read once more;
-/// if it changed again, EReadError "Die Datei FILE hat sich beim Lesen
-/// verändert.". Memory running out raises foundation::EOutOfMemory ("Nicht
-/// genug Arbeitsspeicher für FILE."), as it does for the whole open.
-GameImage readGameImage(const std::filesystem::path& file, const OpenOptions& options = {});
-
-/// Seam for tests: called after each whole read of a file by readGameImage,
-/// before the file is looked at again for changes (the place where a file
-/// changes under the reader). Pass nullptr to remove it.
+/// Seam for tests: called after a file was read and before it is looked at
+/// again for changes (the place where a file changes under the reader). Pass
+/// nullptr to remove it.
 void setAfterReadHook(std::function<void(const std::filesystem::path&)> hook);
-/// Step 2 on bytes already in memory.
-GameImage decodeGameImage(foundation::Bytes bytes, const OpenOptions& options = {});
-
-/// Step 4 on an image that passed checkSavedGame: document reads it through a
-/// stream that carries progress (may be null) and takes the bytes. The status
-/// and the errors of TLoM::LoadFromStream.
-Status loadCheckedImage(TLoM& document, foundation::Bytes image, const ChunkOffsets& offsets,
-                        foundation::IProgress* progress);
 
 /// What an open yields.
 struct OpenedGame {
@@ -180,20 +149,24 @@ struct OpenedGame {
   foundation::FileStamp stamp;
 };
 
-/// The whole open of a file, bound to services. Raises the errors of
-/// readGameImage (foundation::EOutOfMemory also for memory that runs out
-/// while the document is built), ENotASavedGame (NAME the file as given), the document's
-/// errors (a misplaced chunk tag, a chunk that cannot be read), and
-/// "Öffnen mißlungen" when the document returned a status (a record it refused,
-/// or Cancel). Nothing of a failed open remains. A saved game (not hex text)
-/// is read twice: for its chunks (whole, or a piece at a time, see above), and
-/// record by record from the file while its objects are made, so that its
-/// image is not held beside them; a file that is no longer the one first read (size, time or
-/// identity) raises EReadError "Die Datei FILE hat sich beim Lesen verändert.".
+/// The whole open of a file, bound to services. Raises the stream errors of
+/// the read (EFOpenError, EReadError), hexfile::EHexConvertException for a
+/// malformed hex text or a cancelled conversion, ENotASavedGame (NAME the file
+/// as given), the document's errors (a misplaced chunk tag, a chunk that
+/// cannot be read), and "Öffnen mißlungen" when the document returned a
+/// status (a record it refused, or Cancel). Nothing of a failed open remains.
+///
+/// A file that is a saved game (as named, or as its first bytes tell) and
+/// larger than the format's 2 GiB is refused from its size before it is read
+/// (EReadError "FILE ist zu groß für einen Spielstand."). A file whose size,
+/// time or identity differ after it was read from before is read once more;
+/// if it changed again, or changed while its objects were read, EReadError
+/// "Die Datei FILE hat sich beim Lesen verändert.". Memory running out raises
+/// foundation::EOutOfMemory ("Nicht genug Arbeitsspeicher für FILE.").
 OpenedGame openSavedGame(const std::filesystem::path& file, foundation::UserServices services,
                          const OpenOptions& options = {});
-/// The same for bytes in memory (the fuzz targets); name stands for the file
-/// in the messages.
+/// The same for bytes in memory (the fuzz targets, the tests, the browser
+/// edition); name stands for the file in the messages.
 OpenedGame openSavedGameBytes(foundation::Bytes bytes, std::string_view name,
                               foundation::UserServices services, const OpenOptions& options = {});
 
@@ -204,9 +177,9 @@ struct SaveOptions {
   int backups = 0;
   /// Given the document's progress, asked for Cancel (not owned; may be null).
   foundation::IProgress* progress = nullptr;
-  /// Told when a backup name cannot exist beside the file ("Sicherungskopie
-  /// nicht möglich: ..."; the save goes on without that backup). Not owned;
-  /// may be null.
+  /// Told when a backup name cannot be used beside the file (too long, or
+  /// no file under it: "Sicherungskopie nicht möglich: ..."; the save goes
+  /// on without the backups from there on). Not owned; may be null.
   foundation::IMessageBox* messages = nullptr;
 };
 
@@ -217,22 +190,26 @@ struct SaveOptions {
 /// failed) also when the record classes reported it as a status. On success
 /// of a binary save the document is no longer modified and its edit history
 /// starts at the saved file; a hex save leaves both as they were. On failure
-/// nothing of the save remains and Modified is as it was before the call.
-/// Memory that runs out raises foundation::EOutOfMemory naming file.
+/// nothing of the save remains and Modified is as it was before the call,
+/// with one exception: foundation::EWrittenNotSynced (the folder could not be
+/// synced after the rename) leaves the new file and its backups in place, and
+/// still Modified and the history as they were. Memory that runs out raises
+/// foundation::EOutOfMemory naming file.
 Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const SaveOptions& options);
 
 /// A binary save that writes a document while it is still being read, on a
 /// thread of its own (TLoM::SaveBehindLoad), for a copy of one file into
 /// another (kestrion-cli save): the writing then takes little more time than
-/// the reading. Given to the open (OpenOptions::beforeLoad, Follow), it
-/// follows each document the open makes; once the open has returned the
+/// the reading. Given to the open (OpenOptions::saveBehind, Follow), it
+/// follows the document the open makes; once the open has returned the
 /// document, Finish completes the save of that document exactly as
 /// saveSavedGame would: the same bytes, backups, commit, result and errors.
 /// The file under the name is replaced only by that commit; an open that
 /// fails leaves it alone, and the temporary file goes. Where the writing does
 /// not follow (hex text, a save with progress, no thread to be had, a document
-/// other than the one followed, a writing that failed), Finish saves the
-/// document the usual way, which tells any failure as ever.
+/// other than the one followed, one edited since it was read, a writing that
+/// failed), Finish saves the document the usual way, which tells any failure
+/// as ever. The document must not go before Finish or the SaveBehind.
 class SaveBehind {
  public:
   SaveBehind(std::filesystem::path file, SaveOptions options);
@@ -241,9 +218,12 @@ class SaveBehind {
   SaveBehind(const SaveBehind&) = delete;
   SaveBehind& operator=(const SaveBehind&) = delete;
 
-  /// Starts the writer on a document about to read; a writer that followed
-  /// an earlier document gives up first.
-  void Follow(TLoM& document);
+  /// Starts the writer on a document about to read: the tracker that the
+  /// document's load is to tell what it has read (TLoM::LoadFromStream), or
+  /// null where the writing does not follow (Finish then saves the usual way).
+  /// A writer that followed an earlier document gives up first. An open whose
+  /// load fails abandons the tracker before the document goes.
+  LoadTracker* Follow(TLoM& document);
   /// After the open: saveSavedGame(document, file, options), of which the
   /// writer has done most of the writing.
   Status Finish(TLoM& document);

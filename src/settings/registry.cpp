@@ -33,6 +33,9 @@ void appendParts(std::vector<std::string>& parts, std::string_view path) {
 }
 
 bool keyOrDescendantExists(const RegFile& store, std::string_view path) {
+  if (store.findKey(path) != nullptr) {
+    return true;
+  }
   for (const RegKey& key : store.keys()) {
     const std::string& candidate = key.path();
     if (candidate.size() >= path.size() && equalNoCase(candidate.substr(0, path.size()), path) &&

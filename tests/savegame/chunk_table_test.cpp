@@ -2,13 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "foundation/byte_source.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "support/chunk_image.h"
@@ -28,24 +27,21 @@ void putText(foundation::Bytes& bytes, std::size_t at, const char* text, std::si
 // time, which must find the same.
 std::int32_t locate(const foundation::Bytes& bytes, ChunkOffsets& offsets) {
   const std::int32_t whole = LocateChunks(bytes, offsets);
-  const int fd = ::memfd_create("chunks", MFD_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  test::TempDir dir;
+  const std::filesystem::path file = dir / "chunks.sav";
+  test::writeFileBytes(file, bytes);
+  foundation::FileSource source(file);
   ChunkOffsets inPieces{};
   bool readFailed = true;
-  EXPECT_EQ(
-      LocateChunksInOpenFile(fd, static_cast<std::int64_t>(bytes.size()), inPieces, readFailed),
-      whole);
+  EXPECT_EQ(LocateChunksInSource(source, inPieces, readFailed), whole);
   EXPECT_FALSE(readFailed);
   if (whole == 0) {
     EXPECT_EQ(inPieces, offsets);
   }
-  // A file shorter than it was said to be is a failed read.
-  EXPECT_EQ(LocateChunksInOpenFile(fd, static_cast<std::int64_t>(bytes.size()) + 1000, inPieces,
-                                   readFailed),
-            -1);
+  // A file that became shorter than it was when opened is a failed read.
+  std::filesystem::resize_file(file, bytes.size() / 2);
+  EXPECT_EQ(LocateChunksInSource(source, inPieces, readFailed), -1);
   EXPECT_TRUE(readFailed || whole != 0);
-  ::close(fd);
   return whole;
 }
 

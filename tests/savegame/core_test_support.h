@@ -31,12 +31,15 @@ inline std::string hexText(const std::function<void(hexfile::THexFileStream&)>& 
   return std::string(bytes->bytes().begin(), bytes->bytes().end());
 }
 
-/// Runs the program's checks and loads the image into the document; the
-/// checks must succeed (they raise a std::runtime_error otherwise). Returns
-/// the status of LoadFromStream (raised errors pass through).
-inline Status loadImage(savegame::TLoM& document, const foundation::Bytes& image) {
+/// Runs the program's chunk check and loads the image into the document, as
+/// the open does; the check must succeed (it raises a std::runtime_error
+/// otherwise). Returns the status of LoadFromStream (raised errors pass
+/// through).
+inline Status loadImage(savegame::TLoM& document, const foundation::Bytes& image,
+                        savegame::LoadTracker* tracker = nullptr) {
   const savegame::ChunkOffsets offsets = savegame::checkSavedGame(image, "image");
-  return savegame::loadCheckedImage(document, image, offsets, nullptr);
+  hexfile::TProgressFileStream stream(nullptr, std::make_unique<foundation::MemoryStream>(image));
+  return document.LoadFromStream(stream, offsets, tracker);
 }
 
 /// The document written as a saved game.

@@ -425,6 +425,35 @@ TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
   }
 }
 
+// The folder cannot be synced after the rename: the new file and its backup
+// are in place, but the save raises EWrittenNotSynced, and the document
+// keeps its mark and its history, so that nobody takes it for safely saved.
+// The notice of a backup name that could not be used is told all the same.
+TEST_F(SavedGameSave, AFolderThatCannotBeSyncedKeepsTheMark) {
+  const fs::path target = dir_ / "Spiel.sav";
+  test::writeFileText(target, "alt");
+  fs::create_directory(dir_ / "Spiel.sav.bak2");
+  edit();
+  const foundation::Bytes edited = test::saveImage(doc_.document);
+  doc_.document.SetModified(true);
+  const FaultGuard fault([](foundation::WriteStage stage) {
+    return stage == foundation::WriteStage::FolderSync ? EIO : 0;
+  });
+  test::RecordingServices notices;
+  try {
+    saveSavedGame(doc_.document, target, {false, 5, nullptr, &notices});
+    FAIL() << "the save succeeded";
+  } catch (const foundation::EWrittenNotSynced& error) {
+    EXPECT_EQ(error.Message(), foundation::writtenNotSyncedMessage(target));
+  }
+  EXPECT_TRUE(doc_.document.Modified());
+  EXPECT_TRUE(doc_.document.CanUndo());
+  EXPECT_EQ(test::readFileBytes(target), edited);
+  EXPECT_EQ(test::readFileText(dir_ / "Spiel.sav.bak"), "alt");
+  EXPECT_EQ(notices.messages,
+            std::vector<std::string>{foundation::backupNotAFileMessage(dir_ / "Spiel.sav.bak2")});
+}
+
 TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
   const fs::path target = dir_ / "Spiel.sav";
   test::writeFileText(target, "alt");
@@ -540,6 +569,34 @@ TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
   }
 }
 
+// A file rewritten in place while it is read, with bytes of the same size
+// and its times put back, as a program that hides its write does: size,
+// modification time and identity agree, the change time does not. The read
+// that saw the change is not taken (it could hold parts of both versions);
+// the file is read once more.
+TEST(SavedGameFileRace, ARewriteWithItsTimesPutBackIsReadAgain) {
+  GameFiles files("live.sav", "live.txt");
+  fixture::SavedGame changed = fixture::varied();
+  changed.setRound(77);
+  const foundation::Bytes other = fixture::write(changed).bytes;
+  ASSERT_EQ(other.size(), files.bytes.size());
+  for (const bool hex : {false, true}) {
+    SCOPED_TRACE(hex ? "hex text" : "saved game");
+    const fs::path live = files.dir / (hex ? "live.txt" : "live.sav");
+    const foundation::Bytes rewrite = hex ? bytesOfText(hexTextOf(other)) : other;
+    ASSERT_EQ(rewrite.size(), test::readFileBytes(live).size());
+    int reads = 0;
+    const AfterReadGuard guard([&](const fs::path& file) {
+      if (++reads == 1) {
+        test::rewriteKeepingTimes(file, rewrite);
+      }
+    });
+    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(test::saveImage(*opened.document), other);
+  }
+}
+
 // The objects of a saved game are read from the file a second time, after
 // the whole read that found its chunks. A file changed in between is refused
 // too, whether the second read then fails or not.
@@ -591,12 +648,14 @@ TEST(SavedGameFileLimits, AnAllocationThatFailsIsToldInGerman) {
     const fs::path file = files.dir / name;
     EXPECT_EQ(openError(file, files.services),
               "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
-    try {
-      readGameImage(file);
-      ADD_FAILURE() << "read";
-    } catch (const foundation::EOutOfMemory& error) {
-      EXPECT_EQ(error.Message(), "Nicht genug Arbeitsspeicher f\xFCr " + file.string() + ".");
-    }
+  }
+  // The chunk check of a hex text converts it first.
+  try {
+    checkSavedGameFile(files.dir / "Spiel.txt");
+    ADD_FAILURE() << "checked";
+  } catch (const foundation::EOutOfMemory& error) {
+    EXPECT_EQ(error.Message(),
+              "Nicht genug Arbeitsspeicher f\xFCr " + (files.dir / "Spiel.txt").string() + ".");
   }
   foundation::setReadAllocationHook(nullptr);
   EXPECT_EQ(openError(files.dir / "Spiel.sav", files.services), "(opened)");
@@ -624,13 +683,10 @@ TEST(SavedGameFileLimits, ASavedGameOverTwoGibibytesIsRefusedBeforeItIsRead) {
   foundation::setReadAllocationHook(nullptr);
   EXPECT_EQ(allocations, 0u);
 
-  // Exactly the largest size the offsets reach is still read (and refused
-  // for what it holds).
+  // Exactly the largest size the offsets reach is still read, a piece at a
+  // time, and refused for what it holds.
   fs::resize_file(zeros, (std::uintmax_t{2} << 30) - 1);
-  foundation::setReadAllocationHook([](std::size_t) { throw std::bad_alloc(); });
-  EXPECT_EQ(openError(zeros, services),
-            "Nicht genug Arbeitsspeicher f\xFCr " + zeros.string() + ".");
-  foundation::setReadAllocationHook(nullptr);
+  EXPECT_EQ(openError(zeros, services), zeros.string() + " ist keine LoM-Datei.");
 }
 
 TEST_F(SavedGameSave, ABackupNameThatCannotExistIsToldAndTheSaveGoesOn) {
@@ -667,35 +723,40 @@ std::size_t fileCount(const fs::path& dir) {
 // An open that a SaveBehind follows.
 OpenOptions followedBy(SaveBehind& behind) {
   OpenOptions options;
-  options.beforeLoad = [&behind](TLoM& document) { behind.Follow(document); };
+  options.saveBehind = &behind;
   return options;
 }
 
 // The file written behind the load is the one the usual save writes, from a
 // saved game (read from the file) and from hex text (read from its image),
-// with the same backup.
+// with the same backup; without side threads the usual save writes it.
 TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
   const std::pair<const char*, foundation::Bytes> games[] = {
       {"92", gameBytes(92)}, {"93", gameBytes(93)}, {"large", largeGameBytes()}};
   for (const auto& [name, bytes] : games) {
     for (const bool hex : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game"));
-      test::TempDir dir;
-      const fs::path in = dir / "Spiel";
-      const fs::path target = dir / "Ziel.sav";
-      test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
-      test::writeFileText(target, "alt");
-      test::RecordingServices services;
-      SaveBehind behind(target, {false, 5, nullptr});
-      const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
-      ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
-      EXPECT_EQ(test::readFileBytes(target), bytes);
-      EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
-      EXPECT_EQ(fileCount(dir.path()), 3u);
-      EXPECT_EQ(opened.document->Tracker(), nullptr);
-      EXPECT_FALSE(opened.document->Modified());
-      EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
-      EXPECT_TRUE(services.messages.empty());
+      for (const bool threads : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game") +
+                     (threads ? "" : " without side threads"));
+        const test::SideThreads sideThreads(threads);
+        test::TempDir dir;
+        const fs::path in = dir / "Spiel";
+        const fs::path target = dir / "Ziel.sav";
+        test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
+        test::writeFileText(target, "alt");
+        test::RecordingServices services;
+        SaveBehind behind(target, {false, 5, nullptr});
+        const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
+        // Marked as an edit marks it, so that the save is seen to clear the mark.
+        opened.document->SetModified(true);
+        ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
+        EXPECT_EQ(test::readFileBytes(target), bytes);
+        EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
+        EXPECT_EQ(fileCount(dir.path()), 3u);
+        EXPECT_FALSE(opened.document->Modified());
+        EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
+        EXPECT_TRUE(services.messages.empty());
+      }
     }
   }
 }
@@ -737,8 +798,7 @@ TEST(SaveBehind, AnOpenThatFailsLeavesTheTargetAlone) {
 
 // Finish saves the document it is given: the one followed from the writing
 // behind, any other (one the writer did not follow, or followed before
-// another) the usual way. A followed document that goes before Finish takes
-// its writer with it.
+// another) the usual way.
 TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
   const foundation::Bytes bytes = largeGameBytes();
   const foundation::Bytes other = gameBytes(92);
@@ -760,14 +820,36 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
     test::CoreDocument documents[2];
     const foundation::Bytes* const games[2] = {&bytes, &other};
     SaveBehind behind(target, {false, 0, nullptr});
+    LoadTracker* trackers[2] = {nullptr, nullptr};
     for (const int k : c.followed) {
-      behind.Follow(documents[k].document);
+      trackers[k] = behind.Follow(documents[k].document);
+    }
+    // A writer that followed an earlier document gave up: its tracker is not
+    // told any more.
+    if (c.followed.size() == 2) {
+      trackers[c.followed[0]] = nullptr;
     }
     for (int k = 0; k < 2; ++k) {
-      ASSERT_EQ(test::loadImage(documents[k].document, *games[k]), StatusOk);
+      ASSERT_EQ(test::loadImage(documents[k].document, *games[k], trackers[k]), StatusOk);
     }
     ASSERT_EQ(behind.Finish(documents[c.finished].document), StatusOk);
     EXPECT_EQ(test::readFileBytes(target), *games[c.finished]);
+  }
+  {
+    // Edited after its open: the writer wrote it as it was read, so it is
+    // saved the usual way, as edited.
+    test::CoreDocument edited;
+    SaveBehind behind(dir / "Bearbeitet.sav", {false, 0, nullptr});
+    LoadTracker* tracker = behind.Follow(edited.document);
+    ASSERT_EQ(test::loadImage(edited.document, bytes, tracker), StatusOk);
+    {
+      TEditStep step(edited.document);
+      edited.document.Game().SetRound(edited.document.Game().GetRound() + 1);
+    }
+    ASSERT_EQ(behind.Finish(edited.document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(dir / "Bearbeitet.sav"), test::saveImage(edited.document));
+    EXPECT_NE(test::readFileBytes(dir / "Bearbeitet.sav"), bytes);
+    fs::remove(dir / "Bearbeitet.sav");
   }
   {
     // Followed but never read: no writer to wait for, the usual save.
@@ -782,13 +864,6 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
       fs::remove(dir / "Leer.sav");
       fs::remove(dir / "Frisch.sav");
     }
-  }
-  {
-    SaveBehind behind(target, {false, 0, nullptr});
-    auto gone = std::make_unique<test::CoreDocument>();
-    behind.Follow(gone->document);
-    ASSERT_EQ(test::loadImage(gone->document, bytes), StatusOk);
-    gone.reset();
   }
   EXPECT_EQ(test::readFileBytes(target), other);
   EXPECT_EQ(fileCount(dir.path()), 1u);
@@ -815,14 +890,31 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
     SaveBehind behind(target, {false, 5, nullptr});
     const OpenedGame opened =
         openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    opened.document->SetModified(true);
     try {
       behind.Finish(*opened.document);
       FAIL() << "the save succeeded";
     } catch (const foundation::EWriteError& error) {
       EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
     }
-    EXPECT_FALSE(opened.document->Modified());
+    EXPECT_TRUE(opened.document->Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
+    EXPECT_EQ(fileCount(dir.path()), 2u);
+  }
+  // A folder that cannot be synced after the rename: the file is in place.
+  {
+    test::TempDir dir;
+    const fs::path target = dir / "Ziel.sav";
+    test::writeFileBytes(dir / "Spiel.sav", bytes);
+    const FaultGuard fault([](foundation::WriteStage asked) {
+      return asked == foundation::WriteStage::FolderSync ? EIO : 0;
+    });
+    test::RecordingServices services;
+    SaveBehind behind(target, {false, 5, nullptr});
+    const OpenedGame opened =
+        openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    EXPECT_THROW(behind.Finish(*opened.document), foundation::EWrittenNotSynced);
+    EXPECT_EQ(test::readFileBytes(target), bytes);
     EXPECT_EQ(fileCount(dir.path()), 2u);
   }
   test::TempDir dir;

@@ -1,16 +1,19 @@
 // What the document controller decides, without a window: the title and the
 // modified mark of an open, the names "Speichern unter..." and the hex export
 // propose, which save keeps a backup, when a save asks before it overwrites a
-// file that changed on disk, and what the question about unsaved changes
-// leads to. The user's answers come from a script, the messages are recorded.
+// file that changed on disk, what a save written but not synced leaves, and
+// what the question about unsaved changes leads to. The user's answers come from a script, the
+// messages are recorded.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "fixture/games.h"
+#include "foundation/file_stream.h"
 #include "savegame/document.h"
 #include "savegame/saved_game_file.h"
 #include "ui/editor_fixture.h"
@@ -177,6 +180,45 @@ class DocumentControllerTests : public QObject {
     QCOMPARE(documents.save(game_, false), StatusOk);
     QCOMPARE(prompts_.asked.size(), 2);
     QVERIFY(!documents.modified());
+  }
+
+  // The folder cannot be synced after the rename: each save fails with one
+  // message, but the file under the new name is the editor's own. A hex
+  // export leaves the open file as it was; a binary save takes the name and
+  // the form of a saved game while the document stays modified, and the next
+  // save over it asks nothing.
+  void aSaveWrittenButNotSyncedTakesTheNameAndKeepsTheMark() {
+    DocumentController documents(services_.services(), prompts_);
+    const QString hex = temp_->filePath(QStringLiteral("spiel.txt"));
+    open(documents, game_);
+    QCOMPARE(documents.save(hex, true), StatusOk);
+    open(documents, hex);
+    documents.document().SetModified(true);
+    const QString exported = temp_->filePath(QStringLiteral("export.txt"));
+    const QString saved = temp_->filePath(QStringLiteral("neu.sav"));
+    foundation::AtomicFileWriter::setFaultHook([](foundation::WriteStage stage) {
+      return stage == foundation::WriteStage::FolderSync ? EIO : 0;
+    });
+    const Status exportStatus = documents.save(exported, true);
+    const QString nameAfterExport = documents.fileName();
+    const Status saveStatus = documents.save(saved, false);
+    foundation::AtomicFileWriter::setFaultHook(nullptr);
+
+    QCOMPARE(exportStatus, StatusError);
+    QCOMPARE(nameAfterExport, hex);
+    QCOMPARE(saveStatus, StatusError);
+    QVERIFY(readAll(exported).startsWith("(LS_VER_)"));
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(documents.fileName(), saved);
+    QVERIFY(!documents.fromHex());
+    QVERIFY(documents.modified());
+    QCOMPARE(prompts_.shown.size(), 2);
+    for (const QString& text : prompts_.shown) {
+      QVERIFY2(text.endsWith(QStringLiteral("\nSpeichern mißlungen")), qPrintable(text));
+    }
+    QCOMPARE(documents.save(saved, false), StatusOk);
+    QVERIFY(!documents.modified());
+    QCOMPARE(prompts_.asked, QStringList());
   }
 
   // The question about unsaved changes: Cancel stops, No goes on, Yes saves

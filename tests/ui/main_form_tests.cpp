@@ -874,7 +874,7 @@ class MainFormTests : public QObject {
     test::treeView(form)->scrollTo(last);
     test::treeView(form)->setCurrentIndex(last);
     QCOMPARE(test::statusPanel(form, 1)->text(), fromAnsiPath(*node));
-    QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->rows()->Count(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->makeRows()->Count(), 2000);
     test::treeView(form)->scrollToTop();
     test::treeView(form)->scrollToBottom();
   }

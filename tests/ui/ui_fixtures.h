@@ -33,22 +33,18 @@ class UiRecordingServices : public foundation::IMessageBox,
   std::optional<std::int32_t> versionChoice;
 };
 
-/// The bytes read into a new document through the program's open (the
-/// checks, then the reading); null when they do not load. The document's
-/// errors pass through.
+/// The bytes of a saved game read into a new document through the program's
+/// open; null when they are no saved game. The open's other errors pass
+/// through.
 inline std::unique_ptr<savegame::TLoM> loadDocument(const foundation::Bytes& bytes,
                                                     UiRecordingServices& services) {
-  savegame::ChunkOffsets offsets{};
   try {
-    offsets = savegame::checkSavedGame(bytes, "");
+    return savegame::openSavedGameBytes(bytes, "", services.services(),
+                                        {savegame::FileForm::SavedGame})
+        .document;
   } catch (const savegame::ENotASavedGame&) {
     return nullptr;
   }
-  auto document = std::make_unique<savegame::TLoM>(services.services());
-  if (savegame::loadCheckedImage(*document, bytes, offsets, nullptr) != StatusOk) {
-    return nullptr;
-  }
-  return document;
 }
 
 }  // namespace kestrion::test

@@ -224,7 +224,7 @@ void CompareController::activateDifference(int position) {
     return;
   }
   finder_.selectNode(line->nodeA);
-  if (line->rowA != nullptr && finder_.currentNode() == line->nodeA) {
+  if (line->rowA >= 0 && finder_.currentNode() == line->nodeA) {
     emit rowActivated(line->rowA);
   }
 }

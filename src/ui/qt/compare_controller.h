@@ -32,7 +32,6 @@ class DifferenceModel;
 class TProgressForm;
 class PropertyModel;
 class TreeModel;
-class TVIListItem;
 struct ComparisonMarks;
 struct GameSnapshot;
 
@@ -74,8 +73,9 @@ class CompareController : public QObject {
 
  signals:
   void comparingChanged(bool comparing);
-  /// The row of a difference, once its node is the tree's current node.
-  void rowActivated(const TVIListItem* row);
+  /// The row of a difference (its position in its node's list), once its
+  /// node is the tree's current node.
+  void rowActivated(int position);
   /// A text for the status bar.
   void note(const QString& text);
 

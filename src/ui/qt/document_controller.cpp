@@ -162,11 +162,20 @@ Status DocumentController::save(const QString& name, bool asHex) {
   Status status = StatusError;
   QString error;
   SaveNotices notices;
+  // The new file stands under the name: saved, or saved but not known to be
+  // on the disk (the save failed all the same, and the document stays
+  // marked changed, but the file on disk is the editor's own).
+  bool inPlace = false;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->pause();
   try {
     status = savegame::saveSavedGame(*document_, toFilePath(name),
                                      {asHex, backups, progress.progress(), &notices});
+    inPlace = status == StatusOk;
+  } catch (const foundation::EWrittenNotSynced& e) {
+    status = StatusError;
+    error = fromAnsi(e.Message());
+    inPlace = true;
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
@@ -174,7 +183,7 @@ Status DocumentController::save(const QString& name, bool asHex) {
     status = StatusError;
     error = QString::fromLocal8Bit(e.what());
   }
-  if (status == StatusOk) {
+  if (inPlace) {
     savedOver_.insert(key);
     savedOver_.insert(fileKey(name));
     if (!asHex || overCurrent) {
@@ -182,8 +191,10 @@ Status DocumentController::save(const QString& name, bool asHex) {
     }
   }
   diskWatch_->resume();
-  if (status == StatusOk && !asHex) {
-    setModified(false);
+  if (inPlace && !asHex) {
+    if (status == StatusOk) {
+      setModified(false);
+    }
     setFileName(name);
     fromHex_ = false;
   }

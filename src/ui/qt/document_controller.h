@@ -107,8 +107,10 @@ class DocumentController : public QObject {
   /// the question when name is the open file and it changed on disk (No:
   /// StatusCancelled, nothing written). 0 on success. A binary save makes
   /// name the open file, unmodified; a hex save is an export and changes
-  /// neither. A failed or cancelled write shows one message: its cause, when
-  /// one is known, and "Speichern mißlungen" (saveFailureText).
+  /// neither. A file written but not known to be on the disk is taken as
+  /// in place (name and watch follow it) while the document stays modified.
+  /// A failed or cancelled write shows one message: its cause, when one is
+  /// known, and "Speichern mißlungen" (saveFailureText).
   Status save(const QString& name, bool asHex);
   /// "&Speichern" writes in place: a saved game is open. Otherwise it asks
   /// for a name (a hex text is never overwritten by the binary game).

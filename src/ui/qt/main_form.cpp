@@ -420,8 +420,8 @@ void TForm1::showNote(const QString& text) {
 
 void TForm1::detachViews() {
   // The comparison's marks and the filter's matches point into the tree:
-  // they go first. The list's entries point into the tree's rows, the rows
-  // into the document: they go in that order, before the document they show.
+  // they go first. The list's rows point into the document: they go before
+  // the document they show.
   comparison_->end();
   finder_->reset();
   Timer1->stop();
@@ -642,18 +642,15 @@ void TForm1::TreeView1Change(const TreeNode* node) {
 void TForm1::ShowListItems() {
   Timer1->stop();
   const TreeNode* node = finder_->currentNode();
-  propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
+  propertyModel_->showRows(node);
 }
 
-void TForm1::showRow(const TVIListItem* row) {
+void TForm1::showRow(int position) {
   // The row at once, not after the selection timer.
   ShowListItems();
-  for (int i = 0; i < propertyModel_->rowCount(); ++i) {
-    if (propertyModel_->rowAt(i) == row) {
-      ListView1->setCurrentIndex(propertyModel_->index(i, 0));
-      ListView1->scrollTo(propertyModel_->index(i, 0));
-      break;
-    }
+  if (position >= 0 && position < propertyModel_->rowCount()) {
+    ListView1->setCurrentIndex(propertyModel_->index(position, 0));
+    ListView1->scrollTo(propertyModel_->index(position, 0));
   }
 }
 

@@ -59,7 +59,6 @@ class TProgressForm;
 class PropertyModel;
 class TreeNode;
 class TreeModel;
-class TVIListItem;
 class WindowPlacement;
 
 class TForm1 : public QMainWindow, private DocumentPrompts {
@@ -195,8 +194,9 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void refreshNames();
   /// A note of the find or the comparison in the status bar (empty: none).
   void showNote(const QString& text);
-  /// Shows the rows of the current node at once and selects row.
-  void showRow(const TVIListItem* row);
+  /// Shows the rows of the current node at once and selects the row at
+  /// position.
+  void showRow(int position);
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
