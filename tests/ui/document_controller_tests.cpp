@@ -190,9 +190,7 @@ class DocumentControllerTests : public QObject {
   void aSaveWrittenButNotSyncedTakesTheNameAndKeepsTheMark() {
     DocumentController documents(services_.services(), prompts_);
     const QString hex = temp_->filePath(QStringLiteral("spiel.txt"));
-    open(documents, game_);
-    QCOMPARE(documents.save(hex, true), StatusOk);
-    open(documents, hex);
+    QVERIFY(openAsHexText(documents, hex));
     documents.document().SetModified(true);
     const QString exported = temp_->filePath(QStringLiteral("export.txt"));
     const QString saved = temp_->filePath(QStringLiteral("neu.sav"));
@@ -227,9 +225,7 @@ class DocumentControllerTests : public QObject {
   void theQuestionAboutUnsavedChanges() {
     DocumentController documents(services_.services(), prompts_);
     const QString hex = temp_->filePath(QStringLiteral("spiel.txt"));
-    open(documents, game_);
-    QCOMPARE(documents.save(hex, true), StatusOk);
-    open(documents, hex);
+    QVERIFY(openAsHexText(documents, hex));
     QVERIFY(documents.mayReplace());
     QCOMPARE(prompts_.asked, QStringList());
 
@@ -273,6 +269,16 @@ class DocumentControllerTests : public QObject {
   static void open(DocumentController& documents, const QString& name) {
     documents.adopt(documents.read(name, savegame::FileForm::ByContent, nullptr, nullptr, true),
                     name);
+  }
+  // Opens the game, exports it as the hex text hex and opens that; false when
+  // the export failed.
+  [[nodiscard]] bool openAsHexText(DocumentController& documents, const QString& hex) {
+    open(documents, game_);
+    if (documents.save(hex, true) != StatusOk) {
+      return false;
+    }
+    open(documents, hex);
+    return true;
   }
 
   std::unique_ptr<QTemporaryDir> temp_;

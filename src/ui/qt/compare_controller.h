@@ -1,16 +1,7 @@
 #pragma once
-// CompareController: comparing the open game with another one. It owns the
-// dialog that asks for the other game, what it keeps of it (its tree's texts
-// and its bytes, GameSnapshot; the game itself is only read, never edited or
-// saved), the marks of the last comparison in the tree and the property list,
-// and the dock "Unterschiede" with its label and the list of the lines
-// kestrion-cli diff prints.
-//
-// It asks of the others: the document controller for the open game and the
-// one read of a file, the tree and property models for the marks, the find
-// controller to select nodes, the window for the dock and the progress
-// dialog. It tells when a comparison starts or ends (comparingChanged), a row
-// to show (rowActivated) and notes for the status bar (note).
+// CompareController owns the comparison: its dialog, the other game's snapshot,
+// the marks and the dock "Unterschiede". It asks the document controller for the
+// game, the models to mark, the finder to select, the window for dock and progress.
 
 #include <QObject>
 #include <QString>
@@ -35,6 +26,13 @@ class TreeModel;
 struct ComparisonMarks;
 struct GameSnapshot;
 
+/// Comparing the open game with another one. Of the other game it keeps its
+/// tree's texts and its bytes (GameSnapshot): the game itself is only read,
+/// never edited or saved. The marks of the last comparison show in the tree
+/// and the property list; the dock "Unterschiede" holds a label and the list
+/// of the lines kestrion-cli diff prints. It tells when a comparison starts or
+/// ends (comparingChanged), a row to show (rowActivated) and notes for the
+/// status bar (note).
 class CompareController : public QObject {
   Q_OBJECT
 

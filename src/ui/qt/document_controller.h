@@ -1,15 +1,7 @@
 #pragma once
-// DocumentController: the life of the open saved game. It owns the document
-// (TLoM) and what the window shows of it: the file name and form (saved game
-// or hex text), the modified mark and the title, the open's one read of a
-// file, the save in either form with its backups (only the first save over a
-// file after an open keeps one), the question whether to save changes, and
-// the guard against overwriting a file that changed on disk (its DiskWatch).
-//
-// It holds no widget and asks the window for what needs one through
-// DocumentPrompts (the questions, the messages, a save's progress); it tells
-// the window through its signals. DiskStatusPanel, the third panel of the
-// status bar, shows what the disk watch reports.
+// DocumentController owns the open game's life: the document, open and save,
+// backups, the disk watch, title and mark. It holds no widget and asks the
+// window through DocumentPrompts (questions, messages, a save's progress).
 
 #include <QLabel>
 #include <QObject>
@@ -54,6 +46,13 @@ class DocumentPrompts {
   virtual void endSave() = 0;
 };
 
+/// The life of the open saved game: the document (TLoM) and what the window
+/// shows of it: the file name and form (saved game or hex text), the modified
+/// mark and the title, the open's one read of a file, the save in either form
+/// with its backups (only the first save over a file after an open keeps
+/// one), the question whether to save changes, and the guard against
+/// overwriting a file that changed on disk (its DiskWatch). It tells the
+/// window through its signals; DiskStatusPanel shows what the watch reports.
 class DocumentController : public QObject {
   Q_OBJECT
 

@@ -1,12 +1,7 @@
 #pragma once
-// FindController: finding in the tree. It owns the find bar (FindBar, placed
-// above the tree by the window) and the filter "Nur Treffer zeigen"
-// (TreeFilterModel), and so decides which model TreeView1 shows: the view's
-// indexes are turned into nodes here (currentNode, selectNode).
-//
-// It asks of the window the tree view and its tree model, and the actions
-// "Weitersuchen" and "Rückwärts" for the bar's buttons; it tells the selected
-// node (currentChanged) and the notes for the status bar (note).
+// FindController owns the find bar and the filter "Nur Treffer zeigen", and so
+// the tree view's model and its index-to-node mapping. It asks the window for
+// the tree view, the tree model and the actions "Weitersuchen", "Rückwärts".
 
 #include <QObject>
 #include <QString>
@@ -24,6 +19,11 @@ class TreeNode;
 class TreeFilterModel;
 class TreeModel;
 
+/// Finding in the tree: the find bar (FindBar, placed above the tree by the
+/// window) and the filter (TreeFilterModel) decide which model TreeView1
+/// shows, and the view's indexes are turned into nodes here (currentNode,
+/// selectNode). It tells the selected node (currentChanged) and the notes for
+/// the status bar (note).
 class FindController : public QObject {
   Q_OBJECT
 

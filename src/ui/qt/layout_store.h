@@ -1,17 +1,7 @@
 #pragma once
-// LayoutStore: the main window's layout as the per-user settings keep it, with
-// the bounds of every value read: the width of the tree ("SplitterPosition"),
-// of the columns "Eigenschaft" and "Wert" ("ColumnWidthPoperty",
-// "ColumnWidthValue"), the font of tree and list (the sub-key "Font"), and
-// beside them the choices of "Sicherungskopie beim Speichern" ("BackupOnSave")
-// and of the language ("Language"). It holds no widget: the window applies
-// what it reads and hands over what it stores.
-//
-// WindowPlacement: where the window goes on the screen at its first start
-// (about two thirds of the screen, centred) and, once it is shown, its whole
-// frame kept on the screen until the window manager has told the frame. The
-// placement itself is stored and restored by the settings object
-// (settings::TApplicationReg).
+// LayoutStore owns the stored layout (widths, font, backup and language
+// choices) with its bounds; WindowPlacement owns the window's first place and
+// keeps its frame on the screen. They ask the window only for its widgets.
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -47,6 +37,13 @@ struct StoredLayout {
   std::optional<QFont> font;
 };
 
+/// The main window's layout as the per-user settings keep it, with the bounds
+/// of every value read: the width of the tree ("SplitterPosition"), of the
+/// columns "Eigenschaft" and "Wert" ("ColumnWidthPoperty",
+/// "ColumnWidthValue"), the font of tree and list (the sub-key "Font"), and
+/// beside them the choices of "Sicherungskopie beim Speichern"
+/// ("BackupOnSave") and of the language ("Language"). It holds no widget: the
+/// window applies what it reads and hands over what it stores.
 class LayoutStore {
  public:
   /// Works on settings for as long as it lives.
@@ -77,6 +74,10 @@ class LayoutStore {
   settings::THKCUPRegistry& settings_;
 };
 
+/// Where the window goes on the screen at its first start (about two thirds
+/// of the screen, centred) and, once it is shown, its whole frame kept on the
+/// screen until the window manager has told the frame. The placement itself
+/// is stored and restored by the settings object (settings::TApplicationReg).
 class WindowPlacement : public QObject {
   Q_OBJECT
 

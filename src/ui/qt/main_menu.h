@@ -1,11 +1,7 @@
 #pragma once
-// MainMenu: the main window's menu bar (MainMenu1 of the window's design) with
-// every item as an action: its caption in the language of the moment, its
-// shortcut, and when it is enabled. It owns the actions and the menus; each
-// carries its name as objectName, as the window's controls do.
-//
-// It asks nothing of the others: the window connects each item to its handler
-// and tells the state that UpdateCommands follows (update).
+// MainMenu owns the menu bar's menus and actions: their captions, shortcuts and
+// enabling. It asks nothing of the others: the window connects each item to its
+// handler and tells it the state that UpdateCommands follows (update).
 
 #include <QObject>
 
@@ -15,6 +11,10 @@ class QMenu;
 
 namespace kestrion::ui {
 
+/// The main window's menu bar (MainMenu1) with every item as an action: its
+/// caption in the language of the moment, its shortcut, and when it is
+/// enabled. Each menu and action carries its name as objectName, as the
+/// window's controls do.
 class MainMenu : public QObject {
   Q_OBJECT
 
