@@ -162,7 +162,6 @@ class AtomicFileWriter final : public TStream {
   /// How many backups commit() keeps of a file it replaces (0, the default:
   /// none; at most MaxBackups).
   void setBackupCount(int count);
-  int backupCount() const { return backupCount_; }
   /// True once a commit has replaced an existing file and kept its backup.
   bool backupMade() const { return backupMade_; }
   /// After a commit that kept backups: the first backup name of the rotation

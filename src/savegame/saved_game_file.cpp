@@ -288,8 +288,8 @@ void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOpt
 // file under the name stays as it was (an uncommitted stream removes its
 // temporary file) and the document's Modified is what it was before.
 template <class Write>
-Status saveThrough(TLoM& document, const std::filesystem::path& file, const SaveOptions& options,
-                   Write&& write) {
+[[nodiscard]] Status saveThrough(TLoM& document, const std::filesystem::path& file,
+                                 const SaveOptions& options, Write&& write) {
   // The document clears its Modified once every chunk is written, before the
   // file is in place; a failure after that must not lose the mark.
   const bool wasModified = document.Modified();

@@ -195,7 +195,8 @@ struct SaveOptions {
 /// synced after the rename) leaves the new file and its backups in place, and
 /// still Modified and the history as they were. Memory that runs out raises
 /// foundation::EOutOfMemory naming file.
-Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const SaveOptions& options);
+[[nodiscard]] Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
+                                   const SaveOptions& options);
 
 /// A binary save that writes a document while it is still being read, on a
 /// thread of its own (TLoM::SaveBehindLoad), for a copy of one file into
@@ -226,7 +227,7 @@ class SaveBehind {
   LoadTracker* Follow(TLoM& document);
   /// After the open: saveSavedGame(document, file, options), of which the
   /// writer has done most of the writing.
-  Status Finish(TLoM& document);
+  [[nodiscard]] Status Finish(TLoM& document);
 
  private:
   struct Writer;

@@ -364,19 +364,6 @@ RegKey& RegFile::createKey(std::string_view path) {
   return keys_[it->second];
 }
 
-bool RegFile::removeKey(std::string_view path) {
-  const auto it = index_.find(path);
-  if (it == index_.end()) {
-    return false;
-  }
-  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(it->second));
-  index_.clear();
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    index_.emplace(keys_[i].path(), i);
-  }
-  return true;
-}
-
 std::filesystem::path defaultSettingsPath() {
   std::filesystem::path base;
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {

@@ -112,8 +112,6 @@ class RegFile {
   RegKey* findKey(std::string_view path);
   /// The key of that path, appended when missing.
   RegKey& createKey(std::string_view path);
-  /// Removes the key (not its sub-keys); false when there was none.
-  bool removeKey(std::string_view path);
 
  private:
   std::vector<RegKey> keys_;

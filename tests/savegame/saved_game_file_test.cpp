@@ -409,7 +409,7 @@ TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
                                                                                              : 0;
         });
         try {
-          saveSavedGame(big.document, target, {asHex, 5, nullptr});
+          static_cast<void>(saveSavedGame(big.document, target, {asHex, 5, nullptr}));
           FAIL() << "the save succeeded";
         } catch (const foundation::EWriteError& error) {
           EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
@@ -441,7 +441,7 @@ TEST_F(SavedGameSave, AFolderThatCannotBeSyncedKeepsTheMark) {
   });
   test::RecordingServices notices;
   try {
-    saveSavedGame(doc_.document, target, {false, 5, nullptr, &notices});
+    static_cast<void>(saveSavedGame(doc_.document, target, {false, 5, nullptr, &notices}));
     FAIL() << "the save succeeded";
   } catch (const foundation::EWrittenNotSynced& error) {
     EXPECT_EQ(error.Message(), foundation::writtenNotSyncedMessage(target));
@@ -464,7 +464,8 @@ TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
     EXPECT_TRUE(doc_.document.Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
   }
-  EXPECT_THROW(saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr}),
+  EXPECT_THROW(static_cast<void>(
+                   saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr})),
                foundation::EFOpenError);
   EXPECT_TRUE(doc_.document.Modified());
 }
@@ -892,7 +893,7 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
         openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
     opened.document->SetModified(true);
     try {
-      behind.Finish(*opened.document);
+      static_cast<void>(behind.Finish(*opened.document));
       FAIL() << "the save succeeded";
     } catch (const foundation::EWriteError& error) {
       EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
@@ -913,7 +914,7 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
     SaveBehind behind(target, {false, 5, nullptr});
     const OpenedGame opened =
         openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
-    EXPECT_THROW(behind.Finish(*opened.document), foundation::EWrittenNotSynced);
+    EXPECT_THROW(static_cast<void>(behind.Finish(*opened.document)), foundation::EWrittenNotSynced);
     EXPECT_EQ(test::readFileBytes(target), bytes);
     EXPECT_EQ(fileCount(dir.path()), 2u);
   }
@@ -923,7 +924,7 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
   SaveBehind behind(dir / "fehlt" / "Ziel.sav", {false, 0, nullptr});
   const OpenedGame opened =
       openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
-  EXPECT_THROW(behind.Finish(*opened.document), foundation::EFOpenError);
+  EXPECT_THROW(static_cast<void>(behind.Finish(*opened.document)), foundation::EFOpenError);
   EXPECT_EQ(fileCount(dir.path()), 1u);
 }
 
