@@ -199,7 +199,10 @@ void BM_GuiReopenToFirstPaint(benchmark::State& state) {
   const QString name = gameFileName();
   Editor editor;
   PaintWatch watch(treeView(*editor.form)->viewport());
-  editor.form->OpenFile(name, false);
+  if (editor.form->OpenFile(name, false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
   for (auto _ : state) {
     if (editor.form->OpenFile(name, false) != StatusOk) {
       state.SkipWithError("OpenFile failed");

@@ -101,7 +101,8 @@ void CompareController::chooseAndCompare() {
   if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty()) {
     return;
   }
-  compareWithFile(dialog_->selectedFiles().constFirst());
+  static_cast<void>(
+      compareWithFile(dialog_->selectedFiles().constFirst()));  // its failure was shown
 }
 
 Status CompareController::compareWithFile(const QString& name) {

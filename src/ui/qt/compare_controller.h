@@ -50,7 +50,7 @@ class CompareController : public QObject {
   /// game or hex text; the messages are those of an open) and compares the
   /// open game with it. A failure leaves any comparison as it was. 0 on
   /// success; nothing happens while no game is open.
-  Status compareWithFile(const QString& name);
+  [[nodiscard]] Status compareWithFile(const QString& name);
   /// Compares the open game with the other one again and renews the marks
   /// (after an edit, an undo or a redo); nothing without a comparison.
   void recompare();

@@ -110,7 +110,7 @@ class DocumentController : public QObject {
   /// in place (name and watch follow it) while the document stays modified.
   /// A failed or cancelled write shows one message: its cause, when one is
   /// known, and "Speichern mißlungen" (saveFailureText).
-  Status save(const QString& name, bool asHex);
+  [[nodiscard]] Status save(const QString& name, bool asHex);
   /// "&Speichern" writes in place: a saved game is open. Otherwise it asks
   /// for a name (a hex text is never overwritten by the binary game).
   bool savesInPlace() const { return !fileName_.isEmpty() && !fromHex_; }

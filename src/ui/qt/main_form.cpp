@@ -386,7 +386,7 @@ void TForm1::openWhenShown(const QString& name, int waited) {
     QTimer::singleShot(10, this, [this, name, waited] { openWhenShown(name, waited + 10); });
     return;
   }
-  openFile(name, savegame::FileForm::ByContent);
+  static_cast<void>(openFile(name, savegame::FileForm::ByContent));  // its failure was shown
 }
 
 void TForm1::SetDocumentModified(bool value) {
@@ -549,7 +549,7 @@ void TForm1::LoadFile() {
   }
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
   if (documents_->mayReplace()) {
-    OpenFile(chosen, false);
+    static_cast<void>(OpenFile(chosen, false));  // its failure was shown
   }
 }
 
@@ -560,7 +560,7 @@ void TForm1::LoadHexFile() {
   }
   const QString chosen = OpenHexDialog->selectedFiles().constFirst();
   if (documents_->mayReplace()) {
-    OpenFile(chosen, true);
+    static_cast<void>(OpenFile(chosen, true));  // its failure was shown
   }
 }
 
@@ -568,7 +568,7 @@ void TForm1::Save() {
   // A hex text is never overwritten by the binary game, whatever triggers
   // the save: it goes to "Speichern unter".
   if (documents_->savesInPlace()) {
-    SaveToFile(FileName(), false);
+    static_cast<void>(SaveToFile(FileName(), false));  // its failure was shown
   } else {
     SaveAs();
   }
@@ -588,7 +588,7 @@ void TForm1::SaveAs() {
   }
   const QString chosen = SaveDialog1->selectedFiles().constFirst();
   if (QFileInfo::exists(chosen) || askCreateFile(chosen, this)) {
-    SaveToFile(chosen, false);
+    static_cast<void>(SaveToFile(chosen, false));  // its failure was shown
   }
 }
 
@@ -603,7 +603,8 @@ void TForm1::SaveAsHexFile() {
   if (SaveHexDialog->exec() != QDialog::Accepted || SaveHexDialog->selectedFiles().isEmpty()) {
     return;
   }
-  SaveToFile(SaveHexDialog->selectedFiles().constFirst(), true);
+  static_cast<void>(
+      SaveToFile(SaveHexDialog->selectedFiles().constFirst(), true));  // its failure was shown
 }
 
 void TForm1::Beenden1Click() {

@@ -99,9 +99,9 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   /// Reads name into a new document and shows it, with the keyboard in the
   /// tree; when anything fails the error box says what, and the old document
   /// stays. 0 on success.
-  Status OpenFile(const QString& name, bool asHex);
+  [[nodiscard]] Status OpenFile(const QString& name, bool asHex);
   /// Writes the document to name, binary or as hex text (DocumentController::save).
-  Status SaveToFile(const QString& name, bool asHex);
+  [[nodiscard]] Status SaveToFile(const QString& name, bool asHex);
 
   // Commands.
   void LoadFile();
@@ -186,7 +186,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   void restoreLayout();
   void ApplicationIdle();
   /// OpenFile with the form named, or told by the content.
-  Status openFile(const QString& name, savegame::FileForm form);
+  [[nodiscard]] Status openFile(const QString& name, savegame::FileForm form);
   /// Before the document is replaced: the views let go of it.
   void detachViews();
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
@@ -228,7 +228,7 @@ class TForm1 : public QMainWindow, private DocumentPrompts {
   CompareController* comparison_ = nullptr;
   WindowPlacement* placement_ = nullptr;
 
-  // Controls, named as in the design.
+  // Controls, under the names the window has always given them.
   QToolBar* ToolBar1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;     // open
   QToolButton* SaveSpeedButton = nullptr;  // save
