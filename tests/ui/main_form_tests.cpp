@@ -657,6 +657,41 @@ class MainFormTests : public QObject {
     QVERIFY(!form.Modified());
   }
 
+  // "Öffnen..." takes a file by its content: a hex text opens, and a broken
+  // one is told with its place.
+  void openTakesAHexTextByItsContent() {
+    const QString text = temp_->filePath(QStringLiteral("export.txt"));
+    const QString broken = temp_->filePath(QStringLiteral("broken.txt"));
+    QVERIFY(writeAll(broken, QByteArray("4C535F\r\n0G\r\n")));
+    // A window of its own for each choice: the dialog keeps the name typed
+    // last while its name field has the focus.
+    {
+      Editor editor(*temp_);
+      QCOMPARE(editor.form->OpenFile(game_, false), StatusOk);
+      QCOMPARE(editor.form->SaveToFile(text, true), StatusOk);
+    }
+    const auto open = [&](const QString& file) {
+      Editor editor(*temp_);
+      TForm1& form = *editor.form;
+      QString message;
+      whenModal([file, &message](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        whenModal([&message](QWidget* box) {
+          message = messageText(box);
+          clickButton(box, QStringLiteral("OK"));
+        });
+      });
+      form.LoadFile();
+      return std::make_pair(form.FileName(), message);
+    };
+    QCOMPARE(open(text), std::make_pair(text, QString()));
+    const auto [name, message] = open(broken);
+    QCOMPARE(name, QString());
+    QVERIFY2(message.contains(QStringLiteral("Zeile 2, Spalte 2")), qPrintable(message));
+  }
+
   void unknownVersionAsksTheDialog() {
     Editor editor(*temp_);
     TForm1& form = *editor.form;

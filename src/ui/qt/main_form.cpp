@@ -549,7 +549,8 @@ void TForm1::LoadFile() {
   }
   const QString chosen = OpenDialog1->selectedFiles().constFirst();
   if (documents_->mayReplace()) {
-    static_cast<void>(OpenFile(chosen, false));  // its failure was shown
+    // The content tells a saved game from a hex text, as on the command line.
+    static_cast<void>(openFile(chosen, savegame::FileForm::ByContent));  // its failure was shown
   }
 }
 
