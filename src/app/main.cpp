@@ -4,53 +4,51 @@
 // opened at once instead of offering the open dialog; its content tells
 // whether it is a saved game or annotated hex text.
 //
-// "kestrion --help-file" opens no window: it prints the path of the help page
-// the help command would open, in the language the editor would start in, and
-// exits with 0, or exits with 1 when there is none (used by the installation
-// check).
+// "kestrion --help", "--version" and "--help-file" (the path of the help page
+// the help command would open, used by the installation check) open no window
+// and need no display: they are answered before the QApplication is made
+// (ui/qt/command_line.h). An unknown option is told once Qt has taken its own
+// options out of the arguments.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTextStream>
-#include <cstring>
 
 #include "foundation/large_memory.h"
 #include "foundation/temporary_files.h"
-#include "settings/reg_file.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
+#include "ui/qt/command_line.h"
 #include "ui/qt/dlg_change_int.h"
-#include "ui/qt/help_file.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/versionskonflikt.h"
 
-namespace {
-
-int printHelpFile(int argc, char** argv) {
-  const QCoreApplication application(argc, argv);
-  const kestrion::foundation::Language language = kestrion::ui::startLanguage(
-      kestrion::ui::readStoredLanguage(kestrion::settings::defaultSettingsPath()));
-  const QString help = kestrion::ui::findHelpFile(QCoreApplication::applicationDirPath(), language);
-  if (help.isEmpty()) {
-    return 1;
-  }
-  QTextStream(stdout) << help << "\n";
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   kestrion::foundation::RestartWithHugePageHeap(argv);
-  if (argc == 2 && std::strcmp(argv[1], "--help-file") == 0) {
-    return printHelpFile(argc, argv);
+  using kestrion::ui::CommandLine;
+  const int optionsEnd = kestrion::ui::endOfOptions(argc, argv);
+  if (const CommandLine early =
+          kestrion::ui::readCommandLine(kestrion::ui::argumentsFrom(argc, argv, 1));
+      early.request != CommandLine::Request::Start &&
+      early.request != CommandLine::Request::UsageError) {
+    const QCoreApplication application(argc, argv);
+    return kestrion::ui::answerCommandLine(early);
   }
   // A file size limit makes a save fail with its message instead of ending
   // the editor without a word.
   kestrion::foundation::ignoreFileSizeSignal();
-  QApplication application(argc, argv);
+  // Qt sees the arguments before "--" only, and takes its own out of them.
+  int qtArgc = optionsEnd;
+  QApplication application(qtArgc, argv);
+  QStringList arguments = QApplication::arguments().mid(1);
+  if (optionsEnd < argc) {
+    arguments << QStringLiteral("--") << kestrion::ui::argumentsFrom(argc, argv, optionsEnd + 1);
+  }
+  const CommandLine line = kestrion::ui::readCommandLine(arguments);
+  if (line.request != CommandLine::Request::Start) {
+    return kestrion::ui::answerCommandLine(line);
+  }
   kestrion::ui::initApplication(application);
   QApplication::setWindowIcon(kestrion::ui::applicationIcon());
 
@@ -60,9 +58,8 @@ int main(int argc, char** argv) {
   kestrion::ui::TVersionskonflikt versionskonflikt;
   form1.SetDialogs(dlgChangeInt, progressForm, versionskonflikt);
 
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    form1.OpenAtStart(arguments.at(1));
+  if (line.file) {
+    form1.OpenAtStart(*line.file);
   }
   form1.show();
   return QApplication::exec();

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>CommandLineTexts</name>
+    <message>
+        <source>Aufruf: kestrion [OPTIONEN] [DATEI]</source>
+        <translation>Usage: kestrion [OPTIONS] [FILE]</translation>
+    </message>
+    <message>
+        <source>Zeigt und ändert Spielstände von Lords of Magic (Versionen 92 und 93) in
+einem Fenster. DATEI, ein Spielstand oder dessen Hex-Text, wird gleich
+geöffnet; ihr Inhalt sagt, welches von beiden sie ist.
+
+Optionen:
+  -h, --help        zeigt diese Hilfe und endet
+  --version         zeigt die Version und endet
+  --help-file       zeigt den Pfad der Hilfeseite, die der Befehl Hilfe
+                    öffnet, und endet (Exit-Status 1, wenn es keine gibt)
+  --                beendet die Optionen: jedes weitere Argument ist ein
+                    Dateiname, auch wenn es mit - beginnt (-- -f öffnet
+                    die Datei -f)
+
+Dazu nimmt das Programm die Optionen von Qt, etwa -platform NAME,
+-style NAME, -stylesheet DATEI, -reverse, -qwindowgeometry GEOMETRIE,
+-session NAME, unter X11 auch -display ANZEIGE und -geometry GEOMETRIE.
+
+Exit-Status: 0 Erfolg, 2 falscher Aufruf.
+</source>
+        <translation>Shows and edits saved games of Lords of Magic (versions 92 and 93) in a
+window. FILE, a saved game or its hex text, is opened at once; its content
+tells which of the two it is.
+
+Options:
+  -h, --help        shows this help and ends
+  --version         shows the version and ends
+  --help-file       shows the path of the help page the Help command opens,
+                    and ends (exit status 1 when there is none)
+  --                ends the options: every further argument is a file
+                    name, even if it begins with - (-- -f opens the
+                    file -f)
+
+The program also takes the options of Qt, such as -platform NAME,
+-style NAME, -stylesheet FILE, -reverse, -qwindowgeometry GEOMETRY,
+-session NAME, under X11 also -display DISPLAY and -geometry GEOMETRY.
+
+Exit status: 0 success, 2 wrong usage.
+</translation>
+    </message>
+    <message>
+        <source>unbekannte Option &quot;%1&quot;</source>
+        <translation>unknown option &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>MessageBoxes</name>
     <message>
         <source>&amp;Ja</source>
