@@ -13,6 +13,13 @@ if(KESTRION_WERROR)
   target_compile_options(kestrion_options INTERFACE -Werror)
 endif()
 
+if(EMSCRIPTEN)
+  # Emscripten catches no C++ exception unless every unit is compiled and
+  # linked with them; the model's refusals are exceptions.
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
+
 if(KESTRION_SANITIZE)
   # Applied to the whole tree so that libraries and tests agree on the runtime.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

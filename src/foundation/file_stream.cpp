@@ -334,7 +334,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
   tempPath_ = std::move(temporary.path);
   tempRemoval_ = std::move(temporary.removal);
   removeStaleTemporaryFiles(tempPath_.parent_path());
-  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(WriterBufferSize);
+  buffer_ = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[WriterBufferSize]);
   writeWindow_ = &window_;
   openWindow();
 }
@@ -407,8 +407,11 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
   }
   if (unsubmitted_ >= WriteBackStep) {
     // Only a start: errors show at the sync of the commit, which waits for
-    // every byte. Pages already on their way are left alone.
+    // every byte. Pages already on their way are left alone. (Emscripten's
+    // file systems have no write-back to start.)
+#if !defined(__EMSCRIPTEN__)
     ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     unsubmitted_ = 0;
   }
 }
