@@ -188,8 +188,8 @@ class CliReliability : public ::testing::Test {
 };
 
 // Every command whose report cannot be written fails and says why; its own
-// work stands (set writes OUT, game switches; diff reads the OUT of set). save and tohex print nothing,
-// so a full standard output does not concern them.
+// work stands (set writes OUT, game switches; diff reads the OUT of set). save and tohex print
+// nothing, so a full standard output does not concern them.
 TEST_F(CliReliability, AFailedWriteToStandardOutputIsAFailure) {
   const fs::path prefix = prefixWith("\"Directory\"=\"C:\\\\Games\\\\LOM\"\n");
   const std::vector<std::pair<std::string, std::string>> wine = {{"WINEPREFIX", prefix.string()}};
@@ -215,13 +215,12 @@ TEST_F(CliReliability, AFailedWriteToStandardOutputIsAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
-    const CliResult result = run({KESTRION_CLI_PATH, c.args, "/dev/full", wine});
+    const CliResult result = run({cliPath(), c.args, "/dev/full", wine});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, c.exitCode == 0 ? "" : DiskFull);
   }
-  EXPECT_EQ(run({KESTRION_CLI_PATH, {"tree", path("set.sav")}}).out.find("Runde = 5\n"),
-            std::string::npos);
-  EXPECT_NE(run({KESTRION_CLI_PATH, {"tree", path("set.sav")}}).out.find("Runde = 42\n"),
+  EXPECT_EQ(run({cliPath(), {"tree", path("set.sav")}}).out.find("Runde = 5\n"), std::string::npos);
+  EXPECT_NE(run({cliPath(), {"tree", path("set.sav")}}).out.find("Runde = 42\n"),
             std::string::npos);
   EXPECT_NE(readFileText(prefix / "system.reg").find("\"Special\"=dword:00000000"),
             std::string::npos);
@@ -229,7 +228,7 @@ TEST_F(CliReliability, AFailedWriteToStandardOutputIsAFailure) {
   EXPECT_TRUE(fs::exists(dir / "hex.txt"));
 
   // A closed standard output is told as such.
-  const CliResult closed = run({KESTRION_CLI_PATH, {"check", in().string()}, "-"});
+  const CliResult closed = run({cliPath(), {"check", in().string()}, "-"});
   EXPECT_EQ(closed.exitCode, 1);
   EXPECT_EQ(closed.err, "Ausgabe fehlgeschlagen: Die Standardausgabe ist nicht geöffnet\n");
 }
@@ -243,7 +242,7 @@ TEST_F(CliReliability, SetRefusesControlCharactersInNames) {
   for (const auto& [value, shown] : cases) {
     SCOPED_TRACE(shown);
     const CliResult result =
-        run({KESTRION_CLI_PATH, {"set", in().string(), path("out.sav"), player, "Name", value}});
+        run({cliPath(), {"set", in().string(), path("out.sav"), player, "Name", value}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "kestrion-cli: \"" + shown +
                               "\" enthält Steuerzeichen (Zeile \"Name\" von \"" + player + "\")\n");
@@ -259,7 +258,7 @@ TEST_F(CliReliability, TreeShowsControlCharactersOfAFileAsEscapes) {
   game.players[0].setName("An\r\nna\x1B[2J");
   game.places[0].city.setName("Bu\nrg\x7F");
   writeFileBytes(in(), fixture::write(game).bytes);
-  const CliResult result = run({KESTRION_CLI_PATH, {"tree", in().string()}});
+  const CliResult result = run({cliPath(), {"tree", in().string()}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("* Name = An\\x0D\\x0Ana\\x1B[2J\n"), std::string::npos);
   EXPECT_NE(result.out.find("Bu\\x0Arg\\x7F"), std::string::npos);
@@ -315,7 +314,7 @@ TEST_F(CliReliability, AnInterruptedSaveLeavesNothingBehind) {
   finish(logs.path(), held, child);
   ASSERT_EQ(namesIn(dir.path()).size(), 3u);
   // The next save into the folder finds it held by nobody and removes it.
-  const CliResult next = run({KESTRION_CLI_PATH, {"save", in().string(), path("other.sav")}});
+  const CliResult next = run({cliPath(), {"save", in().string(), path("other.sav")}});
   EXPECT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"in.sav", "out.sav", "other.sav"}));
 }
@@ -325,7 +324,7 @@ TEST_F(CliReliability, ABackupNameTooLongDoesNotBlockTheSave) {
     SCOPED_TRACE(length);
     const std::string out = path(std::string(length, 'o'));
     for (int round = 0; round < 3; ++round) {
-      const CliResult result = run({KESTRION_CLI_PATH, {"save", in().string(), out}});
+      const CliResult result = run({cliPath(), {"save", in().string(), out}});
       EXPECT_EQ(result.exitCode, 0);
       const std::string skipped = length == 255 ? ".bak" : ".bak2";
       EXPECT_EQ(result.err, round == 0 ? ""
@@ -350,7 +349,7 @@ TEST_F(CliReliability, ASavedGameOverTwoGibibytesIsRefusedFromItsSize) {
     if (std::string(command) == "save") {
       args.push_back(path("out.sav"));
     }
-    const CliResult result = run({KESTRION_CLI_PATH, args});
+    const CliResult result = run({cliPath(), args});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
               big.string() + " ist zu groß für einen Spielstand.\n");
@@ -378,7 +377,7 @@ TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   EXPECT_EQ(run(check).exitCode, 0);
   for (const char* command : {"tree", "save"}) {
     SCOPED_TRACE(command);
-    ChildRun limited{KESTRION_CLI_PATH, {command, big.string()}};
+    ChildRun limited{cliPath(), {command, big.string()}};
     if (std::string(command) == "save") {
       limited.args.push_back(path("out.sav"));
     }
@@ -404,7 +403,7 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
     if (*special) {
       args.insert(args.end(), {"--special", special});
     }
-    ChildRun game{KESTRION_CLI_PATH, args, "", wine};
+    ChildRun game{cliPath(), args, "", wine};
     game.seconds = 20;
     const CliResult result = run(game);
     EXPECT_EQ(result.exitCode, 1);
@@ -418,7 +417,7 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
     deep += "\\\\ab";
   }
   prefixWith("\"Directory\"=\"" + deep + "\"\n");
-  CliResult result = run({KESTRION_CLI_PATH, {"game"}, "", wine});
+  CliResult result = run({cliPath(), {"game"}, "", wine});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("\nSpielstand-Ordner: (Pfad länger als 4095 Bytes)\n"),
             std::string::npos);
@@ -427,14 +426,14 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
   prefixWith(
       "\"Special\"=dword:00000000\n\"Directory\"=\"C:\\\\Games\\\\LOM\"\n"
       "\"Special\"=dword:00000001\n");
-  result = run({KESTRION_CLI_PATH, {"game", "--special", "off"}, "", wine});
+  result = run({cliPath(), {"game", "--special", "off"}, "", wine});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("\nSpecial: nicht gesetzt\n"), std::string::npos);
   EXPECT_EQ(readFileText(prefix / "system.reg").find("Special"), std::string::npos);
 
   // A key larger than any real one is told as such, not as a missing game.
   prefixWith("\"Directory\"=\"C:\\\\" + std::string(std::size_t{17} << 20, 'a') + "\"\n");
-  result = run({KESTRION_CLI_PATH, {"game"}, "", wine});
+  result = run({cliPath(), {"game"}, "", wine});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, head);
   EXPECT_EQ(result.err, "Der Schlüssel des Spiels in " + (prefix / "system.reg").string() +
