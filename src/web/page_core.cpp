@@ -15,6 +15,8 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +50,8 @@ namespace kestrion::web {
 namespace {
 
 using namespace foundation::literals;
+
+constexpr const char* SaveFolder = "/home/web_user/Kestrion";
 
 // ---------------------------------------------------------------------------
 // JSON output
@@ -213,6 +217,17 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 class Session {
  public:
+  /// Saves are written into a folder of the memory file system under the
+  /// name the user gave, so that a message names the file as the user knows
+  /// it. Emscripten starts with a umask of 0777, which would leave the
+  /// written file unreadable: 022, as a desktop has.
+  Session() {
+    ::umask(022);
+    std::error_code ignored;
+    std::filesystem::create_directories(SaveFolder, ignored);
+    std::filesystem::current_path(SaveFolder, ignored);
+  }
+
   /// "de" or "en".
   void setLanguage(const std::string& code) {
     foundation::setInterfaceLanguage(
@@ -413,13 +428,16 @@ class Session {
   /// unmodified and starts the history anew, as the desktop's save does; the
   /// page calls saveFailed when the bytes could not be written where the
   /// user wanted them. The result: {ok, error, bytes} with bytes a Uint8Array.
-  emscripten::val save(bool asHex) {
+  emscripten::val save(bool asHex, const std::string& name) {
     emscripten::val result = emscripten::val::object();
     if (!game_) {
       result.set("ok", false);
       return result;
     }
-    const std::filesystem::path file = asHex ? "/tmp/kestrion.txt" : "/tmp/kestrion.sav";
+    std::filesystem::path file = std::filesystem::path(name).filename();
+    if (file.empty() || file == "." || file == "..") {
+      file = asHex ? "Spiel.txt" : "Spiel.sav";
+    }
     std::string error;
     Status status = StatusError;
     try {

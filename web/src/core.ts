@@ -69,7 +69,7 @@ export interface Session {
   fromHex(): boolean;
   undo(): boolean;
   redo(): boolean;
-  save(asHex: boolean): SaveResult;
+  save(asHex: boolean, name: string): SaveResult;
   saveFailed(): void;
   find(text: string, from: number, forward: boolean): number;
   matches(text: string): Int32Array;

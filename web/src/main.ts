@@ -342,7 +342,7 @@ class Page {
         return; // the user cancelled
       }
     }
-    const result = this.session.save(false);
+    const result = this.session.save(false, handle?.name ?? (this.fileName || 'Spiel.sav'));
     if (!result.ok || !result.bytes) {
       await this.showError(joinLines(result.error, t('saveFailed')));
       return;
@@ -374,7 +374,7 @@ class Page {
         return;
       }
     }
-    const result = this.session.save(true);
+    const result = this.session.save(true, handle?.name ?? name);
     if (!result.ok || !result.bytes) {
       await this.showError(joinLines(result.error, t('saveFailed')));
       return;
