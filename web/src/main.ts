@@ -287,6 +287,8 @@ class Page {
   // Open
 
   private async openFile(file: File): Promise<void> {
+    // Marks for bench/web_bench.mjs: from the file chosen to the painted tree.
+    performance.mark('kestrion-open-start');
     const bytes = new Uint8Array(await file.arrayBuffer());
     document.body.classList.add('busy');
     await nextFrame();
@@ -321,6 +323,7 @@ class Page {
     this.select(0);
     this.refreshAll();
     element('tree').focus();
+    requestAnimationFrame(() => setTimeout(() => performance.mark('kestrion-tree-painted'), 0));
   }
 
   // -------------------------------------------------------------------------
@@ -342,7 +345,9 @@ class Page {
         return; // the user cancelled
       }
     }
+    performance.mark('kestrion-save-start');
     const result = this.session.save(false, handle?.name ?? (this.fileName || 'Spiel.sav'));
+    performance.mark('kestrion-save-end');
     if (!result.ok || !result.bytes) {
       await this.showError(joinLines(result.error, t('saveFailed')));
       return;
@@ -666,7 +671,9 @@ class Page {
     if (!this.session.hasGame()) {
       return;
     }
+    performance.mark('kestrion-find-start');
     const found = this.session.find(text, this.selected, forward);
+    performance.mark('kestrion-find-end');
     if (found < 0) {
       this.note(t('notFound'));
       return;
