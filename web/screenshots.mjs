@@ -59,16 +59,29 @@ await page.screenshot({ path: join(out, 'de-compare.png') });
 await page.close();
 
 page = await open('en', largest);
+// Down to the first player's parties, a branch of thousands of nodes.
 await page.keyboard.press('ArrowDown');
 await page.keyboard.press('ArrowRight');
-for (let i = 0; i < 3; ++i) {
-  await page.keyboard.press('ArrowDown');
+await page.keyboard.press('ArrowDown');
+await page.keyboard.press('ArrowDown');
+await page.keyboard.press('ArrowRight');
+for (let i = 0; i < 40; ++i) {
+  await page.keyboard.press('PageDown');
 }
-await page.keyboard.press('ArrowRight');
-await page.keyboard.press('ArrowDown');
-await page.keyboard.press('PageDown');
-await page.keyboard.press('PageDown');
 await page.screenshot({ path: join(out, 'en-largest.png') });
+await page.close();
+
+// 200 % zoom on a 1366x768 screen: half as many CSS pixels, each twice as large.
+page = await browser.newPage();
+await page.setViewport({ width: 683, height: 384, deviceScaleFactor: 2 });
+await page.evaluateOnNewDocument(() => localStorage.setItem('kestrion.language', 'de'));
+await page.goto(pathToFileURL(pagePath).href);
+await page.waitForSelector('body[data-ready]');
+await (await page.$('#open-input')).uploadFile(demo);
+await page.waitForFunction(() => document.title !== 'Kestrion');
+await find(page, 'Party Mathilde');
+await page.keyboard.press('Escape');
+await page.screenshot({ path: join(out, 'de-zoom200.png') });
 await page.close();
 
 await browser.close();

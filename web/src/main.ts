@@ -114,6 +114,9 @@ class Page {
       node.title = t(node.dataset.title as TextKey);
     }
     this.infos.clear();
+    if (this.session.comparing()) {
+      this.differences = parse<DifferenceLine[]>(this.session.differences());
+    }
     this.refreshAll();
   }
 
