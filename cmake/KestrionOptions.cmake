@@ -15,9 +15,12 @@ endif()
 
 if(EMSCRIPTEN)
   # Emscripten catches no C++ exception unless every unit is compiled and
-  # linked with them; the model's refusals are exceptions.
-  add_compile_options(-fexceptions)
-  add_link_options(-fexceptions)
+  # linked with them; the model's refusals are exceptions. WebAssembly's own
+  # exceptions (Chromium, Node 17 and later): the emulation of -fexceptions
+  # sends every call that may throw through JavaScript, which made opening
+  # the largest game in the page about twice as slow.
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
 endif()
 
 if(KESTRION_SANITIZE)

@@ -120,6 +120,17 @@ class JsonObject {
   bool first_ = true;
 };
 
+/// A JSON object filled by fill(JsonObject&), closed when fill returns.
+template <class Fill>
+std::string jsonObject(Fill&& fill) {
+  std::string out;
+  {
+    JsonObject object(out);
+    fill(object);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // The user services of the model: messages are collected for the page to
 // show once the call returns; the version question is answered by the
@@ -254,35 +265,27 @@ class Session {
     services.asked = false;
     services.version =
         version == 92 || version == 93 ? std::optional<std::int32_t>(version) : std::nullopt;
-    std::string out;
-    JsonObject result(out);
-    try {
-      savegame::OpenedGame opened =
-          savegame::openSavedGameBytes(bytesOf(array), name, services.services());
-      auto game = std::make_unique<Game>();
-      game->services = std::move(nextServices_);
-      game->document = std::move(opened.document);
-      game->fromHex = opened.fromHex;
-      game->top = ui::BuildTree(*game->document, nullptr);
-      game->number();
-      comparison_.reset();
-      marks_ = {};
-      game_ = std::move(game);
-      nextServices_ = std::make_unique<PageServices>();
-      result.flag("ok", true);
-      result.flag("fromHex", game_->fromHex);
-      result.number("nodes", static_cast<std::int64_t>(game_->nodes.size()));
-      appendMessages(result, game_->services->messages);
-      return out;
-    } catch (const std::exception& error) {
-      result.flag("ok", false);
-      // A cancelled version question ends as "Öffnen mißlungen"; the page
-      // asks and opens once more.
-      result.flag("needVersion", services.asked && !services.version);
-      result.text("error", errorText(error, name));
-    }
-    appendMessages(result, services.messages);
-    return out;
+    return jsonObject([&](JsonObject& result) {
+      try {
+        savegame::OpenedGame opened =
+            savegame::openSavedGameBytes(bytesOf(array), name, services.services());
+        auto game = std::make_unique<Game>();
+        game->services = std::move(nextServices_);
+        game->document = std::move(opened.document);
+        game->fromHex = opened.fromHex;
+        game->top = ui::BuildTree(*game->document, nullptr);
+        game->number();
+        endComparison();
+        game_ = std::move(game);
+        nextServices_ = std::make_unique<PageServices>();
+        result.flag("ok", true);
+        result.flag("fromHex", game_->fromHex);
+        result.number("nodes", static_cast<std::int64_t>(game_->nodes.size()));
+        appendMessages(result, game_->services->messages);
+      } catch (const std::exception& error) {
+        refuse(result, error, name, services);
+      }
+    });
   }
 
   bool hasGame() const { return game_ != nullptr; }
@@ -374,36 +377,35 @@ class Session {
   /// Edits row k of a node with the value the user typed (UTF-8), by the
   /// row's own rules. The result: {changed, error, messages}.
   std::string edit(int id, int k, const std::string& typed) {
-    std::string out;
-    JsonObject result(out);
-    ui::TreeNode* node = nodeAt(id);
-    if (node == nullptr || node->rows() == nullptr || k < 0 || k >= node->rows()->Count()) {
-      result.flag("changed", false);
-      return out;
-    }
-    ui::TVIListItem& row = node->rows()->Get(k);
-    // The page's text field lets neither pass, as the desktop's does not; a
-    // text that has one anyway changes nothing.
-    if (dynamic_cast<ui::TVIListItemString*>(&row) != nullptr &&
-        (!foundation::isCp1252Representable(typed) || hasControlCharacter(typed))) {
-      result.flag("changed", false);
-      return out;
-    }
-    AnsweredDialog dialog(foundation::utf8ToCp1252(typed));
-    bool changed = false;
-    try {
-      changed = row.Edit(dialog);
-    } catch (const std::exception& error) {
-      result.flag("changed", false);
-      result.text("error", errorText(error, ""));
-      return out;
-    }
-    result.flag("changed", changed);
-    if (changed) {
-      afterChange();
-    }
-    appendMessages(result, takeMessages());
-    return out;
+    return jsonObject([&](JsonObject& result) {
+      ui::TreeNode* node = nodeAt(id);
+      if (node == nullptr || node->rows() == nullptr || k < 0 || k >= node->rows()->Count()) {
+        result.flag("changed", false);
+        return;
+      }
+      ui::TVIListItem& row = node->rows()->Get(k);
+      // The page's text field lets neither pass, as the desktop's does not; a
+      // text that has one anyway changes nothing.
+      if (dynamic_cast<ui::TVIListItemString*>(&row) != nullptr &&
+          (!foundation::isCp1252Representable(typed) || hasControlCharacter(typed))) {
+        result.flag("changed", false);
+        return;
+      }
+      AnsweredDialog dialog(foundation::utf8ToCp1252(typed));
+      bool changed = false;
+      try {
+        changed = row.Edit(dialog);
+      } catch (const std::exception& error) {
+        result.flag("changed", false);
+        result.text("error", errorText(error, ""));
+        return;
+      }
+      result.flag("changed", changed);
+      if (changed) {
+        afterChange();
+      }
+      appendMessages(result, takeMessages());
+    });
   }
 
   bool canUndo() const { return game_ && game_->document->CanUndo(); }
@@ -516,31 +518,28 @@ class Session {
   /// Compares the open game with a second one (only read), as the desktop's
   /// "Vergleichen mit...". The result as open's, with the number of lines.
   std::string compare(const emscripten::val& array, const std::string& name, int version) {
-    std::string out;
-    JsonObject result(out);
-    if (!game_) {
-      result.flag("ok", false);
-      return out;
-    }
-    PageServices services;
-    services.version =
-        version == 92 || version == 93 ? std::optional<std::int32_t>(version) : std::nullopt;
-    try {
-      savegame::OpenedGame other =
-          savegame::openSavedGameBytes(bytesOf(array), name, services.services());
-      const std::unique_ptr<ui::TreeNode> otherTop = ui::BuildTree(*other.document, nullptr);
-      comparison_ =
-          std::make_unique<ui::GameSnapshot>(ui::TakeGameSnapshot(*other.document, *otherTop));
-      mark();
-      result.flag("ok", true);
-      result.number("lines", static_cast<std::int64_t>(lines_.size()));
-    } catch (const std::exception& error) {
-      result.flag("ok", false);
-      result.flag("needVersion", services.asked && !services.version);
-      result.text("error", errorText(error, name));
-    }
-    appendMessages(result, services.messages);
-    return out;
+    return jsonObject([&](JsonObject& result) {
+      if (!game_) {
+        result.flag("ok", false);
+        return;
+      }
+      PageServices services;
+      services.version =
+          version == 92 || version == 93 ? std::optional<std::int32_t>(version) : std::nullopt;
+      try {
+        savegame::OpenedGame other =
+            savegame::openSavedGameBytes(bytesOf(array), name, services.services());
+        const std::unique_ptr<ui::TreeNode> otherTop = ui::BuildTree(*other.document, nullptr);
+        comparison_ =
+            std::make_unique<ui::GameSnapshot>(ui::TakeGameSnapshot(*other.document, *otherTop));
+        mark();
+        result.flag("ok", true);
+        result.number("lines", static_cast<std::int64_t>(lines_.size()));
+        appendMessages(result, services.messages);
+      } catch (const std::exception& error) {
+        refuse(result, error, name, services);
+      }
+    });
   }
 
   void endComparison() {
@@ -625,6 +624,17 @@ class Session {
     item.number("depth", depth);
     const auto* mark = marks_.nodeMark(&node);
     item.number("mark", mark == nullptr ? 0 : mark->onlyHere ? 2 : 1);
+  }
+
+  // The result of an open or a comparison that failed. A cancelled version
+  // question ends as "Öffnen mißlungen"; the page then asks and reads once
+  // more.
+  static void refuse(JsonObject& result, const std::exception& error, const std::string& name,
+                     const PageServices& services) {
+    result.flag("ok", false);
+    result.flag("needVersion", services.asked && !services.version);
+    result.text("error", errorText(error, name));
+    appendMessages(result, services.messages);
   }
 
   static void appendMessages(JsonObject& result, const std::vector<std::string>& messages) {

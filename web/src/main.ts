@@ -292,23 +292,10 @@ class Page {
   private async openFile(file: File): Promise<void> {
     // Marks for bench/web_bench.mjs: from the file chosen to the painted tree.
     performance.mark('kestrion-open-start');
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    document.body.classList.add('busy');
-    await nextFrame();
-    let result = parse<OpenResult>(this.session.open(bytes, file.name, 0));
-    document.body.classList.remove('busy');
-    if (!result.ok && result.needVersion) {
-      await this.showMessages(result.messages);
-      const version = await this.askVersion();
-      if (version === null) {
-        await this.showError(result.error ?? '');
-        return;
-      }
-      result = parse<OpenResult>(this.session.open(bytes, file.name, version));
-    }
-    await this.showMessages(result.messages);
-    if (!result.ok) {
-      await this.showError(result.error ?? '');
+    const result = await this.readGame(file, (bytes, version) =>
+      this.session.open(bytes, file.name, version),
+    );
+    if (!result) {
       return;
     }
     this.fileName = file.name;
@@ -327,6 +314,36 @@ class Page {
     this.refreshAll();
     element('tree').focus();
     requestAnimationFrame(() => setTimeout(() => performance.mark('kestrion-tree-painted'), 0));
+  }
+
+  // Reads a file into the core (read: open or compare, with the version for
+  // a file whose version is unknown, 0 to ask) as "Öffnen..." does: the
+  // unknown version asks for one, the model's messages and the refusal are
+  // shown. Null when the file was refused.
+  private async readGame(
+    file: File,
+    read: (bytes: Uint8Array, version: number) => string,
+  ): Promise<OpenResult | null> {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    document.body.classList.add('busy');
+    await nextFrame();
+    let result = parse<OpenResult>(read(bytes, 0));
+    document.body.classList.remove('busy');
+    if (!result.ok && result.needVersion) {
+      await this.showMessages(result.messages);
+      const version = await this.askVersion();
+      if (version === null) {
+        await this.showError(result.error ?? '');
+        return null;
+      }
+      result = parse<OpenResult>(read(bytes, version));
+    }
+    await this.showMessages(result.messages);
+    if (!result.ok) {
+      await this.showError(result.error ?? '');
+      return null;
+    }
+    return result;
   }
 
   // -------------------------------------------------------------------------
@@ -855,20 +872,10 @@ class Page {
     if (!this.session.hasGame()) {
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    let result = parse<OpenResult>(this.session.compare(bytes, file.name, 0));
-    if (!result.ok && result.needVersion) {
-      await this.showMessages(result.messages);
-      const version = await this.askVersion();
-      if (version === null) {
-        await this.showError(result.error ?? '');
-        return;
-      }
-      result = parse<OpenResult>(this.session.compare(bytes, file.name, version));
-    }
-    await this.showMessages(result.messages);
-    if (!result.ok) {
-      await this.showError(result.error ?? '');
+    const result = await this.readGame(file, (bytes, version) =>
+      this.session.compare(bytes, file.name, version),
+    );
+    if (!result) {
       return;
     }
     this.compareName = file.name;
