@@ -372,7 +372,7 @@ TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   const fs::path big = dir / "big.sav";
   writeFileBytes(big, readFileBytes(in()));
   fs::resize_file(big, std::uintmax_t{3} << 29);
-  ChildRun check{KESTRION_CLI_PATH, {"check", big.string()}};
+  ChildRun check{cliPath(), {"check", big.string()}};
   check.addressSpace = rlim_t{1} << 30;
   EXPECT_EQ(run(check).exitCode, 0);
   for (const char* command : {"tree", "save"}) {
