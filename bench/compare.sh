@@ -25,7 +25,8 @@
 # keeps no backup either). The load average of the machine is printed with
 # each table: on a busy machine the times grow and the ratios mean little.
 #
-# Usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games "KIND..."] [--baseline CLI]
+# Usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games "KIND..."]
+#                         [--variant "NAME DIR [VAR=VALUE...]"]... [--editor]
 #   --runs N        runs per command (default 10, at least 10 for a result
 #                   worth quoting)
 #   --pause S       wait S seconds before every run (hyperfine --prepare), so
@@ -35,26 +36,38 @@
 #                   afresh costs far more than memory just freed. Without it
 #                   the runs follow one another.
 #   --keep DIR      work in DIR and keep the files (default: a temporary folder)
-#   --games KINDS   fixture kinds to time (default "largest crowded bulky")
-#   --baseline CLI  also time another kestrion-cli (an earlier build) in the
-#                   same run, for a before and after
+#   --games KINDS   fixture kinds to time (default "largest crowded bulky swarm")
+#   --variant SPEC  also time another build in the same run, for a before and
+#                   after: NAME for the table, DIR its build tree (with
+#                   src/cli/kestrion-cli, and bench/kestrion_start_bench for
+#                   --editor), then the environment it runs with (an
+#                   allocator's settings, say). May be given several times.
+#   --baseline CLI  the same as --variant "before DIR" for the build tree of
+#                   the kestrion-cli CLI
+#   --editor        also time the editor (kestrion_start_bench, offscreen) from
+#                   its start to the first painted tree, and measure its
+#                   resident memory with every branch open, on every game
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 
 runs=10
 pause=0
 work=""
-games="largest crowded bulky"
-baseline=""
+games="largest crowded bulky swarm"
+variants=()
+editor=0
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --pause) pause=$2; shift 2 ;;
     --keep) work=$2; shift 2 ;;
     --games) games=$2; shift 2 ;;
-    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    --variant) variants+=("$2"); shift 2 ;;
+    --baseline) variants+=("before $(realpath "$(dirname "$2")/../..")"); shift 2 ;;
+    --editor) editor=1; shift ;;
     *)
-      echo "usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games \"KIND...\"] [--baseline CLI]" >&2
+      echo "usage: bench/compare.sh [--runs N] [--pause S] [--keep DIR] [--games \"KIND...\"]" \
+        "[--variant \"NAME DIR [VAR=VALUE...]\"]... [--baseline CLI] [--editor]" >&2
       exit 2
       ;;
   esac
@@ -66,9 +79,28 @@ build="$KESTRION_ROOT/build/bench"
 echo "== release build in $build"
 cmake -S "$KESTRION_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRION_BUILD_TESTS=OFF -DKESTRION_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kestrion-cli kestrion-fixture >/dev/null
+targets=(kestrion-cli kestrion-fixture)
+[ "$editor" -eq 1 ] && targets+=(kestrion_start_bench)
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 cli="$build/src/cli/kestrion-cli"
 fixture="$build/tools/fixture/kestrion-fixture"
+
+# The variants: names, the command that starts each one's kestrion-cli (its
+# environment first), and its editor's start benchmark.
+variant_names=()
+variant_clis=()
+variant_starts=()
+for spec in "${variants[@]}"; do
+  read -r -a words <<<"$spec"
+  dir=$(realpath "${words[1]}")
+  prefix="env"
+  for assignment in "${words[@]:2}"; do
+    prefix+=" $assignment"
+  done
+  variant_names+=("${words[0]}")
+  variant_clis+=("$prefix '$dir/src/cli/kestrion-cli'")
+  variant_starts+=("$prefix '$dir/bench/kestrion_start_bench'")
+done
 
 if [ -z "$work" ]; then
   work=$(mktemp -d)
@@ -94,12 +126,13 @@ time_command() {
   median_of "$name.csv"
 }
 
-# peak_mib COMMAND...: the median of three runs' maximum resident set, in MiB
+# peak_mib COMMAND: the median of three runs' maximum resident set, in MiB
+# (COMMAND a shell command line; its program replaces the shell).
 peak_mib() {
   local peaks=()
   local i
   for i in 1 2 3; do
-    peaks+=("$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
+    peaks+=("$(/usr/bin/time -v bash -c "exec $1" 2>&1 >/dev/null |
       awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 / 1024 }')")
   done
   printf '%s\n' "${peaks[@]}" | sort -g | sed -n 2p
@@ -135,12 +168,18 @@ time_game() {
   export_floor=$(time_command "$kind-export-floor" "cp $txt o && sync o")
   trip_ours=$(time_command "$kind-trip" "'$cli' save --no-backup $sav out-trip.sav")
   trip_floor=$(time_command "$kind-trip-floor" "cp $sav o && sync o")
-  local import_base="" export_base="" trip_base=""
-  if [ -n "$baseline" ]; then
-    import_base=$(time_command "$kind-import-base" "'$baseline' save --no-backup $txt out-import-b.sav")
-    export_base=$(time_command "$kind-export-base" "'$baseline' tohex --no-backup $sav out-export-b.txt")
-    trip_base=$(time_command "$kind-trip-base" "'$baseline' save --no-backup $sav out-trip-b.sav")
-  fi
+  # The variants' medians and peaks, tab-separated in table order.
+  local import_v=() export_v=() trip_v=() save_peak_v=() tohex_peak_v=()
+  local v
+  for v in "${!variant_names[@]}"; do
+    local vcli=${variant_clis[$v]}
+    import_v+=("$(time_command "$kind-import-v$v" "$vcli save --no-backup $txt out-import-v.sav")")
+    export_v+=("$(time_command "$kind-export-v$v" "$vcli tohex --no-backup $sav out-export-v.txt")")
+    trip_v+=("$(time_command "$kind-trip-v$v" "$vcli save --no-backup $sav out-trip-v.sav")")
+    cmp "$sav" out-trip-v.sav
+    cmp "$sav" out-import-v.sav
+    cmp "$txt" out-export-v.txt
+  done
 
   # The round trip gives the same bytes back, the import the same game, the
   # export the same text.
@@ -148,29 +187,63 @@ time_game() {
   cmp "$sav" out-import.sav
   cmp "$txt" out-export.txt
 
-  local save_peak tohex_peak save_peak_base="" tohex_peak_base=""
-  save_peak=$(peak_mib "$cli" save --no-backup "$sav" out-peak.sav)
-  tohex_peak=$(peak_mib "$cli" tohex --no-backup "$sav" out-peak.txt)
-  if [ -n "$baseline" ]; then
-    save_peak_base=$(peak_mib "$baseline" save --no-backup "$sav" out-peak.sav)
-    tohex_peak_base=$(peak_mib "$baseline" tohex --no-backup "$sav" out-peak.txt)
-  fi
+  local save_peak tohex_peak
+  save_peak=$(peak_mib "'$cli' save --no-backup $sav out-peak.sav")
+  tohex_peak=$(peak_mib "'$cli' tohex --no-backup $sav out-peak.txt")
+  for v in "${!variant_names[@]}"; do
+    save_peak_v+=("$(peak_mib "${variant_clis[$v]} save --no-backup $sav out-peak.sav")")
+    tohex_peak_v+=("$(peak_mib "${variant_clis[$v]} tohex --no-backup $sav out-peak.txt")")
+  done
   local after
   after=$(load)
 
   row "$kind" time "hex import" "save $txt out.sav" "$import_ours" \
-    "cat $txt >/dev/null; cp $sav o && sync o" "$import_floor" "$import_base"
+    "cat $txt >/dev/null; cp $sav o && sync o" "$import_floor" "${import_v[@]}"
   row "$kind" time "hex export" "tohex $sav out.txt" "$export_ours" \
-    "cp $txt o && sync o" "$export_floor" "$export_base"
+    "cp $txt o && sync o" "$export_floor" "${export_v[@]}"
   row "$kind" time "round trip" "save $sav out.sav" "$trip_ours" \
-    "cp $sav o && sync o" "$trip_floor" "$trip_base"
+    "cp $sav o && sync o" "$trip_floor" "${trip_v[@]}"
   row "$kind" memory "peak memory" "save $sav out.sav" "$save_peak" \
     "2.5 x file + 30 MB" "$(awk -v s="$size" 'BEGIN { print 2.5 * s / 1048576 + 30 }')" \
-    "$save_peak_base"
+    "${save_peak_v[@]}"
   row "$kind" memory "peak memory" "tohex $sav out.txt" "$tohex_peak" \
     "2.5 x text + 30 MB" "$(awk -v s="$text" 'BEGIN { print 2.5 * s / 1048576 + 30 }')" \
-    "$tohex_peak_base"
+    "${tohex_peak_v[@]}"
+  if [ "$editor" -eq 1 ]; then
+    time_editor "$kind" "$sav" "$size"
+  fi
   echo "$kind $size $text $after" >>games.txt
+}
+
+# The editor on one game: from its start to the first painted tree
+# (offscreen; the limit 1 s), and its resident memory with every branch open
+# against 5 times the file plus 80 MB.
+time_editor() {
+  local kind=$1 sav=$2 size=$3
+  local start="$build/bench/kestrion_start_bench"
+  local start_ours start_v=() open_ours open_v=()
+  start_ours=$(QT_QPA_PLATFORM=offscreen time_command "$kind-start" "'$start' $sav")
+  open_ours=$(QT_QPA_PLATFORM=offscreen expanded_mib "'$start'" "$sav")
+  local v
+  for v in "${!variant_names[@]}"; do
+    start_v+=("$(QT_QPA_PLATFORM=offscreen time_command "$kind-start-v$v" \
+      "${variant_starts[$v]} $sav")")
+    open_v+=("$(QT_QPA_PLATFORM=offscreen expanded_mib "${variant_starts[$v]}" "$sav")")
+  done
+  row "$kind" time "editor" "kestrion $sav (painted)" "$start_ours" "limit" 1 "${start_v[@]}"
+  row "$kind" memory "editor" "every branch open" "$open_ours" "5 x file + 80 MB" \
+    "$(awk -v s="$size" 'BEGIN { print 5 * s / 1048576 + 80 }')" "${open_v[@]}"
+}
+
+# expanded_mib START FILE: the resident memory (MiB) of the editor with every
+# branch open, the median of three runs.
+expanded_mib() {
+  local rss=()
+  local i
+  for i in 1 2 3; do
+    rss+=("$(bash -c "exec $1 --expanded $2" | awk '{ print $1 }')")
+  done
+  printf '%s\n' "${rss[@]}" | sort -g | sed -n 2p
 }
 
 # The plain tools of the earlier comparison, on the largest game.
@@ -205,34 +278,32 @@ done <games.txt
 echo
 # The table: times as medians in seconds, ratio = kestrion-cli / floor (target
 # at most 2); memory in MiB, ratio = peak / limit (target below 1).
-awk -F'\t' -v baseline="$baseline" '
+names=$(IFS=,; echo "${variant_names[*]}")
+awk -F'\t' -v names="$names" '
   BEGIN {
-    if (baseline != "") {
-      printf "| %-8s | %-11s | %-26s | %9s | %-56s | %9s | %6s | %9s | %6s | %-6s |\n",
-        "game", "task", "kestrion-cli", "median", "I/O floor or limit", "median", "ratio",
-        "before", "ratio", "target"
-      printf "|----------|-------------|----------------------------|-----------|----------------------------------------------------------|-----------|--------|-----------|--------|--------|\n"
-    } else {
-      printf "| %-8s | %-11s | %-26s | %9s | %-56s | %9s | %6s | %-6s |\n", "game", "task",
-        "kestrion-cli", "median", "I/O floor or limit", "median", "ratio", "target"
-      printf "|----------|-------------|----------------------------|-----------|----------------------------------------------------------|-----------|--------|--------|\n"
+    nv = names == "" ? 0 : split(names, name, ",")
+    head = sprintf("| %-8s | %-11s | %-26s | %9s | %-56s | %9s | %6s |", "game", "task",
+      "kestrion-cli", "median", "I/O floor or limit", "median", "ratio")
+    rule = "|----------|-------------|----------------------------|-----------|----------------------------------------------------------|-----------|--------|"
+    for (v = 1; v <= nv; v++) {
+      head = head sprintf(" %9s | %6s |", substr(name[v], 1, 9), "ratio")
+      rule = rule "-----------|--------|"
     }
+    print head sprintf(" %-6s |", "target")
+    print rule "--------|"
   }
   {
-    kind = $1; what = $2; task = $3; ours = $5; floor = $7; base = $8
+    kind = $1; what = $2; task = $3; ours = $5; floor = $7
     if (what == "time") {
-      unit = "s"; fmt = "%7.3f s"; target = "<= 2"
+      fmt = "%7.3f s"; target = "<= 2"
     } else {
-      unit = "MiB"; fmt = "%5.1f MiB"; target = "< 1"
+      fmt = "%5.1f MiB"; target = "< 1"
     }
     line = sprintf("| %-8s | %-11s | %-26s | " fmt " | %-56s | " fmt " | %6.2f |", kind, task,
       $4, ours, $6, floor, ours / floor)
-    if (baseline != "") {
-      if (base != "") {
-        line = line sprintf(" " fmt " | %6.2f |", base, base / floor)
-      } else {
-        line = line sprintf(" %9s | %6s |", "", "")
-      }
+    for (v = 1; v <= nv; v++) {
+      value = $(7 + v)
+      line = line sprintf(" " fmt " | %6.2f |", value, value / floor)
     }
     print line sprintf(" %-6s |", target)
   }' rows.txt
@@ -252,8 +323,8 @@ time_diff_and_find() {
   # it finds nothing.
   diff_ours=$(time_command diff "'$cli' diff largest.sav largest2.sav > diff.txt; test \$? -eq 1")
   find_ours=$(time_command find "'$cli' find largest.sav Nirgendwo > find.txt; test \$? -eq 1")
-  diff_peak=$(peak_mib "$cli" diff largest.sav largest2.sav)
-  trip_peak=$(peak_mib "$cli" save --no-backup largest.sav out-peak.sav)
+  diff_peak=$(peak_mib "'$cli' diff largest.sav largest2.sav")
+  trip_peak=$(peak_mib "'$cli' save --no-backup largest.sav out-peak.sav")
 
   # The diff names exactly the round and the chunk that holds it (awk reads
   # all of the tree: leaving early would break the pipe and fail it).

@@ -14,7 +14,10 @@
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -76,9 +79,9 @@ class PaintWatch : public QObject {
 // The main window with its dialogs, over settings and a Wine prefix of the
 // benchmark's own folder.
 struct Editor {
-  Editor() {
+  explicit Editor(const std::filesystem::path& settings = benchFolder() / "Kestrion.reg") {
     TForm1::Environment environment;
-    environment.settingsFile = benchFolder() / "Kestrion.reg";
+    environment.settingsFile = settings;
     environment.winePrefix = benchFolder() / "wine";
     environment.processScan = [] { return std::vector<settings::ProcessInfo>{}; };
     environment.offerOpenAtStart = false;
@@ -126,6 +129,36 @@ void openToFirstPaint(benchmark::State& state, const QString& name, bool asHex) 
     state.ResumeTiming();
   }
 }
+
+// The editor's start up to the first paint of its window and its end, with
+// a settings file of 0 or 80,000 keys (each with a value) beside the editor's
+// own: the settings are read at the start and written at the end.
+void BM_GuiStartWithLargeSettings(benchmark::State& state) {
+  const std::filesystem::path settings = benchFolder() / "Large.reg";
+  std::string text = "Windows Registry Editor Version 5.00\n";
+  for (std::int64_t key = 0; key < state.range(0); ++key) {
+    text += "\n[K";
+    text += std::to_string(key);
+    text += "]\n\"V\"=dword:00000001\n";
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    state.ResumeTiming();
+    auto editor = std::make_unique<Editor>(settings);
+    editor.reset();
+    QCoreApplication::processEvents();
+  }
+  std::filesystem::remove(settings);
+}
+BENCHMARK(BM_GuiStartWithLargeSettings)
+    ->Arg(0)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_GuiOpenToFirstPaint(benchmark::State& state) {
   openToFirstPaint(state, gameFileName(), false);
@@ -296,7 +329,8 @@ void BM_GuiFindNext(benchmark::State& state) {
     last = &last->child(last->childCount() - 1);
   }
   // A value that no other row holds: the last node's first row set to it.
-  auto* row = dynamic_cast<ui::TVIListItemInt*>(&last->rows()->Get(0));
+  const std::unique_ptr<ui::TVIList> lastRows = last->makeRows();
+  auto* row = dynamic_cast<ui::TVIListItemInt*>(&lastRows->Get(0));
   const std::int32_t unique = 54321;
   row->SetValue(unique);
   if (row->GetValue() != unique ||
@@ -387,7 +421,8 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
   const ui::TreeNode* party = &top->child(0).child(1).child(0);
   form.SelectNode(party);
   form.ShowListItems();
-  auto* average = dynamic_cast<ui::TVIListItemInt*>(party->rows()->Find("Trefferdurchschnitt"));
+  const std::unique_ptr<ui::TVIList> partyRows = party->makeRows();
+  auto* average = dynamic_cast<ui::TVIListItemInt*>(partyRows->Find("Trefferdurchschnitt"));
   average->SetValue(average->GetValue() + 1);
   form.UpdateCommands();
   form.Rueckgaengig1->trigger();

@@ -182,11 +182,11 @@ void BM_SaveAsHex(benchmark::State& state) {
 BENCHMARK(BM_SaveAsHex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The argument: the characters converted at a time where they can be (0: the
-// token steps alone, 32, 64); a width the processor lacks is skipped.
+// token steps alone, 32: windows with AVX2); a width the processor lacks is
+// skipped.
 void BM_HexTextToBinary(benchmark::State& state) {
-  const auto width = state.range(0) == 64   ? hexfile::BlockWidth::Lanes64
-                     : state.range(0) == 32 ? hexfile::BlockWidth::Lanes32
-                                            : hexfile::BlockWidth::None;
+  const auto width =
+      state.range(0) == 32 ? hexfile::BlockWidth::Lanes32 : hexfile::BlockWidth::None;
   const std::vector<hexfile::BlockWidth> widths = hexfile::AvailableBlockWidths();
   if (std::find(widths.begin(), widths.end(), width) == widths.end()) {
     state.SkipWithError("not on this processor");
@@ -204,7 +204,7 @@ void BM_HexTextToBinary(benchmark::State& state) {
   hexfile::UseBlockWidth(before);
   setBytes(state, text.size());
 }
-BENCHMARK(BM_HexTextToBinary)->Arg(0)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexTextToBinary)->Arg(0)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The hex import's read and conversion together: the text file converted a
 // piece at a time as it is read.

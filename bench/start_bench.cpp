@@ -27,6 +27,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/large_memory.h"
 #include "ui/core/tree_node.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
@@ -101,6 +102,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the editor starts.
+  kestrion::foundation::RestartWithHugePageHeap(argv);
   bool expanded = false;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {

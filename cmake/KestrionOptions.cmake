@@ -30,6 +30,13 @@ if(KESTRION_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KESTRION_SANITIZE_THREAD)
+  # ThreadSanitizer for the threads beside the main one (the writer behind a
+  # load, the halves of a hex conversion, the makers of hex text).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KESTRION_BUILD_FUZZ)
   # Coverage instrumentation for libFuzzer in every library; only the fuzz
   # executables link the fuzzer itself (fuzz/CMakeLists.txt).
@@ -41,14 +48,18 @@ if(KESTRION_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kestrion_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest executable,
-# registered with ctest test by test.
+# kestrion_add_gtest(NAME SOURCES... LIBS ... [TIMEOUT SECONDS]): one
+# GoogleTest executable, registered with ctest test by test; TIMEOUT limits
+# each test (else ctest's --timeout does).
 function(kestrion_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock kestrion_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KESTRION_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  set(properties ENVIRONMENT "KESTRION_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # kestrion_add_layer(NAME DEPS...): a static library of every .cpp file in the
@@ -76,7 +87,7 @@ endfunction()
 set(KESTRION_ALLOCATOR "system" CACHE STRING "Memory allocator: system, mimalloc or jemalloc")
 set_property(CACHE KESTRION_ALLOCATOR PROPERTY STRINGS mimalloc jemalloc system)
 set(kestrion_allocator "${KESTRION_ALLOCATOR}")
-if(KESTRION_SANITIZE OR KESTRION_BUILD_FUZZ)
+if(KESTRION_SANITIZE OR KESTRION_SANITIZE_THREAD OR KESTRION_BUILD_FUZZ)
   set(kestrion_allocator system)
 endif()
 if(NOT kestrion_allocator STREQUAL "system")

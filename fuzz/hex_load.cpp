@@ -1,60 +1,86 @@
 // Hex text to binary, then the pre-open check and the reader, over arbitrary
-// text; the same text converted from a file a piece at a time must give the
-// same image, or be left to the whole conversion when that one fails.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// text. The text is converted at every width the processor has (the token
+// steps alone and the windows), whole and a piece at a time from memory as
+// from a file: every whole conversion must give what the token steps alone
+// give (code, position and image), and every piecewise one the same image, or
+// leave the text to the whole conversion when that one fails.
 
 #include <string_view>
 #include <utility>
 
+#include "foundation/byte_source.h"
 #include "fuzz_support.h"
 #include "hexfile/hex_convert.h"
 
 namespace {
 
-// The outcome of the piecewise conversion of data, read from a file in memory.
-kestrion::hexfile::HexFileOutcome convertFromFile(const std::uint8_t* data, std::size_t size,
-                                                  kestrion::foundation::Bytes& image) {
-  const int fd = ::memfd_create("hex_load", MFD_CLOEXEC);
-  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-    FuzzFail("no file in memory for the text");
-  }
-  const auto outcome =
-      kestrion::hexfile::HexFileToBinary(fd, size, '(', ')', false, image, nullptr);
-  ::close(fd);
-  return outcome;
+using kestrion::hexfile::BlockWidth;
+using kestrion::hexfile::HexFileOutcome;
+
+// The outcome of the whole conversion of a text.
+struct Converted {
+  kestrion::foundation::Bytes image;
+  std::int32_t code = -1;
+  std::int64_t position = -1;
+  friend bool operator==(const Converted&, const Converted&) = default;
+};
+
+Converted convertWhole(std::string_view text) {
+  Converted result;
+  kestrion::hexfile::HexTextToBinary(text, '(', ')', result.image, nullptr, result.code,
+                                     result.position);
+  return result;
 }
+
+// While one lives, the conversions take the given width.
+class WidthInUse {
+ public:
+  explicit WidthInUse(BlockWidth width) : before_(kestrion::hexfile::UseBlockWidth(width)) {}
+  ~WidthInUse() { kestrion::hexfile::UseBlockWidth(before_); }
+  WidthInUse(const WidthInUse&) = delete;
+  WidthInUse& operator=(const WidthInUse&) = delete;
+
+ private:
+  BlockWidth before_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  kestrion::foundation::Bytes image;
-  std::int32_t code = -1;
-  std::int64_t position = -1;
-  kestrion::hexfile::HexTextToBinary(text, '(', ')', image, nullptr, code, position);
-  if (size > 0) {
+  Converted steps;
+  {
+    const WidthInUse inUse(BlockWidth::None);
+    steps = convertWhole(text);
+  }
+  for (const BlockWidth width : kestrion::hexfile::AvailableBlockWidths()) {
+    const WidthInUse inUse(width);
+    if (width != BlockWidth::None && convertWhole(text) != steps) {
+      FuzzFail("a width of windows disagrees with the token steps");
+    }
+    kestrion::foundation::MemorySource source(kestrion::foundation::Bytes(data, data + size),
+                                              "fuzz");
     kestrion::foundation::Bytes pieces;
-    const auto outcome = convertFromFile(data, size, pieces);
-    const bool agrees =
-        code == kestrion::StatusOk
-            ? outcome == kestrion::hexfile::HexFileOutcome::Converted && pieces == image
-            : outcome == kestrion::hexfile::HexFileOutcome::NeedsWholeText && pieces.empty();
+    const HexFileOutcome outcome =
+        kestrion::hexfile::HexFileToBinary(source, '(', ')', false, pieces, nullptr);
+    // An empty text is left to the whole conversion.
+    const bool agrees = steps.code == kestrion::StatusOk && size > 0
+                            ? outcome == HexFileOutcome::Converted && pieces == steps.image
+                            : outcome == HexFileOutcome::NeedsWholeText && pieces.empty();
     if (!agrees) {
       FuzzFail("the piecewise conversion disagrees with the whole one");
     }
   }
-  if (code != kestrion::StatusOk) {
-    if (!image.empty()) {
+  if (steps.code != kestrion::StatusOk) {
+    if (!steps.image.empty()) {
       FuzzFail("a failed conversion left bytes in the image");
     }
     return 0;
   }
-  if (position != 0) {
+  if (steps.position != 0) {
     FuzzFail("a successful conversion reported a position");
   }
   QuietServices services;
-  LoadImage(services, std::move(image));
+  LoadImage(services, std::move(steps.image));
   return 0;
 }

@@ -11,8 +11,8 @@ namespace {
 
 std::size_t VisitRows(const kestrion::ui::TreeNode& node) {
   std::size_t length = node.caption().size();
-  if (node.rows() != nullptr) {
-    for (const auto& row : *node.rows()) {
+  if (const std::unique_ptr<kestrion::ui::TVIList> rows = node.makeRows()) {
+    for (const auto& row : *rows) {
       length += row->GetText().size();
     }
   }

@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <cstring>
 
+#include "foundation/large_memory.h"
+#include "foundation/temporary_files.h"
 #include "settings/reg_file.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/application_info.h"
@@ -41,9 +43,13 @@ int printHelpFile(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrion::foundation::RestartWithHugePageHeap(argv);
   if (argc == 2 && std::strcmp(argv[1], "--help-file") == 0) {
     return printHelpFile(argc, argv);
   }
+  // A file size limit makes a save fail with its message instead of ending
+  // the editor without a word.
+  kestrion::foundation::ignoreFileSizeSignal();
   QApplication application(argc, argv);
   kestrion::ui::initApplication(application);
   QApplication::setWindowIcon(kestrion::ui::applicationIcon());

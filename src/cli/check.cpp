@@ -1,4 +1,4 @@
-// kestrion-cli check FILE: the pre-open check of the editor. Prints the
+// kestrion-cli check [--] FILE: the pre-open check of the editor. Prints the
 // position of each of the eight chunk tags, one line each ("LS_VER_ 0"). FILE
 // may be a saved game or its annotated hex text; for hex text the positions
 // are those in the converted image.
@@ -20,13 +20,17 @@ using namespace foundation::literals;
 namespace {
 
 int runCheck(Invocation& invocation) {
-  if (invocation.args.empty()) {
+  const ParsedArgs parsed = parseArgs(invocation.args, {});
+  if (!parsed.usageProblem.empty()) {
+    return usageError(invocation.err, parsed.usageProblem);
+  }
+  if (parsed.positional.empty()) {
     return usageError(invocation.err, "Datei fehlt"_tr8);
   }
-  if (invocation.args.size() > 1) {
+  if (parsed.positional.size() > 1) {
     return usageError(invocation.err, "zu viele Argumente"_tr8);
   }
-  const std::string& file = invocation.args.front();
+  const std::string& file = parsed.positional.front();
   savegame::ChunkOffsets offsets{};
   try {
     offsets = savegame::checkSavedGameFile(file);
@@ -43,13 +47,13 @@ int runCheck(Invocation& invocation) {
 }  // namespace
 
 Command checkCommand() {
-  return {"check", "check FILE",
+  return {"check", "check [--] FILE",
           "prüft, ob FILE ein Spielstand ist, und nennt die Lage der Chunks"_tr8, runCheck,
           "Prüft, ob FILE ein Spielstand von Lords of Magic ist, und gibt die Lage\n"
           "der acht Chunks (Name und Offset) aus. Die Datei wird nicht verändert.\n"
           "\n"
           "Optionen:\n"_tr8 +
-              helpOption()};
+              endOfOptionsOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -60,6 +60,7 @@ std::vector<Command> commands();
 /// The option lines that several commands' help texts share.
 std::string versionOption();
 std::string noBackupOption();
+std::string endOfOptionsOption();
 std::string helpOption();
 
 /// Prints the usage text to err and returns ExitUsage.

@@ -1,4 +1,4 @@
-// kestrion-cli diff [--version 92|93] A B: compares two saved games (or their
+// kestrion-cli diff [--version 92|93] [--] A B: compares two saved games (or their
 // hex texts) by their trees and their chunks (ui/core/tree_diff.h) and prints
 // one line per difference (ui/core/diff_text.h), UTF-8, lines ending in LF:
 //   ~ PATH	ROW	OLD	NEW     a row whose value text differs
@@ -22,7 +22,6 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
-#include "cli/read_only_args.h"
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
@@ -49,7 +48,7 @@ ui::TreeSnapshot takeSnapshot(savegame::TLoM& document) {
 }
 
 int runDiff(Invocation& invocation) {
-  const ParsedArgs parsed = parseReadOnlyArgs(invocation.args);
+  const ParsedArgs parsed = parseArgs(invocation.args, {.version = true});
   if (!parsed.usageProblem.empty()) {
     return usageError(invocation.err, parsed.usageProblem);
   }
@@ -87,7 +86,7 @@ int runDiff(Invocation& invocation) {
 
 Command diffCommand() {
   return {"diff",
-          "diff [--version 92|93] A B",
+          "diff [--version 92|93] [--] A B",
           "vergleicht zwei Spielstände und gibt die Unterschiede aus"_tr8,
           runDiff,
           "Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
@@ -111,7 +110,8 @@ Command diffCommand() {
           "eine Datei nicht lesbar (der Fehler steht dann zuletzt).\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() + "                    (gilt für A und B)\n"_tr8 + helpOption(),
+              versionOption() + "                    (gilt für A und B)\n"_tr8 +
+              endOfOptionsOption() + helpOption(),
           ExitUsage};
 }
 

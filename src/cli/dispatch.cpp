@@ -67,6 +67,12 @@ std::string noBackupOption() {
          "                    OUT.bak5)\n"_tr8;
 }
 
+std::string endOfOptionsOption() {
+  return "  --                beendet die Optionen: jedes weitere Argument ist ein\n"
+         "                    Name oder Wert, auch wenn es mit - beginnt (-- -f\n"
+         "                    nennt die Datei -f)\n"_tr8;
+}
+
 std::string helpOption() {
   return "  -h, --help        zeigt diese Hilfe und endet\n"_tr8;
 }

@@ -1,4 +1,4 @@
-// kestrion-cli find [--version 92|93] IN TEXT: prints the path of every node
+// kestrion-cli find [--version 92|93] [--] IN TEXT: prints the path of every node
 // of IN's tree whose caption or one of whose row values contains TEXT,
 // compared as the editor's find does (upper case of Windows-1252), one line
 // per node in tree order. The path is the form set takes (ui/core/tree_paths.h),
@@ -13,7 +13,6 @@
 
 #include "cli/commands.h"
 #include "cli/input.h"
-#include "cli/read_only_args.h"
 #include "foundation/cp1252.h"
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
@@ -33,8 +32,13 @@ constexpr int ExitFound = 0;
 constexpr int ExitNothingFound = 1;
 constexpr int ExitTrouble = 2;
 
+// TEXT, the argument after IN, may begin with "-".
+bool isTextPlace(std::size_t place) {
+  return place == 1;
+}
+
 int runFind(Invocation& invocation) {
-  const ParsedArgs parsed = parseReadOnlyArgs(invocation.args);
+  const ParsedArgs parsed = parseArgs(invocation.args, {.version = true, .freePlace = isTextPlace});
   if (!parsed.usageProblem.empty()) {
     return usageError(invocation.err, parsed.usageProblem);
   }
@@ -84,15 +88,14 @@ Command findCommand() {
           "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
           "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
           "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
-          "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
+          "Geschwistern. Steuerzeichen stehen als \\xNN da. TEXT darf mit -\n"
+          "beginnen.\n"
           "\n"
           "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
           "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() +
-              "  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n"_tr8 +
-              helpOption(),
+              versionOption() + endOfOptionsOption() + helpOption(),
           ExitUsage};
 }
 

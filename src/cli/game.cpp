@@ -2,6 +2,7 @@
 // installation in the Wine prefix ($WINEPREFIX, else ~/.wine), and the switch
 // of the menu item "Spiel als Balkoth möglich".
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -61,7 +62,13 @@ std::string errorText(const std::exception& error) {
 
 int runGame(Invocation& invocation) {
   std::optional<bool> special;
-  const std::vector<std::string>& args = invocation.args;
+  // "--" ends the options; the command takes no other arguments.
+  const auto end = std::find(invocation.args.begin(), invocation.args.end(), "--");
+  if (end != invocation.args.end() && end + 1 != invocation.args.end()) {
+    return usageError(invocation.err,
+                      foundation::formatText("unbekannte Angabe \"%1\""_tr8, {*(end + 1)}));
+  }
+  const std::vector<std::string> args(invocation.args.begin(), end);
   if (!args.empty()) {
     if (args.front() != "--special") {
       return usageError(invocation.err,

@@ -46,28 +46,37 @@ void printError(std::ostream& err, const std::exception& error, const std::strin
   err << foundation::cp1252ToUtf8(error.what()) << "\n";
 }
 
-ParsedArgs parseArgs(const std::vector<std::string>& args) {
+ParsedArgs parseArgs(const std::vector<std::string>& args, const ArgRules& rules) {
   ParsedArgs parsed;
+  bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (!options || !arg.starts_with('-')) {
+      parsed.positional.push_back(arg);
+      continue;
+    }
     std::string value;
-    if (arg == "--version") {
+    if (rules.version && arg == "--version") {
       if (i + 1 >= args.size()) {
         parsed.usageProblem = "--version braucht einen Wert (92 oder 93)"_tr8;
         return parsed;
       }
       value = args[++i];
-    } else if (arg.starts_with("--version=")) {
+    } else if (rules.version && arg.starts_with("--version=")) {
       value = arg.substr(std::strlen("--version="));
-    } else if (arg == "--no-backup") {
+    } else if (rules.noBackup && arg == "--no-backup") {
       parsed.noBackup = true;
       continue;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      parsed.usageProblem = foundation::formatText("unbekannte Option \"%1\""_tr8, {arg});
-      return parsed;
-    } else {
+    } else if (rules.freePlace != nullptr && rules.freePlace(parsed.positional.size())) {
       parsed.positional.push_back(arg);
       continue;
+    } else {
+      parsed.usageProblem = foundation::formatText("unbekannte Option \"%1\""_tr8, {arg});
+      return parsed;
     }
     if (value == "92" || value == "93") {
       parsed.version = value == "92" ? 92 : 93;
@@ -113,7 +122,7 @@ int writeDocument(savegame::TLoM& document, const std::string& outName, bool asH
 }
 
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex) {
-  const ParsedArgs parsed = parseArgs(args);
+  const ParsedArgs parsed = parseArgs(args, {.version = true, .noBackup = true});
   if (!parsed.usageProblem.empty()) {
     return usageError(err, parsed.usageProblem);
   }

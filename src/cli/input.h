@@ -59,8 +59,8 @@ std::unique_ptr<savegame::TLoM> loadDocument(const std::string& name,
 int writeDocument(savegame::TLoM& document, const std::string& outName, bool asHex, bool backup,
                   std::ostream& err);
 
-/// The common run of save and tohex: parse [--version N] [--no-backup] IN
-/// OUT, load IN, write OUT (as writeDocument; a saved game is written while IN
+/// The common run of save and tohex: parse [--version N] [--no-backup] [--]
+/// IN OUT, load IN, write OUT (as writeDocument; a saved game is written while IN
 /// is still read, savegame::SaveBehind).
 int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool asHex);
 
@@ -71,7 +71,18 @@ int loadAndWrite(const std::vector<std::string>& args, std::ostream& err, bool a
 /// Arbeitsspeicher für FILE.".
 void printError(std::ostream& err, const std::exception& error, const std::string& file = {});
 
-/// The arguments of a subcommand with --version N and --no-backup taken out.
+/// The options a subcommand takes, and the places of its arguments that may
+/// begin with "-".
+struct ArgRules {
+  bool version = false;   // --version 92|93 (or --version=92|93)
+  bool noBackup = false;  // --no-backup
+  /// True for the place (0 for the first argument that is no option) of a
+  /// text that may begin with "-", such as a negative number: set's VALUE,
+  /// find's TEXT. Nothing: no such place.
+  bool (*freePlace)(std::size_t place) = nullptr;
+};
+
+/// The arguments of a subcommand with its options taken out.
 struct ParsedArgs {
   std::vector<std::string> positional;
   std::optional<std::int32_t> version;
@@ -79,6 +90,13 @@ struct ParsedArgs {
   /// Set when the arguments are malformed (unknown option, bad version).
   std::string usageProblem;
 };
-ParsedArgs parseArgs(const std::vector<std::string>& args);
+
+/// Takes the options of rules out of args; they may stand anywhere before a
+/// "--". Every other argument that begins with "-" there is an unknown
+/// option, a usage problem, unless it stands in a free place (rules), so
+/// that a file named "-f" is never taken for an option nor an option for a
+/// file; after "--" every argument is taken as it is ("-- -f" names the file
+/// "-f").
+ParsedArgs parseArgs(const std::vector<std::string>& args, const ArgRules& rules);
 
 }  // namespace kestrion::cli

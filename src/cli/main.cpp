@@ -6,8 +6,14 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "foundation/language.h"
+#include "foundation/large_memory.h"
+#include "foundation/temporary_files.h"
 
 int main(int argc, char** argv) {
+  kestrion::foundation::RestartWithHugePageHeap(argv);
+  // A file size limit makes a write fail (a write error, or a failed
+  // output) instead of ending the tool without a word.
+  kestrion::foundation::ignoreFileSizeSignal();
   // The tool follows the locale alone; the editor's stored choice is the
   // editor's. --lang overrides it (dispatch).
   kestrion::foundation::setInterfaceLanguage(kestrion::foundation::languageFromEnvironment());

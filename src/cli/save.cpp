@@ -1,4 +1,4 @@
-// kestrion-cli save [--version 92|93] [--no-backup] IN OUT: loads IN (a saved
+// kestrion-cli save [--version 92|93] [--no-backup] [--] IN OUT: loads IN (a saved
 // game or its hex text) and writes it as a saved game, keeping a backup of an
 // OUT it replaces unless --no-backup is given.
 
@@ -19,7 +19,7 @@ int runSave(Invocation& invocation) {
 }  // namespace
 
 Command saveCommand() {
-  return {"save", "save [--version 92|93] [--no-backup] IN OUT",
+  return {"save", "save [--version 92|93] [--no-backup] [--] IN OUT",
           "liest IN (Spielstand oder Hex-Text) und schreibt es als Spielstand nach OUT"_tr8,
           runSave,
           "Liest IN (einen Spielstand oder dessen Hex-Text) und schreibt den Inhalt\n"
@@ -27,7 +27,7 @@ Command saveCommand() {
           "ist; misslingt das Schreiben, bleibt OUT, wie es war.\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() + noBackupOption() + helpOption()};
+              versionOption() + noBackupOption() + endOfOptionsOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -1,4 +1,4 @@
-// kestrion-cli set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]
+// kestrion-cli set [--version 92|93] [--no-backup] [--] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]
 //
 // Loads IN, builds the document tree once and stores each VALUE through the
 // setter of the row ROW of the node NODE, in the order given; then writes OUT
@@ -45,6 +45,8 @@ struct Assignment {
   std::string nodeArg;
   std::string rowArg;
   std::string valueArg;
+  // The rows of the node, made for this assignment, and the one it sets.
+  std::unique_ptr<ui::TVIList> rows;
   ui::TVIListItem* row = nullptr;
   std::optional<std::int32_t> number;  // integer rows
   std::string text;                    // text rows, Windows-1252
@@ -67,15 +69,15 @@ std::optional<std::int32_t> parseDecimal(const std::string& text) {
   return value;
 }
 
-// The row of node named name, in German or as the interface shows it.
-ui::TVIListItem* findRow(const ui::TreeNode& node, const std::string& name) {
-  if (node.rows() == nullptr) {
+// The row of the list named name, in German or as the interface shows it.
+ui::TVIListItem* findRow(const ui::TVIList* rows, const std::string& name) {
+  if (rows == nullptr) {
     return nullptr;
   }
-  if (ui::TVIListItem* row = node.rows()->Find(name)) {
+  if (ui::TVIListItem* row = rows->Find(name)) {
     return row;
   }
-  for (const auto& row : *node.rows()) {
+  for (const auto& row : *rows) {
     if (row->ShownName() == name) {
       return row.get();
     }
@@ -109,7 +111,8 @@ std::string check(const Trees& trees, Assignment& a) {
     return foundation::formatText("Knoten \"%1\" nicht gefunden"_tr8, {a.nodeArg});
   }
   if (foundation::isCp1252Representable(a.rowArg)) {
-    a.row = findRow(*node, foundation::utf8ToCp1252(a.rowArg));
+    a.rows = node->makeRows();
+    a.row = findRow(a.rows.get(), foundation::utf8ToCp1252(a.rowArg));
   }
   if (a.row == nullptr) {
     return foundation::formatText("Knoten \"%1\" hat keine Zeile \"%2\""_tr8,
@@ -170,36 +173,15 @@ void apply(Assignment& a) {
   }
 }
 
-// --version N and --no-backup may stand anywhere; every other argument is positional, so that
-// a negative VALUE is not taken for an option. "--" ends the options.
-ParsedArgs parseSetArgs(const std::vector<std::string>& args) {
-  std::vector<std::string> options;
-  ParsedArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      parsed.positional.insert(parsed.positional.end(), args.begin() + static_cast<long>(i) + 1,
-                               args.end());
-      break;
-    }
-    if (arg == "--version" && i + 1 < args.size()) {
-      options.push_back(arg);
-      options.push_back(args[++i]);
-    } else if (arg == "--version" || arg.starts_with("--version=") || arg == "--no-backup") {
-      options.push_back(arg);
-    } else {
-      parsed.positional.push_back(arg);
-    }
-  }
-  const ParsedArgs fromOptions = parseArgs(options);
-  parsed.version = fromOptions.version;
-  parsed.usageProblem = fromOptions.usageProblem;
-  parsed.noBackup = fromOptions.noBackup;
-  return parsed;
+// The place of a VALUE among IN OUT NODE ROW VALUE [NODE ROW VALUE ...]: a
+// VALUE may begin with "-" (a negative number, a name like "-Anna-").
+bool isValuePlace(std::size_t place) {
+  return place >= 2 && (place - 2) % 3 == 2;
 }
 
 int runSet(Invocation& invocation) {
-  const ParsedArgs parsed = parseSetArgs(invocation.args);
+  const ParsedArgs parsed =
+      parseArgs(invocation.args, {.version = true, .noBackup = true, .freePlace = isValuePlace});
   if (!parsed.usageProblem.empty()) {
     return usageError(invocation.err, parsed.usageProblem);
   }
@@ -256,18 +238,18 @@ int runSet(Invocation& invocation) {
 }  // namespace
 
 Command setCommand() {
-  return {"set", "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
+  return {"set",
+          "set [--version 92|93] [--no-backup] [--] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]",
           "setzt Werte wie im Bearbeiten-Dialog und schreibt OUT als Spielstand"_tr8, runSet,
           "Liest IN, setzt Werte wie im Bearbeiten-Dialog und schreibt das Ergebnis\n"
           "als Spielstand nach OUT. NODE ist der Pfad eines Knotens, wie ihn die\n"
           "Statuszeile zeigt (Beschriftungen getrennt durch \"\\\"), ROW der Name\n"
-          "einer Zeile, VALUE der neue Wert. Mehrere Tripel NODE ROW VALUE sind\n"
-          "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
+          "einer Zeile, VALUE der neue Wert; er darf mit - beginnen (eine negative\n"
+          "Zahl). Mehrere Tripel NODE ROW VALUE sind erlaubt; ist eines ungültig,\n"
+          "wird nichts geschrieben.\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() + noBackupOption() +
-              "  --                beendet die Optionen (für Werte, die mit - beginnen)\n"_tr8 +
-              helpOption()};
+              versionOption() + noBackupOption() + endOfOptionsOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -1,4 +1,4 @@
-// kestrion-cli tree [--version 92|93] IN: prints the document tree.
+// kestrion-cli tree [--version 92|93] [--] IN: prints the document tree.
 //
 // One line per node in pre-order, indented by two spaces per depth (the top
 // node "Spieldaten" has depth 0); right after a node's line, before its
@@ -30,7 +30,7 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
   std::string text(2 * depth, ' ');
   text += printable(foundation::cp1252ToUtf8(node.caption()));
   text += '\n';
-  if (const ui::TVIList* rows = node.rows()) {
+  if (const std::unique_ptr<ui::TVIList> rows = node.makeRows()) {
     const std::string indent(2 * (depth + 1), ' ');
     for (const auto& row : *rows) {
       text += indent;
@@ -48,7 +48,7 @@ void printNode(std::ostream& out, const ui::TreeNode& node, std::size_t depth) {
 }
 
 int runTree(Invocation& invocation) {
-  const ParsedArgs parsed = parseArgs(invocation.args);
+  const ParsedArgs parsed = parseArgs(invocation.args, {.version = true});
   if (!parsed.usageProblem.empty()) {
     return usageError(invocation.err, parsed.usageProblem);
   }
@@ -73,12 +73,13 @@ int runTree(Invocation& invocation) {
 }  // namespace
 
 Command treeCommand() {
-  return {"tree", "tree [--version 92|93] IN", "gibt den Baum des Spielstands IN aus"_tr8, runTree,
+  return {"tree", "tree [--version 92|93] [--] IN", "gibt den Baum des Spielstands IN aus"_tr8,
+          runTree,
           "Liest den Spielstand (oder Hex-Text) IN und gibt den Baum aus, wie ihn\n"
           "das Hauptfenster zeigt: jeder Knoten mit seinen Zeilen und Werten.\n"
           "\n"
           "Optionen:\n"_tr8 +
-              versionOption() + helpOption()};
+              versionOption() + endOfOptionsOption() + helpOption()};
 }
 
 }  // namespace kestrion::cli

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/file_descriptor.h"
 
@@ -20,21 +22,8 @@ bool anythingAt(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// False when the file system cannot hold a file of that name at all.
-bool nameCanExist(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENAMETOOLONG;
-}
-
-// How many of the first count backup names of base can exist: the names grow
-// with their number, so those that can form an unbroken start.
-int possibleCount(const std::filesystem::path& base, int count) {
-  for (int n = 1; n <= count; ++n) {
-    if (!nameCanExist(backupName(base, n))) {
-      return n - 1;
-    }
-  }
-  return count;
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 // Writes all count bytes; false on an output error.
@@ -53,40 +42,99 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
-// A copy of original under backup (which must not exist yet), with mode,
-// synced. No file remains under backup when it fails.
-bool copyFile(const std::filesystem::path& original, const std::filesystem::path& backup,
-              mode_t mode) {
+// Copies the whole of original into out and gives it mode, synced; false on
+// an error (errno tells which).
+bool copyInto(const std::filesystem::path& original, int out, mode_t mode) {
   const FileDescriptor in(::open(original.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) {
     return false;
   }
-  FileDescriptor out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!out) {
-    return false;
-  }
-  bool ok = true;
   std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
   for (;;) {
     const ssize_t got = ::read(in.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got <= 0) {
-      ok = got == 0;
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
       break;
     }
-    if (!writeAll(out.get(), chunk.data(), static_cast<std::size_t>(got))) {
-      ok = false;
-      break;
+    if (!writeAll(out, chunk.data(), static_cast<std::size_t>(got))) {
+      return false;
     }
   }
-  ok = ok && ::fchmod(out.get(), mode) == 0 && ::fsync(out.get()) == 0;
+  return ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+}
+
+// A copy of original under backup (which must not exist yet), with mode,
+// synced. No file remains under backup when it fails.
+bool copyFile(const std::filesystem::path& original, const std::filesystem::path& backup,
+              mode_t mode) {
+  FileDescriptor out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out) {
+    return false;
+  }
+  bool ok = copyInto(original, out.get(), mode);
   ok = out.close() == 0 && ok;
   if (!ok) {
+    const int error = errno;
     ::unlink(backup.c_str());
+    errno = error;
   }
   return ok;
+}
+
+// Renames from to to unless something is there already (EEXIST).
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+#endif
+  // A file system that cannot refuse by itself: the name is looked at first
+  // (under the folder's lock, so no other save puts anything there).
+  if (anythingAt(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Whether a hard link from original into folder can be made: the same file
+// system, and the same mount of it (no link crosses mounts). A file system
+// that has no links at all shows only when the link fails.
+bool linkReaches(const std::filesystem::path& original, const std::filesystem::path& folder) {
+#if defined(STATX_MNT_ID)
+  struct statx fileMount {};
+  struct statx folderMount {};
+  if (::statx(AT_FDCWD, original.c_str(), 0, STATX_MNT_ID, &fileMount) == 0 &&
+      ::statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &folderMount) == 0 &&
+      (fileMount.stx_mask & folderMount.stx_mask & STATX_MNT_ID) != 0) {
+    return fileMount.stx_mnt_id == folderMount.stx_mnt_id;
+  }
+#endif
+  struct stat file {};
+  struct stat there {};
+  return ::stat(original.c_str(), &file) == 0 && ::stat(folder.c_str(), &there) == 0 &&
+         file.st_dev == there.st_dev;
+}
+
+// The folder, locked (flock) against the rotations of other saves; nothing
+// when it cannot be opened or locked (a file system without locks), and the
+// rotation then goes on without.
+FileDescriptor lockFolder(const std::filesystem::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  while (fd && ::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      fd.reset();
+    }
+  }
+  return fd;
 }
 
 }  // namespace
@@ -99,16 +147,74 @@ std::filesystem::path backupName(const std::filesystem::path& target, int n) {
   return name;
 }
 
-bool BackupRotation::make(const std::filesystem::path& base, const std::filesystem::path& original,
-                          int count, mode_t mode) {
-  if (const int possible = possibleCount(base, count); possible < count) {
-    skipped_ = backupName(base, possible + 1);
-    count = possible;
+BackupRotation::~BackupRotation() {
+  release();
+}
+
+// The chain ends before the first name that cannot exist in the folder (too
+// long for it: the names grow with their number, so every later one is too)
+// or that holds anything but a regular file or a link to one.
+int BackupRotation::chainLength(int count) {
+  for (int n = 1; n <= count; ++n) {
+    const std::filesystem::path name = backupName(base_, n);
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) {
+      if (errno == ENAMETOOLONG) {
+        skipped_ = name;
+        return n - 1;
+      }
+      continue;
+    }
+    struct stat named {};
+    const bool file =
+        S_ISREG(info.st_mode) ||
+        (S_ISLNK(info.st_mode) && ::stat(name.c_str(), &named) == 0 && S_ISREG(named.st_mode));
+    if (!file) {
+      skipped_ = name;
+      skippedNotAFile_ = true;
+      return n - 1;
+    }
   }
-  if (count == 0) {
+  return count;
+}
+
+bool BackupRotation::prepare(const std::filesystem::path& base,
+                             const std::filesystem::path& original, int count, mode_t mode) {
+  base_ = base;
+  original_ = original;
+  mode_ = mode;
+  folderLock_ = lockFolder(folderOf(base));
+  count_ = chainLength(count);
+  if (count_ == 0) {
     return true;
   }
-  const std::filesystem::path oldest = backupName(base, count);
+  if (faultInjected()) {
+    return false;
+  }
+  const std::filesystem::path first = backupName(base, 1);
+  if (linkReaches(original, folderOf(first))) {
+    return true;
+  }
+  // The copy is made now, so that the stretch of make() and the rename only
+  // renames, and an interrupt never waits for a copy.
+  copy_ = createTemporaryFileBeside(first);
+  if (!copy_.fd) {
+    return false;
+  }
+  if (!copyInto(original, copy_.fd.get(), mode)) {
+    const int error = errno;
+    release();
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool BackupRotation::make() {
+  if (count_ == 0) {
+    return true;
+  }
+  const std::filesystem::path oldest = backupName(base_, count_);
   if (anythingAt(oldest)) {
     // The oldest backup is parked under a name of its own rather than
     // overwritten, so a failed save can bring it back.
@@ -117,15 +223,15 @@ bool BackupRotation::make(const std::filesystem::path& base, const std::filesyst
       return false;
     }
   }
-  for (int n = count - 1; n >= 1; --n) {
-    const std::filesystem::path from = backupName(base, n);
-    if (anythingAt(from) && !move(from, backupName(base, n + 1))) {
+  for (int n = count_ - 1; n >= 1; --n) {
+    const std::filesystem::path from = backupName(base_, n);
+    if (anythingAt(from) && !move(from, backupName(base_, n + 1))) {
       undo();
       return false;
     }
   }
-  const std::filesystem::path first = backupName(base, 1);
-  if (!keep(original, first, mode)) {
+  const std::filesystem::path first = backupName(base_, 1);
+  if (!keep(first)) {
     undo();
     return false;
   }
@@ -135,6 +241,7 @@ bool BackupRotation::make(const std::filesystem::path& base, const std::filesyst
 }
 
 void BackupRotation::undo() {
+  const int error = errno;
   if (!created_.empty()) {
     ::unlink(created_.c_str());
     created_.clear();
@@ -144,8 +251,9 @@ void BackupRotation::undo() {
   }
   moves_.clear();
   parked_.clear();
-  parkedFd_.reset();
   made_ = false;
+  release();
+  errno = error;
 }
 
 void BackupRotation::finish() {
@@ -154,8 +262,19 @@ void BackupRotation::finish() {
   }
   moves_.clear();
   parked_.clear();
-  parkedFd_.reset();
   created_.clear();
+  release();
+}
+
+// Lets go of what the rotation holds: the parked backup's lock, a copy that
+// never got its backup name, and the folder's lock.
+void BackupRotation::release() {
+  parkedFd_.reset();
+  if (copy_.fd) {
+    ::unlink(copy_.path.c_str());
+    copy_ = {};
+  }
+  folderLock_.reset();
 }
 
 bool BackupRotation::faultInjected() const {
@@ -179,41 +298,51 @@ bool BackupRotation::park(const std::filesystem::path& path) {
   if (faultInjected()) {
     return false;
   }
+  // Locked before it takes a temporary name, so that no other save takes it
+  // for a leftover (a link is never taken for one).
+  FileDescriptor held(
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (held) {
+    ::flock(held.get(), LOCK_EX | LOCK_NB);
+  }
   TemporaryFile place = createTemporaryFileBeside(path);
   if (!place.fd) {
     return false;
   }
-  // A parked backup is kept on an interrupt: it is no leftover.
-  place.removal.release();
-  place.fd.reset();
   if (!move(path, place.path)) {
     ::unlink(place.path.c_str());
     return false;
   }
-  // Locked under its parked name, so that no other save takes it for a
-  // leftover temporary file.
-  parkedFd_.reset(::open(place.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (parkedFd_) {
-    ::flock(parkedFd_.get(), LOCK_EX | LOCK_NB);
-  }
+  // A parked backup is no leftover: no interrupt removes it (none comes
+  // before the rotation is finished or undone).
+  place.removal.release();
+  parkedFd_ = std::move(held);
   parked_ = place.path;
   return true;
 }
 
-// The old file under its backup name: a hard link where the file system
-// allows one (the old file stays in place and unchanged), else a copy.
-bool BackupRotation::keep(const std::filesystem::path& original,
-                          const std::filesystem::path& backup, mode_t mode) const {
+// The old file under its backup name: the copy prepared, else a hard link
+// (the old file stays in place and unchanged), else (a file system without
+// links) a copy made now.
+bool BackupRotation::keep(const std::filesystem::path& backup) {
   if (faultInjected()) {
     return false;
   }
-  if (::link(original.c_str(), backup.c_str()) == 0) {
+  if (copy_.fd) {
+    if (!renameNoReplace(copy_.path, backup)) {
+      return false;
+    }
+    copy_.removal.release();
+    copy_ = {};
+    return true;
+  }
+  if (::link(original_.c_str(), backup.c_str()) == 0) {
     return true;
   }
   if (errno == EEXIST) {
     return false;
   }
-  return copyFile(original, backup, mode);
+  return copyFile(original_, backup, mode_);
 }
 
 }  // namespace kestrion::foundation

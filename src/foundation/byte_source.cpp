@@ -18,11 +18,6 @@ namespace {
 // The piece a hash reads at a time where no one else read the bytes.
 constexpr std::size_t HashStep = std::size_t{256} * 1024;
 
-std::function<void(const std::filesystem::path&)>& beforeCheckHookSlot() {
-  static std::function<void(const std::filesystem::path&)> hook;
-  return hook;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,9 +58,6 @@ FileSource::FileSource(const std::filesystem::path& file, bool hashContent)
   }
 }
 
-void FileSource::setBeforeCheckHook(std::function<void(const std::filesystem::path&)> hook) {
-  beforeCheckHookSlot() = std::move(hook);
-}
 
 std::int64_t FileSource::readAt(std::uint8_t* buffer, std::size_t count, std::int64_t offset) {
   const std::int64_t got = foundation::readAt(fd_.get(), buffer, count, offset);
@@ -102,9 +94,6 @@ std::unique_ptr<TStream> FileSource::takeStream() {
 }
 
 bool FileSource::unchanged() {
-  if (const auto& hook = beforeCheckHookSlot()) {
-    hook(name());
-  }
   return FileStamp::of(name()).sameFileUnchanged(stamp_);
 }
 

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,11 +89,6 @@ class FileSource final : public ByteSource {
   /// Reads what was not read yet and completes the stamp's hash; nothing
   /// without hashContent, or when a read failed.
   std::optional<std::uint64_t> contentHash();
-
-  /// Seam for tests: called when a source is asked whether its file is
-  /// unchanged, before it looks (the place where a file changes under the
-  /// reader). Pass nullptr to remove it.
-  static void setBeforeCheckHook(std::function<void(const std::filesystem::path&)> hook);
 
  private:
   // Hashes the bytes of [offset, offset + count) that lie beyond what is

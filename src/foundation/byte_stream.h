@@ -63,7 +63,6 @@ class TStream {
   /// Little-endian values. A short read keeps the bytes of value that did not
   /// arrive, like read() does for a buffer.
   void readInt32LE(std::int32_t& value) { read(&value, sizeof value); }
-  void readUInt32LE(std::uint32_t& value) { read(&value, sizeof value); }
   void readUInt16LE(std::uint16_t& value) { read(&value, sizeof value); }
   void readUInt8(std::uint8_t& value) { read(&value, sizeof value); }
 

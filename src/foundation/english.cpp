@@ -29,6 +29,8 @@ constexpr CatalogueEntry Entries[] = {
     {"Die Datei %1 kann nicht geöffnet werden.", "The file %1 cannot be opened."},
     {"Die Datei %1 kann nicht gelesen werden.", "The file %1 cannot be read."},
     {"Die Datei %1 kann nicht geschrieben werden.", "The file %1 cannot be written."},
+    {"Die Datei %1 wurde geschrieben, ist aber vielleicht noch nicht sicher auf der Festplatte.",
+     "The file %1 was written but may not be safely on the disk yet."},
     {"Die Datei konnte nicht komplett gelesen werden",
      "The file could not be read completely"},
     {"Der Zugriff auf das Binärimage ist nur bei Dateien möglich, die zum Lesen "
@@ -303,6 +305,12 @@ constexpr CatalogueEntry Entries[] = {
      "More in the manual page: man kestrion-cli\n"},
     {"  -h, --help        zeigt diese Hilfe und endet\n",
      "  -h, --help        shows this help and exits\n"},
+    {"  --                beendet die Optionen: jedes weitere Argument ist ein\n"
+     "                    Name oder Wert, auch wenn es mit - beginnt (-- -f\n"
+     "                    nennt die Datei -f)\n",
+     "  --                ends the options: every further argument is a name or\n"
+     "                    a value, also when it begins with - (-- -f names the\n"
+     "                    file -f)\n"},
     {"  --version 92|93   Version des Spielstands, wenn der Spielstand sie nicht\n"
      "                    eindeutig nennt (sonst endet das Lesen wie ein\n"
      "                    abgebrochener Versionsdialog)\n",
@@ -376,19 +384,19 @@ constexpr CatalogueEntry Entries[] = {
     {"Liest IN, setzt Werte wie im Bearbeiten-Dialog und schreibt das Ergebnis\n"
      "als Spielstand nach OUT. NODE ist der Pfad eines Knotens, wie ihn die\n"
      "Statuszeile zeigt (Beschriftungen getrennt durch \"\\\"), ROW der Name\n"
-     "einer Zeile, VALUE der neue Wert. Mehrere Tripel NODE ROW VALUE sind\n"
-     "erlaubt; ist eines ungültig, wird nichts geschrieben.\n"
+     "einer Zeile, VALUE der neue Wert; er darf mit - beginnen (eine negative\n"
+     "Zahl). Mehrere Tripel NODE ROW VALUE sind erlaubt; ist eines ungültig,\n"
+     "wird nichts geschrieben.\n"
      "\n"
      "Optionen:\n",
      "Reads IN, sets values as the edit dialog does and writes the result as\n"
      "a saved game to OUT. NODE is the path of a node as the status bar shows\n"
      "it (captions separated by \"\\\"), in German or in the language of the\n"
-     "interface, ROW the name of a row, likewise, VALUE the new value. Several\n"
-     "triples NODE ROW VALUE are allowed; if one is invalid, nothing is written.\n"
+     "interface, ROW the name of a row, likewise, VALUE the new value; it may\n"
+     "begin with - (a negative number). Several triples NODE ROW VALUE are\n"
+     "allowed; if one is invalid, nothing is written.\n"
      "\n"
      "Options:\n"},
-    {"  --                beendet die Optionen (für Werte, die mit - beginnen)\n",
-     "  --                ends the options (for values that begin with -)\n"},
     {"Zeile \"%1\" von \"%2\"", "row \"%1\" of \"%2\""},
     {"Knoten \"%1\" nicht gefunden", "node \"%1\" not found"},
     {"Knoten \"%1\" hat keine Zeile \"%2\"", "node \"%1\" has no row \"%2\""},
@@ -446,7 +454,8 @@ constexpr CatalogueEntry Entries[] = {
      "Editor; eine Zeile je Knoten, in der Reihenfolge des Baums. Der Pfad hat\n"
      "die Form, die set erwartet: die Beschriftungen ab \"Spieldaten\", getrennt\n"
      "durch \"\\\", \"Beschriftung[n]\" für das n-te von gleich beschrifteten\n"
-     "Geschwistern. Steuerzeichen stehen als \\xNN da.\n"
+     "Geschwistern. Steuerzeichen stehen als \\xNN da. TEXT darf mit -\n"
+     "beginnen.\n"
      "\n"
      "Exit-Status: 0 etwas gefunden, 1 nichts gefunden, 2 falscher Aufruf oder\n"
      "IN nicht lesbar (der Fehler steht dann zuletzt).\n"
@@ -457,14 +466,13 @@ constexpr CatalogueEntry Entries[] = {
      "like the editor's find; one line per node, in the order of the tree. The\n"
      "path has the form set expects: the captions from \"Game data\" on (in the\n"
      "interface language), separated by \"\\\", \"Caption[n]\" for the n-th of\n"
-     "siblings with the same caption. Control characters stand as \\xNN.\n"
+     "siblings with the same caption. Control characters stand as \\xNN. TEXT\n"
+     "may begin with -.\n"
      "\n"
      "Exit status: 0 something found, 1 nothing found, 2 wrong usage or IN\n"
      "not readable (the error is then printed last).\n"
      "\n"
      "Options:\n"},
-    {"  --                beendet die Optionen (für einen TEXT, der mit - beginnt)\n",
-     "  --                ends the options (for a TEXT that begins with -)\n"},
     {"vergleicht zwei Spielstände und gibt die Unterschiede aus",
      "compares two saved games and prints the differences"},
     {"Liest A und B (Spielstände oder deren Hex-Text) und vergleicht sie über\n"
@@ -514,6 +522,7 @@ constexpr CatalogueEntry Entries[] = {
     {"%1 ist zu groß für einen Spielstand.", "%1 is too large for a saved game."},
     {"Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang.",
      "No backup possible: the file name %1 is too long."},
+    {"Sicherungskopie nicht möglich: %1 ist keine Datei.", "No backup possible: %1 is not a file."},
     {"Der Wert \"Special\" in %1 ist nach dem Schreiben nicht gesetzt.",
      "The value \"Special\" in %1 is not set after writing."},
     {"Der Wert \"Special\" in %1 ist nach dem Schreiben immer noch gesetzt.",

@@ -31,6 +31,12 @@ std::string cannotWriteMessage(const std::filesystem::path& path) {
   return fileMessage("Die Datei %1 kann nicht geschrieben werden."_tr, path);
 }
 
+std::string writtenNotSyncedMessage(const std::filesystem::path& path) {
+  return fileMessage(
+      "Die Datei %1 wurde geschrieben, ist aber vielleicht noch nicht sicher auf der Festplatte."_tr,
+      path);
+}
+
 std::string outOfMemoryMessage(const std::filesystem::path& path) {
   return fileMessage("Nicht genug Arbeitsspeicher für %1."_tr, path);
 }
@@ -45,6 +51,10 @@ std::string tooLargeForSavedGameMessage(const std::filesystem::path& path) {
 
 std::string backupImpossibleMessage(const std::filesystem::path& backup) {
   return fileMessage("Sicherungskopie nicht möglich: Der Dateiname %1 ist zu lang."_tr, backup);
+}
+
+std::string backupNotAFileMessage(const std::filesystem::path& backup) {
+  return fileMessage("Sicherungskopie nicht möglich: %1 ist keine Datei."_tr, backup);
 }
 
 }  // namespace kestrion::foundation

@@ -52,6 +52,16 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+/// The new file is in place, but the system did not confirm that it is on
+/// the disk (the sync of its folder after the rename failed): "Die Datei FILE
+/// wurde geschrieben, ist aber vielleicht noch nicht sicher auf der
+/// Festplatte." (writtenNotSyncedMessage). A failed save all the same: who
+/// saved must not take the file for safe.
+class EWrittenNotSynced : public EWriteError {
+ public:
+  using EWriteError::EWriteError;
+};
+
 /// The program ran out of memory on a file: "Nicht genug Arbeitsspeicher für
 /// FILE." (outOfMemoryMessage).
 class EOutOfMemory : public Exception {
@@ -67,6 +77,9 @@ std::string formatMessage(std::string_view pattern, std::int64_t value);
 std::string cannotOpenMessage(const std::filesystem::path& path);
 std::string cannotReadMessage(const std::filesystem::path& path);
 std::string cannotWriteMessage(const std::filesystem::path& path);
+/// "Die Datei FILE wurde geschrieben, ist aber vielleicht noch nicht sicher auf
+/// der Festplatte."
+std::string writtenNotSyncedMessage(const std::filesystem::path& path);
 /// "Nicht genug Arbeitsspeicher für FILE."
 std::string outOfMemoryMessage(const std::filesystem::path& path);
 /// "Die Datei FILE hat sich beim Lesen verändert."
@@ -75,5 +88,7 @@ std::string changedWhileReadingMessage(const std::filesystem::path& path);
 std::string tooLargeForSavedGameMessage(const std::filesystem::path& path);
 /// "Sicherungskopie nicht möglich: Der Dateiname BACKUP ist zu lang."
 std::string backupImpossibleMessage(const std::filesystem::path& backup);
+/// "Sicherungskopie nicht möglich: BACKUP ist keine Datei."
+std::string backupNotAFileMessage(const std::filesystem::path& backup);
 
 }  // namespace kestrion::foundation

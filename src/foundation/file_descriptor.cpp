@@ -60,7 +60,8 @@ int FileDescriptor::close() noexcept {
   return fd >= 0 ? ::close(fd) : 0;
 }
 
-TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path) {
+TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path,
+                                        const std::function<int()>& madeCheck) {
   std::string stem = path.filename().string();
   if (stem.size() > TempNameStemLimit) {
     stem.resize(TempNameStemLimit);
@@ -69,7 +70,11 @@ TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path) {
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const std::string pattern = (folder / ("." + stem + ".kestrion-XXXXXX")).string();
   // An interrupt between the creation and the record would leave the file.
-  const InterruptsBlocked blocked;
+  const InterruptsDeferred deferred;
+  if (!deferred.entered()) {
+    errno = EINTR;
+    return {};
+  }
   for (int attempt = 0; attempt < TempFileAttempts; ++attempt) {
     std::string name = pattern;
     FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
@@ -78,6 +83,11 @@ TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path) {
     }
     if (!lockNewFile(fd.get())) {
       continue;
+    }
+    if (const int fault = madeCheck ? madeCheck() : 0; fault != 0) {
+      ::unlink(name.c_str());
+      errno = fault;
+      return {};
     }
     TemporaryFile file;
     file.removal = RemovalOnInterrupt(name);

@@ -9,6 +9,7 @@
 // destroyed, reset, closed or released; it is moved, never copied.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "foundation/temporary_files.h"
@@ -50,11 +51,17 @@ class FileDescriptor {
 /// stays open, so that no other save takes it for a leftover
 /// (temporary_files.h). It is removed when the process is interrupted for as
 /// long as removal is held; whoever renames or removes the file releases it.
+/// Made and recorded as one stretch that no interrupt cuts in two.
+///
+/// madeCheck, when given, is asked once the file exists, before it is
+/// recorded: a non-zero errno value makes the creation fail as if the system
+/// had returned it, and the file goes again. The fault seam of the tests.
 struct TemporaryFile {
   FileDescriptor fd;  // not valid when the file could not be made (errno tells why)
   std::filesystem::path path;
   RemovalOnInterrupt removal;
 };
-TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path);
+TemporaryFile createTemporaryFileBeside(const std::filesystem::path& path,
+                                        const std::function<int()>& madeCheck = {});
 
 }  // namespace kestrion::foundation

@@ -60,6 +60,7 @@ FileStamp stampOf(const struct stat& info) {
   stamp.exists = true;
   stamp.size = info.st_size;
   stamp.modifiedNs = nanoseconds(info.st_mtim);
+  stamp.changedNs = nanoseconds(info.st_ctim);
   stamp.device = static_cast<std::uint64_t>(info.st_dev);
   stamp.inode = static_cast<std::uint64_t>(info.st_ino);
   return stamp;

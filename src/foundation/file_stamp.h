@@ -1,9 +1,11 @@
 #pragma once
 // What is remembered of a file to tell later whether it changed on disk: its
-// size and modification time as the system reports them, and a hash of its
-// content. The open of a saved game stamps the bytes it read (readWholeFile);
-// the editor's watch on the open file compares the file on disk with that
-// stamp before a save overwrites it. Stamps and hashes are plain values.
+// size, modification and change time as the system reports them, its
+// identity, and a hash of its content. The open of a saved game stamps the
+// bytes it read (readWholeFile) and compares the stamp after the read, so that
+// a file rewritten meanwhile is not taken; the editor's watch on the open file
+// compares the file on disk with that stamp before a save overwrites it.
+// Stamps and hashes are plain values.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +36,13 @@ struct FileStamp {
   bool exists = false;
   std::int64_t size = 0;
   std::int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
-  std::uint64_t device = 0;     // the file's identity: its file system
-  std::uint64_t inode = 0;      // and its number there
+  /// Last change of the file or of its inode (st_ctim), nanoseconds since
+  /// the epoch. Any program can set the modification time back after a
+  /// write; the change time only the system sets, to the moment of the write
+  /// (and of a chmod or a new hard link), in steps of its clock's tick.
+  std::int64_t changedNs = 0;
+  std::uint64_t device = 0;  // the file's identity: its file system
+  std::uint64_t inode = 0;   // and its number there
   /// ContentHash of the file's bytes; nothing when they were not hashed (or
   /// could not be read).
   std::optional<std::uint64_t> hash;
@@ -46,14 +53,18 @@ struct FileStamp {
   /// Size and time of an open descriptor (exists true), without hash.
   static FileStamp ofDescriptor(int fd);
 
-  /// Size and time agree (the hashes are not looked at).
+  /// Size and modification time agree (the change time and the hashes are
+  /// not looked at): where the content's hash decides, a change of the
+  /// change time alone (a chmod, the hard link of a backup) is no change.
   bool sameSizeAndTime(const FileStamp& other) const {
     return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs;
   }
-  /// Size and time agree, and the name still stands for the same file (not
-  /// one put in its place).
+  /// Size and both times agree, and the name still stands for the same file
+  /// (not one put in its place): nothing was written to it, not even with
+  /// its modification time put back afterwards.
   bool sameFileUnchanged(const FileStamp& other) const {
-    return sameSizeAndTime(other) && device == other.device && inode == other.inode;
+    return sameSizeAndTime(other) && changedNs == other.changedNs && device == other.device &&
+           inode == other.inode;
   }
 };
 

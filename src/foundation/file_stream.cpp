@@ -12,11 +12,13 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "foundation/backup_rotation.h"
 #include "foundation/large_memory.h"
+#include "foundation/speed_switches.h"
 #include "foundation/temporary_files.h"
 
 namespace kestrion::foundation {
@@ -82,6 +84,32 @@ mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Syncs fd (again after an interruption), the fault seam asked first for
+// stage; false when the sync fails.
+bool syncDescriptor(int fd, WriteStage stage) {
+  int synced = -1;
+  do {
+    if (const int fault = injectedFault(stage); fault != 0) {
+      errno = fault;
+      synced = -1;
+    } else {
+      synced = ::fsync(fd);
+    }
+  } while (synced != 0 && errno == EINTR);
+  return synced == 0;
+}
+
+// Syncs a folder, so that the names it changed are on the disk; false when
+// it cannot be opened or synced.
+bool syncFolder(const std::filesystem::path& folder) {
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd && syncDescriptor(fd.get(), WriteStage::FolderSync);
 }
 
 }  // namespace
@@ -322,11 +350,8 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
     }
   }
 
-  if (const int fault = injectedFault(WriteStage::Create); fault != 0) {
-    errno = fault;
-    throw EFOpenError(cannotOpenMessage(target_));
-  }
-  TemporaryFile temporary = createTemporaryFileBeside(finalPath_);
+  TemporaryFile temporary =
+      createTemporaryFileBeside(finalPath_, [] { return injectedFault(WriteStage::Create); });
   if (!temporary.fd) {
     throw EFOpenError(cannotOpenMessage(target_));
   }
@@ -405,7 +430,9 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
     size_ = std::max(size_, written_);
     unsubmitted_ += put;
   }
-  if (unsubmitted_ >= WriteBackStep) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  static const bool writeBack = !TechniqueOff("write-back");
+  if (writeBack && unsubmitted_ >= WriteBackStep) {
     // Only a start: errors show at the sync of the commit, which waits for
     // every byte. Pages already on their way are left alone. (Emscripten's
     // file systems have no write-back to start.)
@@ -414,6 +441,7 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
 #endif
     unsubmitted_ = 0;
   }
+#endif
 }
 
 void AtomicFileWriter::flushBuffer() {
@@ -501,55 +529,74 @@ void AtomicFileWriter::commit() {
     fail();
   }
 
-  int synced = -1;
-  do {
-    if (const int fault = injectedFault(WriteStage::Sync); fault != 0) {
-      errno = fault;
-      synced = -1;
-    } else {
-      synced = ::fsync(fd_.get());
-    }
-  } while (synced != 0 && errno == EINTR);
-  if (synced != 0) {
+  if (!syncDescriptor(fd_.get(), WriteStage::Sync)) {
     fail();
   }
 
-  if (fd_.close() != 0) {
+  // The written file is closed (a late write error shows here), while a
+  // second descriptor keeps its lock until the rename, so that no other save
+  // takes it for a leftover meanwhile.
+  const FileDescriptor lock(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock || fd_.close() != 0) {
     fail();
   }
 
   BackupRotation backups([] { return injectedFault(WriteStage::Backup); });
   const bool backingUp = replacing && backupCount_ > 0;
-  if (backingUp && !backups.make(target_, finalPath_, backupCount_, old.st_mode & 07777)) {
+  if (backingUp && !backups.prepare(target_, finalPath_, backupCount_, old.st_mode & 07777)) {
     fail();
   }
-
-  int renamed = -1;
-  if (const int fault = injectedFault(WriteStage::Rename); fault != 0) {
-    errno = fault;
-  } else {
-    renamed = ::rename(tempPath_.c_str(), finalPath_.c_str());
+  if (!renameIntoPlace(backups, backingUp)) {
+    throw EWriteError(cannotWriteMessage(target_));
   }
-  if (renamed != 0) {
-    backups.undo();
-    fail();
-  }
-  backups.finish();
   backupMade_ = backingUp && backups.made();
   backupSkipped_ = backups.skipped();
+  if (!backupSkipped_.empty()) {
+    backupNotice_ = backups.skippedNotAFile() ? backupNotAFileMessage(backupSkipped_)
+                                              : backupImpossibleMessage(backupSkipped_);
+  }
+  buffered_ = 0;
+
+  // Make the rename itself durable (and the backups', where they lie in
+  // another folder). The new file is in place whatever happens here, but a
+  // save is not done while its rename may still be lost.
+  const std::filesystem::path folder = folderOf(finalPath_);
+  const std::filesystem::path backupFolder = folderOf(target_);
+  bool folderSynced = syncFolder(folder);
+  std::error_code error;
+  if (folderSynced && backupMade_ && !std::filesystem::equivalent(folder, backupFolder, error)) {
+    folderSynced = syncFolder(backupFolder);
+  }
+  if (!folderSynced) {
+    throw EWrittenNotSynced(writtenNotSyncedMessage(target_));
+  }
+}
+
+// The backups' rotation and the rename, as one stretch that no interrupt cuts
+// in two. An interrupt that came meanwhile is met before the rename: the save
+// gives up and puts everything back, and the interrupt then finds the folder
+// as it was. False, with the temporary file removed, when the rename did not
+// happen.
+bool AtomicFileWriter::renameIntoPlace(BackupRotation& backups, bool backingUp) {
+  const InterruptsDeferred deferred;
+  bool done = deferred.entered() && (!backingUp || backups.make());
+  if (done) {
+    int fault = injectedFault(WriteStage::Rename);
+    if (fault == 0 && InterruptsDeferred::interruptWaiting()) {
+      fault = EINTR;
+    }
+    done = fault == 0 && ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+  }
+  if (!done) {
+    backups.undo();
+    discard();
+    return false;
+  }
+  backups.finish();
   tempRemoval_.release();
   tempPath_.clear();
-  buffered_ = 0;
   committed_ = true;
-
-  // Make the rename itself durable. The new file is in place either way, so a
-  // folder that cannot be synced is no failure of the save.
-  const std::filesystem::path folder =
-      finalPath_.has_parent_path() ? finalPath_.parent_path() : std::filesystem::path(".");
-  const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderFd) {
-    ::fsync(folderFd.get());
-  }
+  return true;
 }
 
 void AtomicFileWriter::discard() {

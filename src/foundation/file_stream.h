@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/byte_stream.h"
 #include "foundation/file_descriptor.h"
 #include "foundation/file_stamp.h"
 
 namespace kestrion::foundation {
+
+class BackupRotation;
 
 /// Opens a regular file for reading. The open itself never blocks (a named
 /// pipe, which would wait for a writer, is opened without waiting); folders,
@@ -84,28 +87,36 @@ class FileReader final : public TStream {
   Window window_;
 };
 
-/// The stages of an atomic write, for the fault seam of the tests. Backup is
-/// asked before each step of keeping backups (moving an earlier backup on,
-/// linking or copying the old file to its backup name).
-enum class WriteStage { Create, Write, Sync, Backup, Rename };
+/// The stages of an atomic write, for the fault seam of the tests. Create is
+/// asked once the temporary file exists; Backup before each step of keeping
+/// backups (preparing the old file's backup, parking the oldest, moving an
+/// earlier backup on, keeping the old file under its backup name); Rename
+/// before the rename; FolderSync before the folder is synced after it.
+enum class WriteStage { Create, Write, Sync, Backup, Rename, FolderSync };
 
 /// Writes a file atomically: the bytes go to a temporary file in the target's
 /// folder (the folder of the file a symbolic link points to, so that the link
-/// stays a link), which commit() flushes, syncs and renames over the target.
+/// stays a link), which commit() flushes, syncs and renames over the target,
+/// and then syncs the folder, so that the rename is on the disk too.
 /// The permissions of a replaced file are kept; a new file gets 0666 less the
-/// umask. Until commit() succeeds the target is untouched; destroying the
-/// writer without commit, or a failed commit, removes the temporary file, and
-/// so does an interrupt of the process (SIGINT, SIGTERM, SIGHUP; see
-/// temporary_files.h). Before it writes, the writer removes the leftovers of
-/// saves into the same folder that were killed (temporary files that no
-/// running process holds).
+/// umask. Until the rename the target is untouched; destroying the writer
+/// without commit, or a commit that fails before the rename, removes the
+/// temporary file, and so does an interrupt of the process (SIGINT, SIGTERM,
+/// SIGHUP; see temporary_files.h). The writer holds its temporary file locked
+/// until the rename; before it writes, it removes the leftovers of saves into
+/// the same folder that were killed (temporary files that no running process
+/// holds).
 ///
 /// Writes go through a buffer of 1 MiB, whose free room is lent to
 /// putBuffered. A failed write, sync or rename removes the
 /// temporary file and raises EWriteError ("Die Datei FILE kann nicht
 /// geschrieben werden.", FILE the target as given); the writer is then dead and
-/// every later write or commit raises the same error. Seeking works anywhere,
-/// but only position queries come without a flush. Reading raises EReadError.
+/// every later write or commit raises the same error. (A write beyond the
+/// process's file size limit is such a failed write where SIGXFSZ is ignored,
+/// ignoreFileSizeSignal.) A folder that cannot be synced after the rename
+/// raises EWrittenNotSynced: the new file is in place then, and the writer
+/// committed. Seeking works anywhere, but only position queries come without
+/// a flush. Reading raises EReadError.
 ///
 /// Backups (setBackupCount): when the commit replaces an existing file, the
 /// file as it was is kept as TARGET.bak, TARGET as given, so the backup of the
@@ -113,12 +124,15 @@ enum class WriteStage { Create, Write, Sync, Backup, Rename };
 /// TARGET.bak -> TARGET.bak2 -> ... -> TARGET.bakN, N the count; the oldest
 /// beyond N is dropped. This happens only once the new file is complete and
 /// synced, just before the rename: the backup is a hard link to the old file
-/// (a copy where the file system has no links), so the target stays the old,
-/// complete file until the rename replaces it. When a backup step or the
-/// rename fails, every backup is put back as it was and no other file remains.
-/// A backup name that cannot exist in the folder (a name too long for it)
-/// does not stop the save: that step and the later ones are skipped, the
-/// backups that can exist are kept (backupSkipped tells).
+/// (a copy where no link reaches, made beforehand), so the target stays the
+/// old, complete file until the rename replaces it. The rotation and the
+/// rename run as one stretch that no interrupt cuts in two; when a backup
+/// step or the rename fails, or an interrupt came meanwhile, every backup is
+/// put back as it was and no other file remains. A backup name that cannot
+/// exist in the folder (a name too long for it), or that holds something else
+/// than a file (a folder), does not stop the save: the backups end before
+/// it, those before it are kept, and it stays where it is (backupNotice
+/// tells). See backup_rotation.h.
 class AtomicFileWriter final : public TStream {
  public:
   /// Creates the temporary file; raises EFOpenError naming the target when the
@@ -134,8 +148,10 @@ class AtomicFileWriter final : public TStream {
   std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
   void setSize(std::int64_t size) override;
 
-  /// Flushes, syncs and renames the temporary file over the target. Raises
-  /// EWriteError naming the target on failure; the target stays as it was.
+  /// Flushes, syncs and renames the temporary file over the target, then
+  /// syncs the folder. Raises EWriteError naming the target on failure; the
+  /// target stays as it was, unless the failure is EWrittenNotSynced (the
+  /// folder's sync): the new file is in place then.
   void commit();
   /// Removes the temporary file; the target stays as it was.
   void discard();
@@ -146,13 +162,18 @@ class AtomicFileWriter final : public TStream {
   /// How many backups commit() keeps of a file it replaces (0, the default:
   /// none; at most MaxBackups).
   void setBackupCount(int count);
-  int backupCount() const { return backupCount_; }
   /// True once a commit has replaced an existing file and kept its backup.
   bool backupMade() const { return backupMade_; }
   /// After a commit that kept backups: the first backup name of the rotation
-  /// that cannot exist in the folder (too long a name), whose step and every
-  /// later one were skipped; empty when every name could be used.
+  /// that cannot exist in the folder (too long a name) or holds something
+  /// else than a file, whose step and every later one were skipped; empty
+  /// when every name could be used.
   const std::filesystem::path& backupSkipped() const { return backupSkipped_; }
+  /// The notice for backupSkipped, Windows-1252 like every message:
+  /// "Sicherungskopie nicht möglich: Der Dateiname BACKUP ist zu lang." or
+  /// "Sicherungskopie nicht möglich: BACKUP ist keine Datei."; empty when
+  /// nothing was skipped.
+  const std::string& backupNotice() const { return backupNotice_; }
   static constexpr int MaxBackups = 99;
   /// The number of backups the editor and the command-line tool keep.
   static constexpr int DefaultBackups = 5;
@@ -178,6 +199,7 @@ class AtomicFileWriter final : public TStream {
   void settle();
   void openWindow();
   [[noreturn]] void fail();  // removes the temporary file and raises EWriteError
+  bool renameIntoPlace(BackupRotation& backups, bool backingUp);
 
   std::filesystem::path target_;     // as given
   std::filesystem::path finalPath_;  // the file that is replaced (link resolved)
@@ -193,6 +215,7 @@ class AtomicFileWriter final : public TStream {
   int backupCount_ = 0;
   bool backupMade_ = false;
   std::filesystem::path backupSkipped_;
+  std::string backupNotice_;
   Window window_;
 };
 

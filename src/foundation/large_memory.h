@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/byte_stream.h"
+#include "foundation/speed_switches.h"
 
 // The sanitizers bring a leak checker that must see every object freed.
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,6 +23,17 @@
 #endif
 
 namespace kestrion::foundation {
+
+/// Called first in main(): starts the program afresh with glibc's heap in huge
+/// pages (the tunable glibc.malloc.hugetlb=1), unless GLIBC_TUNABLES is set
+/// already (the user's own settings, or this restart), memory advice is off
+/// (KESTRION_OFF=memory-advice), the address space is limited below 1 GiB
+/// or the heap is not glibc's. A game's million
+/// small objects come from that heap; in 4 KiB pages their page faults cost
+/// three times the rest of a round trip on a virtual machine. The tunable is
+/// read only at a program's start, hence the restart (a millisecond or two).
+/// When the restart fails the program goes on as it is.
+void RestartWithHugePageHeap(char** argv);
 
 /// Asks for huge pages for the whole 2 MiB pages inside [data, data + size).
 void AdviseHugePages(void* data, std::size_t size);
@@ -51,12 +63,17 @@ void ReserveLarge(Bytes& bytes, std::size_t size);
 /// freeing it: a large game is about a million small objects, and freeing them
 /// one by one costs more than writing the game. The process gives the memory
 /// back as a whole when it ends. Builds with a leak checker free it as usual.
+/// KESTRION_OFF=leave-at-exit frees it too (speed_switches.h).
 template <class T>
 void LeaveToProcessExit(std::unique_ptr<T>& object) {
 #if defined(KESTRION_OWN_ALLOCATOR)
   object.reset();
 #else
-  static_cast<void>(object.release());
+  if (TechniqueOff("leave-at-exit")) {
+    object.reset();
+  } else {
+    static_cast<void>(object.release());
+  }
 #endif
 }
 

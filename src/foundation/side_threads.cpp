@@ -1,20 +1,17 @@
 #include "foundation/side_threads.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "foundation/speed_switches.h"
 
 namespace kestrion::foundation {
 
 namespace {
 
 std::atomic<bool>& sideThreads() {
-  static std::atomic<bool> on = [] {
-    const char* setting = std::getenv("KESTRION_THREADS");
-    return setting == nullptr || std::strcmp(setting, "0") != 0;
-  }();
+  static std::atomic<bool> on = !TechniqueOff("threads");
   return on;
 }
 

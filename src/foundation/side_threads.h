@@ -6,8 +6,8 @@
 // or no thread is to be had (a build without threads, a process at its
 // limit), the calling thread does the work alone, with the same result.
 //
-// The switch: the environment variable KESTRION_THREADS=0 when the program
-// starts, or SetSideThreads in tests.
+// The switch: KESTRION_OFF=threads in the environment (speed_switches.h), or
+// SetSideThreads in tests.
 
 #include <functional>
 #include <thread>

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/file_descriptor.h"
@@ -35,21 +36,64 @@ constexpr int SlotCount = 16;
 std::array<Slot, SlotCount> slots;
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free state");
 
-extern "C" void removeRecordedFilesAndRaise(int signal) {
-  const int savedErrno = errno;
+// What the handler and the stretches share, in one word, so that each side
+// sees the other's last change: how many stretches run (the low bits), the
+// interrupt that waits for them to end (the next byte; 0 for none), and
+// whether the process is ending by an interrupt (the top bit).
+constexpr std::uint32_t StretchMask = 0xFFFF;
+constexpr int WaitingShift = 16;
+constexpr std::uint32_t WaitingMask = std::uint32_t{0xFF} << WaitingShift;
+constexpr std::uint32_t Ending = std::uint32_t{1} << 31;
+std::atomic<std::uint32_t> stretchState{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "the handler needs lock-free state");
+
+// Removes the recorded files and ends the process by signal, its default
+// action put back. Runs in the handler or where the last stretch ends.
+void endByInterrupt(int signal) {
   for (Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == Ready) {
       ::unlink(slot.path);
     }
   }
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, nullptr);
+  // To the process, not to the calling thread, which blocks the signal here
+  // (in the handler, or in the stretch that ends): the first thread that
+  // lets it through takes it.
+  ::kill(::getpid(), signal);
+}
+
+extern "C" void removeRecordedFilesOrWait(int signal) {
+  const int savedErrno = errno;
+  std::uint32_t state = stretchState.load(std::memory_order_acquire);
+  std::uint32_t next = 0;
+  do {
+    if ((state & Ending) != 0) {
+      errno = savedErrno;
+      return;  // another thread is ending the process already
+    }
+    if ((state & StretchMask) == 0) {
+      next = state | Ending;
+    } else if ((state & WaitingMask) == 0) {
+      next = state | (static_cast<std::uint32_t>(signal) << WaitingShift);
+    } else {
+      next = state;  // an interrupt waits already
+    }
+  } while (!stretchState.compare_exchange_weak(state, next, std::memory_order_acq_rel));
+  if ((next & Ending) != 0) {
+    endByInterrupt(signal);
+  }
   errno = savedErrno;
-  // SA_RESETHAND has put the default action back; the signal, blocked while
-  // this handler runs, takes effect when it returns.
-  ::raise(signal);
+}
+
+bool isOurHandler(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == removeRecordedFilesOrWait;
 }
 
 // Installs the handler for each signal whose action is the default. Asked at
-// every record, not once: a child process may have put the default back.
+// every stretch, not once: a child process may have put the default back.
 void installInterruptHandler() {
   for (const int signal : InterruptSignals) {
     struct sigaction current {};
@@ -58,12 +102,14 @@ void installInterruptHandler() {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = removeRecordedFilesAndRaise;
+    action.sa_handler = removeRecordedFilesOrWait;
     sigemptyset(&action.sa_mask);
     for (const int other : InterruptSignals) {
       sigaddset(&action.sa_mask, other);
     }
-    action.sa_flags = SA_RESETHAND;
+    // A thread whose call the handler interrupts to let the signal wait goes
+    // on with that call.
+    action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
 }
@@ -138,17 +184,65 @@ void RemovalOnInterrupt::release() noexcept {
   }
 }
 
-InterruptsBlocked::InterruptsBlocked() {
+InterruptsDeferred::InterruptsDeferred() {
   sigset_t block;
   sigemptyset(&block);
   for (const int signal : InterruptSignals) {
     sigaddset(&block, signal);
   }
   ::pthread_sigmask(SIG_BLOCK, &block, &saved_);
+  installInterruptHandler();
+  std::uint32_t state = stretchState.load(std::memory_order_acquire);
+  do {
+    if ((state & Ending) != 0 || (state & StretchMask) == StretchMask) {
+      return;
+    }
+  } while (!stretchState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel));
+  entered_ = true;
 }
 
-InterruptsBlocked::~InterruptsBlocked() {
+InterruptsDeferred::~InterruptsDeferred() {
+  if (entered_) {
+    std::uint32_t state = stretchState.load(std::memory_order_acquire);
+    std::uint32_t next = 0;
+    do {
+      next = state - 1;
+      if ((next & StretchMask) == 0 && (next & WaitingMask) != 0) {
+        next = (next & ~WaitingMask) | Ending;
+      }
+    } while (!stretchState.compare_exchange_weak(state, next, std::memory_order_acq_rel));
+    if ((next & Ending) != 0 && (state & Ending) == 0) {
+      endByInterrupt(static_cast<int>((state & WaitingMask) >> WaitingShift));
+    }
+  }
   ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+bool InterruptsDeferred::interruptWaiting() {
+  if ((stretchState.load(std::memory_order_acquire) & (WaitingMask | Ending)) != 0) {
+    return true;
+  }
+  // An interrupt blocked by this thread (the only one there is, or the only
+  // one that lets it through) is pending rather than waiting.
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) {
+    return false;
+  }
+  for (const int signal : InterruptSignals) {
+    struct sigaction current {};
+    if (sigismember(&pending, signal) == 1 && ::sigaction(signal, nullptr, &current) == 0 &&
+        isOurHandler(current)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ignoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool isTemporaryFileName(std::string_view name) {

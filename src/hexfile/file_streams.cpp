@@ -102,9 +102,9 @@ void TProgressFileStream::setBackupCount(int count) {
   }
 }
 
-std::filesystem::path TProgressFileStream::backupSkipped() const {
+std::string TProgressFileStream::backupNotice() const {
   if (const auto* writer = dynamic_cast<const foundation::AtomicFileWriter*>(inner_.get())) {
-    return writer->backupSkipped();
+    return writer->backupNotice();
   }
   return {};
 }

@@ -56,9 +56,9 @@ class TProgressFileStream : public foundation::TStream {
   /// (foundation::AtomicFileWriter::setBackupCount). Does nothing for other
   /// streams.
   void setBackupCount(int count);
-  /// Create mode, after commit(): the first backup name that could not be
-  /// used (foundation::AtomicFileWriter::backupSkipped); empty otherwise.
-  std::filesystem::path backupSkipped() const;
+  /// Create mode, after commit(): the notice of a backup name that could not
+  /// be used (foundation::AtomicFileWriter::backupNotice); empty otherwise.
+  std::string backupNotice() const;
 
  protected:
   explicit TProgressFileStream(foundation::IProgress* progress) : progress_(progress) {}
@@ -167,29 +167,32 @@ class THexFileStream : public TProgressFileStream {
   // when the file accepts fewer bytes or raises a stream error.
 
   /// The text unchanged.
-  Status WriteText(std::int32_t indent, std::string_view text, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteText(std::int32_t indent, std::string_view text,
+                                 std::int32_t lineBreaks);
   /// count times CR LF.
-  Status WriteNewLines(std::int32_t count);
+  [[nodiscard]] Status WriteNewLines(std::int32_t count);
   /// Opening delimiter, the text, closing delimiter, one blank.
-  Status WriteComment(std::int32_t indent, std::string_view text, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteComment(std::int32_t indent, std::string_view text,
+                                    std::int32_t lineBreaks);
   /// 2 hex digits.
-  Status WriteByte(std::int32_t indent, std::uint8_t value, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteByte(std::int32_t indent, std::uint8_t value, std::int32_t lineBreaks);
   /// 4 hex digits: low byte, then high byte.
-  Status WriteWord(std::int32_t indent, std::uint16_t value, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteWord(std::int32_t indent, std::uint16_t value, std::int32_t lineBreaks);
   /// 8 hex digits: the four bytes from the lowest to the highest.
-  Status WriteDWord(std::int32_t indent, std::uint32_t value, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteDWord(std::int32_t indent, std::uint32_t value,
+                                  std::int32_t lineBreaks);
   /// count bytes, 2 digits each, separatorWidth TABs between two of them.
-  Status WriteByteArray(std::int32_t indent, const void* data, std::int32_t count,
-                        std::int32_t separatorWidth, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteByteArray(std::int32_t indent, const void* data, std::int32_t count,
+                                      std::int32_t separatorWidth, std::int32_t lineBreaks);
   /// count 32-bit values, 8 digits each in memory byte order, separatorWidth
   /// TABs between two of them.
-  Status WriteDWordArray(std::int32_t indent, const void* data, std::int32_t count,
-                         std::int32_t separatorWidth, std::int32_t lineBreaks);
+  [[nodiscard]] Status WriteDWordArray(std::int32_t indent, const void* data, std::int32_t count,
+                                       std::int32_t separatorWidth, std::int32_t lineBreaks);
   /// A multi-line dump: lines of groupsPerLine groups of groupSize bytes,
   /// each group followed by a TAB; a last line with the rest is always written
   /// (the indent and CR LF alone when nothing is left).
-  Status WriteBlock(std::int32_t indent, const void* data, std::int32_t size,
-                    std::int32_t groupSize = 4, std::int32_t groupsPerLine = 8);
+  [[nodiscard]] Status WriteBlock(std::int32_t indent, const void* data, std::int32_t size,
+                                  std::int32_t groupSize = 4, std::int32_t groupsPerLine = 8);
 
  private:
   THexFileStream(foundation::IProgress* progress, char openDelimiter, char closeDelimiter);
@@ -201,9 +204,10 @@ class THexFileStream : public TProgressFileStream {
   void appendHex(const std::uint8_t* bytes, std::size_t count);
   // count elements of elementSize bytes, each as hex digits in memory order,
   // separatorWidth TABs between two of them.
-  Status writeArray(std::int32_t indent, const void* data, std::int32_t count,
-                    std::size_t elementSize, std::int32_t separatorWidth, std::int32_t lineBreaks);
-  Status flushText();
+  [[nodiscard]] Status writeArray(std::int32_t indent, const void* data, std::int32_t count,
+                                  std::size_t elementSize, std::int32_t separatorWidth,
+                                  std::int32_t lineBreaks);
+  [[nodiscard]] Status flushText();
 
   OpenMode mode_ = OpenMode::Read;
   bool sharesWork_ = true;

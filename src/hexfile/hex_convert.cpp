@@ -21,6 +21,7 @@
 #include "foundation/language.h"
 #include "foundation/large_memory.h"
 #include "foundation/side_threads.h"
+#include "foundation/speed_switches.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -128,24 +129,22 @@ const std::array<std::uint16_t, 65536>& pairValues() {
   return table;
 }
 
-// Runs of bytes, the white space between them and plain comments, 64
-// characters at a time where the processor has AVX-512 (with VBMI2), 32 where
-// it has AVX2; elsewhere, and for whatever these windows leave, the token
-// steps below do it all.
+// Runs of bytes, the white space between them and plain comments, 32
+// characters at a time where the processor has AVX2; elsewhere, and for
+// whatever these windows leave, the token steps below do it all.
 //
-// Each window is read up to its first character that is neither a hex digit
-// nor white space. Digits pair up in the order they come, across windows: the
-// first digit of each pair lies after an even number of digits. Every run of
-// digits must be of even length, which holds when each run begins after an
-// even number of digits and the count is even at the other character where
-// the window stops and wherever a run ends. The bytes of the pairs are
-// gathered eight lanes at a time by a table of shuffles (32 lanes) or
-// compressed into place at once (64 lanes). A comment at the stop is skipped
-// when it closes before any other opening delimiter or zero byte; anything
-// else there is left to the token steps. Where a window breaks the rule, the
-// conversion goes back to the start of the run it is in (the last place
-// between tokens, with its bytes and tokens) and leaves the rest to the token
-// steps, which find the error.
+// Each window of 32 characters is read up to its first character that is
+// neither a hex digit nor white space. Digits pair up in the order they come,
+// across windows: the first digit of each pair lies after an even number of
+// digits. Every run of digits must be of even length, which holds when each
+// run begins after an even number of digits and the count is even at the
+// other character where the window stops and wherever a run ends. The bytes
+// of the pairs are gathered eight lanes at a time by a table of shuffles. A
+// comment at the stop is skipped when it closes before any other opening
+// delimiter or zero byte; anything else there is left to the token steps.
+// Where a window breaks the rule, the conversion goes back to the start of
+// the run it is in (the last place between tokens, with its bytes and
+// tokens) and leaves the rest to the token steps, which find the error.
 
 // Where the windows stand: the index of the next character, the place for the
 // next byte and the token clock.
@@ -161,6 +160,18 @@ using BlockConverter = void (*)(const unsigned char* chars, std::size_t stop, un
                                 unsigned char close, BlockRun& run);
 
 #if defined(__x86_64__)
+
+// Characters in a window; bit n of a window's masks stands for lane n.
+constexpr unsigned WindowSize = 32;
+// Windows read and write at most this far: 33 characters, and 4 bytes plus
+// an 8-byte store behind the 12 bytes of the first 24 lanes, i.e. 20 bytes
+// for at least 40 characters, with one byte of a pair begun in the window
+// before. Every caller's room for bytes holds half of its characters up to
+// stop.
+constexpr std::size_t BlockReach = 64;
+// Tokens a window yields at most: 16 bytes and a comment. The token clock
+// must have more left.
+constexpr std::uint32_t BlockTokens = 17;
 
 // For each 8-bit mask, the indexes of its set bits in order (the lanes a
 // shuffle gathers), the rest 0x80 (a zero byte).
@@ -181,230 +192,137 @@ constexpr std::array<std::uint64_t, 256> GatherIndexes = [] {
   return table;
 }();
 
-// The hex digits and the white space among a window's characters (bit n:
-// lane n).
-template <class Mask>
-struct WindowMasks {
-  Mask digits;
-  Mask spaces;
+// The character classes of a window.
+struct WindowClasses {
+  __m256i digit;   // hex digits
+  __m256i letter;  // hex digits "A"-"F" and "a"-"f"
 };
 
-// Windows of 32 characters (AVX2). Its functions take and give plain masks
-// and pointers, so that the window loop is the same for every width.
-struct Lanes32 {
-  using Mask = std::uint32_t;
-  static constexpr unsigned Width = 32;
-  // Windows read and write at most this far: 33 characters, and 4 bytes
-  // plus an 8-byte store behind the 12 bytes of the first 24 lanes, i.e. 20
-  // bytes for at least 40 characters, with one byte of a pair begun in the
-  // window before. Every caller's room for bytes holds half of its
-  // characters up to stop.
-  static constexpr std::size_t Reach = 64;
-  // Tokens a window yields at most: 16 bytes and a comment. The token clock
-  // must have more left.
-  static constexpr std::uint32_t Tokens = 17;
-
-  __attribute__((target("avx2,popcnt"))) static WindowMasks<Mask> classes(const unsigned char* at) {
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i space =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(window, _mm256_set1_epi8(' ')),
-                                        _mm256_cmpeq_epi8(window, _mm256_set1_epi8('\t'))),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(window, _mm256_set1_epi8('\n')),
-                                        _mm256_cmpeq_epi8(window, _mm256_set1_epi8('\r'))));
-    return {static_cast<Mask>(_mm256_movemask_epi8(digitsOf(window).digit)),
-            static_cast<Mask>(_mm256_movemask_epi8(space))};
-  }
-
-  // Stores the bytes of the pairs whose first digits firstDigits marks (each
-  // digit's value beside the next character's) at to; the eight bytes
-  // behind them may be overwritten.
-  __attribute__((target("avx2,popcnt"))) static void storePairs(const unsigned char* at,
-                                                                Mask firstDigits,
-                                                                std::uint8_t* to) {
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    const __m256i pairs =
-        _mm256_or_si256(_mm256_slli_epi16(nibblesOf(window), 4), nibblesOf(after));
-    const __m128i low = _mm256_castsi256_si128(pairs);
-    const __m128i high = _mm256_extracti128_si256(pairs, 1);
-    gatherPairs(to, low, firstDigits & 0xFF);
-    gatherPairs(to, _mm_srli_si128(low, 8), firstDigits >> 8 & 0xFF);
-    gatherPairs(to, high, firstDigits >> 16 & 0xFF);
-    gatherPairs(to, _mm_srli_si128(high, 8), firstDigits >> 24);
-  }
-
-  // The opening and closing delimiters and zero bytes among the characters.
-  __attribute__((target("avx2,popcnt"))) static Mask commentEnds(const unsigned char* at,
-                                                                 unsigned char open,
-                                                                 unsigned char close) {
-    const __m256i inside = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    return static_cast<Mask>(_mm256_movemask_epi8(_mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(inside, _mm256_set1_epi8(static_cast<char>(open))),
-                        _mm256_cmpeq_epi8(inside, _mm256_set1_epi8(static_cast<char>(close)))),
-        _mm256_cmpeq_epi8(inside, _mm256_setzero_si256()))));
-  }
-
- private:
-  struct Classes {
-    __m256i digit;   // hex digits
-    __m256i letter;  // hex digits "A"-"F" and "a"-"f"
-  };
-
-  __attribute__((target("avx2,popcnt"))) static Classes digitsOf(__m256i window) {
-    // Signed comparisons: characters from 0x80 on are negative and no digit.
-    const __m256i decimal = _mm256_and_si256(_mm256_cmpgt_epi8(window, _mm256_set1_epi8('0' - 1)),
-                                             _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), window));
-    const __m256i lower = _mm256_or_si256(window, _mm256_set1_epi8(0x20));
-    const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
-                                            _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
-    return {_mm256_or_si256(decimal, letter), letter};
-  }
-
-  // The value of each lane that holds a hex digit.
-  __attribute__((target("avx2,popcnt"))) static __m256i nibblesOf(__m256i window) {
-    return _mm256_add_epi8(_mm256_and_si256(window, _mm256_set1_epi8(0x0F)),
-                           _mm256_and_si256(digitsOf(window).letter, _mm256_set1_epi8(9)));
-  }
-
-  // Stores the first eight lanes of pairs that lanes marks at to, and moves
-  // to on behind them; the eight bytes from to on may be overwritten.
-  __attribute__((target("avx2,popcnt"))) static void gatherPairs(std::uint8_t*& to, __m128i pairs,
-                                                                 std::uint32_t lanes) {
-    const __m128i indexes = _mm_cvtsi64_si128(static_cast<long long>(GatherIndexes[lanes]));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pairs, indexes));
-    to += __builtin_popcount(lanes);
-  }
-};
-
-// Windows of 64 characters (AVX-512 with VBMI2): the bytes of the pairs are
-// compressed into place by one instruction.
-struct Lanes64 {
-  using Mask = std::uint64_t;
-  static constexpr unsigned Width = 64;
-  // Windows read 65 characters and store 64 bytes at the place of the next
-  // byte, which lies at most one byte beyond half of the characters before
-  // the window: 65 bytes for 256 characters, within the room for half of
-  // them.
-  static constexpr std::size_t Reach = 256;
-  // 32 bytes and a comment.
-  static constexpr std::uint32_t Tokens = 33;
-
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) static WindowMasks<Mask> classes(
-      const unsigned char* at) {
-    const __m512i window = _mm512_loadu_si512(at);
-    Mask letters = 0;
-    return {digitsOf(window, letters), _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) |
-                                           _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('\t')) |
-                                           _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('\n')) |
-                                           _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('\r'))};
-  }
-
-  // As Lanes32::storePairs; the 64 bytes from to on may be overwritten.
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) static void storePairs(
-      const unsigned char* at, Mask firstDigits, std::uint8_t* to) {
-    const __m512i pairs = _mm512_or_si512(_mm512_slli_epi16(nibblesOf(_mm512_loadu_si512(at)), 4),
-                                          nibblesOf(_mm512_loadu_si512(at + 1)));
-    // The whole register is stored: taking its lower half trips a false
-    // warning of GCC 12.
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(firstDigits, pairs));
-  }
-
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) static Mask commentEnds(
-      const unsigned char* at, unsigned char open, unsigned char close) {
-    const __m512i inside = _mm512_loadu_si512(at);
-    return _mm512_cmpeq_epi8_mask(inside, _mm512_set1_epi8(static_cast<char>(open))) |
-           _mm512_cmpeq_epi8_mask(inside, _mm512_set1_epi8(static_cast<char>(close))) |
-           _mm512_cmpeq_epi8_mask(inside, _mm512_setzero_si512());
-  }
-
- private:
-  // Unsigned comparisons: characters from 0x80 on are no digit.
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) static Mask digitsOf(
-      __m512i window, Mask& letters) {
-    const Mask decimal = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(window, _mm512_set1_epi8('0')),
-                                                _mm512_set1_epi8(10));
-    const __m512i lower = _mm512_or_si512(window, _mm512_set1_epi8(0x20));
-    letters =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));
-    return decimal | letters;
-  }
-
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) static __m512i nibblesOf(
-      __m512i window) {
-    Mask letters = 0;
-    digitsOf(window, letters);
-    const __m512i low = _mm512_and_si512(window, _mm512_set1_epi8(0x0F));
-    return _mm512_mask_add_epi8(low, letters, low, _mm512_set1_epi8(9));
-  }
-};
-
-// Lanes below the given one (0..Width).
-template <class Mask>
-constexpr Mask lanesBelow(unsigned lane) {
-  return lane >= std::numeric_limits<Mask>::digits ? ~Mask{0} : (Mask{1} << lane) - 1;
+__attribute__((target("avx2,popcnt"))) inline WindowClasses classify(__m256i window) {
+  // Signed comparisons: characters from 0x80 on are negative and no digit.
+  const __m256i decimal = _mm256_and_si256(_mm256_cmpgt_epi8(window, _mm256_set1_epi8('0' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), window));
+  const __m256i lower = _mm256_or_si256(window, _mm256_set1_epi8(0x20));
+  const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
+                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
+  return {_mm256_or_si256(decimal, letter), letter};
 }
 
-// The window loop for windows of Lanes: converts windows from run.i on while
-// they lie well before stop (Lanes::Reach) and the token clock has more left
-// than a window takes; run ends between two tokens. Inlined into a function
-// compiled for the lanes' instructions.
-template <class Lanes>
-[[gnu::always_inline]] inline void convertBlocks(const unsigned char* chars, std::size_t stop,
-                                                 unsigned char open, unsigned char close,
-                                                 BlockRun& run) {
-  using Mask = typename Lanes::Mask;
-  constexpr unsigned Width = Lanes::Width;
+// The white space among a window's characters.
+__attribute__((target("avx2,popcnt"))) inline std::uint32_t spacesOf(__m256i window) {
+  const __m256i space =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(window, _mm256_set1_epi8(' ')),
+                                      _mm256_cmpeq_epi8(window, _mm256_set1_epi8('\t'))),
+                      _mm256_or_si256(_mm256_cmpeq_epi8(window, _mm256_set1_epi8('\n')),
+                                      _mm256_cmpeq_epi8(window, _mm256_set1_epi8('\r'))));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
+}
+
+// The value of each lane that holds a hex digit.
+__attribute__((target("avx2,popcnt"))) inline __m256i nibblesOf(__m256i window) {
+  return _mm256_add_epi8(_mm256_and_si256(window, _mm256_set1_epi8(0x0F)),
+                         _mm256_and_si256(classify(window).letter, _mm256_set1_epi8(9)));
+}
+
+// Stores the first eight lanes of pairs that lanes marks at to, and moves to
+// on behind them; the eight bytes from to on may be overwritten.
+__attribute__((target("avx2,popcnt"))) inline void gatherPairs(std::uint8_t*& to, __m128i pairs,
+                                                               std::uint32_t lanes) {
+  const __m128i indexes = _mm_cvtsi64_si128(static_cast<long long>(GatherIndexes[lanes]));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pairs, indexes));
+  to += __builtin_popcount(lanes);
+}
+
+// Stores the bytes of the pairs whose first digits firstDigits marks (each
+// digit's value beside the next character's) at to; the eight bytes behind
+// them may be overwritten.
+__attribute__((target("avx2,popcnt"))) inline void storePairs(const unsigned char* at,
+                                                              std::uint32_t firstDigits,
+                                                              std::uint8_t* to) {
+  const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+  const __m256i pairs = _mm256_or_si256(_mm256_slli_epi16(nibblesOf(window), 4), nibblesOf(after));
+  const __m128i low = _mm256_castsi256_si128(pairs);
+  const __m128i high = _mm256_extracti128_si256(pairs, 1);
+  gatherPairs(to, low, firstDigits & 0xFF);
+  gatherPairs(to, _mm_srli_si128(low, 8), firstDigits >> 8 & 0xFF);
+  gatherPairs(to, high, firstDigits >> 16 & 0xFF);
+  gatherPairs(to, _mm_srli_si128(high, 8), firstDigits >> 24);
+}
+
+// The opening and closing delimiters and zero bytes among a window's
+// characters.
+__attribute__((target("avx2,popcnt"))) inline std::uint32_t commentEnds(const unsigned char* at,
+                                                                        unsigned char open,
+                                                                        unsigned char close) {
+  const __m256i inside = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(inside, _mm256_set1_epi8(static_cast<char>(open))),
+                      _mm256_cmpeq_epi8(inside, _mm256_set1_epi8(static_cast<char>(close)))),
+      _mm256_cmpeq_epi8(inside, _mm256_setzero_si256()))));
+}
+
+// Lanes below the given one (0..WindowSize).
+constexpr std::uint32_t lanesBelow(unsigned lane) {
+  return lane >= WindowSize ? ~std::uint32_t{0} : (std::uint32_t{1} << lane) - 1;
+}
+
+__attribute__((target("avx2,popcnt"))) void convertBlocksAvx2(const unsigned char* chars,
+                                                              std::size_t stop, unsigned char open,
+                                                              unsigned char close, BlockRun& run) {
   std::size_t i = run.i;
   std::uint8_t* to = run.out;
   std::uint32_t tokensLeft = run.untilReport;
   // The last place between two tokens, where the token steps may go on.
   BlockRun safe = run;
-  Mask oddDigits = 0;  // 1: a pair's first digit was the last one
-  Mask inRun = 0;      // 1: the window before ended with a digit
-  while (i + Lanes::Reach <= stop && tokensLeft > Lanes::Tokens) {
-    const WindowMasks<Mask> lanes = Lanes::classes(chars + i);
+  std::uint32_t oddDigits = 0;  // 1: a pair's first digit was the last one
+  std::uint32_t inRun = 0;      // 1: the window before ended with a digit
+  while (i + BlockReach <= stop && tokensLeft > BlockTokens) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i));
+    const auto digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(classify(window).digit));
 
     // The lanes taken: those before the first other character.
-    const Mask other = ~(lanes.digits | lanes.spaces);
+    const std::uint32_t other = ~(digits | spacesOf(window));
     const auto stopLane = static_cast<unsigned>(std::countr_zero(other));
-    const Mask digitsTaken = lanes.digits & lanesBelow<Mask>(stopLane);
+    const std::uint32_t digitsTaken = digits & lanesBelow(stopLane);
     // Bit n: an odd number of digits up to lane n; then before lane n.
-    Mask odd = digitsTaken;
-    for (unsigned shift = 1; shift < Width; shift *= 2) {
+    std::uint32_t odd = digitsTaken;
+    for (unsigned shift = 1; shift < WindowSize; shift *= 2) {
       odd ^= odd << shift;
     }
-    const Mask oddBehind = odd >> (Width - 1) ^ oddDigits;
-    odd = (odd ^ (Mask{0} - oddDigits)) << 1 | oddDigits;
-    const Mask starts = digitsTaken & ~(digitsTaken << 1 | inRun);
-    const Mask firstDigits = digitsTaken & ~odd;
-    const Mask lastDigit = digitsTaken >> (Width - 1);
-    const Mask oddAtEnd = stopLane == Width ? oddBehind : odd >> stopLane & 1;
+    const std::uint32_t oddBehind = odd >> (WindowSize - 1) ^ oddDigits;
+    odd = (odd ^ (0U - oddDigits)) << 1 | oddDigits;
+    const std::uint32_t starts = digitsTaken & ~(digitsTaken << 1 | inRun);
+    const std::uint32_t firstDigits = digitsTaken & ~odd;
+    const std::uint32_t lastDigit = digitsTaken >> (WindowSize - 1);
+    const std::uint32_t oddAtEnd = stopLane == WindowSize ? oddBehind : odd >> stopLane & 1;
     // A run begun after an odd number of digits, or an odd number where the
     // digits end: the run before was odd.
     if ((starts & odd) != 0 || (oddAtEnd != 0 && lastDigit == 0)) {
       break;
     }
 
-    Lanes::storePairs(chars + i, firstDigits, to);
+    storePairs(chars + i, firstDigits, to);
     std::uint8_t* const before = to;
     const auto bytes = static_cast<std::uint32_t>(std::popcount(firstDigits));
     to += bytes;
     const std::uint32_t tokensBefore = tokensLeft;
     tokensLeft -= bytes;
 
-    if (stopLane == Width) {
+    if (stopLane == WindowSize) {
       // A run that goes on behind the window: the place between tokens is
       // its start, if it began in this window.
       const unsigned runStart =
-          lastDigit == 0 ? Width : Width - 1 - static_cast<unsigned>(std::countl_zero(starts | 1));
+          lastDigit == 0 ? WindowSize
+                         : WindowSize - 1 - static_cast<unsigned>(std::countl_zero(starts | 1));
       const auto bytesBefore =
-          static_cast<std::uint32_t>(std::popcount(firstDigits & lanesBelow<Mask>(runStart)));
+          static_cast<std::uint32_t>(std::popcount(firstDigits & lanesBelow(runStart)));
       if (lastDigit == 0 || starts != 0) {
         safe = {i + runStart, before + bytesBefore, tokensBefore - bytesBefore};
       }
       oddDigits = oddAtEnd;
       inRun = lastDigit;
-      i += Width;
+      i += WindowSize;
       continue;
     }
     // The window stops at another character, between two tokens.
@@ -417,9 +335,9 @@ template <class Lanes>
     }
     // A comment closing before any opening delimiter or zero byte in it.
     std::size_t at = i + 1;
-    Mask ends = 0;
-    while (at + Width <= stop && (ends = Lanes::commentEnds(chars + at, open, close)) == 0) {
-      at += Width;
+    std::uint32_t ends = 0;
+    while (at + WindowSize <= stop && (ends = commentEnds(chars + at, open, close)) == 0) {
+      at += WindowSize;
     }
     if (ends == 0) {
       break;
@@ -435,31 +353,11 @@ template <class Lanes>
   run = safe;
 }
 
-__attribute__((target("avx2,popcnt"))) void convertBlocksAvx2(const unsigned char* chars,
-                                                              std::size_t stop, unsigned char open,
-                                                              unsigned char close, BlockRun& run) {
-  convertBlocks<Lanes32>(chars, stop, open, close, run);
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) void convertBlocksAvx512(
-    const unsigned char* chars, std::size_t stop, unsigned char open, unsigned char close,
-    BlockRun& run) {
-  convertBlocks<Lanes64>(chars, stop, open, close, run);
-}
-
-// The converters by width; null where the processor lacks the instructions.
+// The converter of a width; null where the processor lacks its instructions.
 BlockConverter converterOf(BlockWidth width) {
-  switch (width) {
-    case BlockWidth::Lanes32:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? &convertBlocksAvx2
-                                                                                : nullptr;
-    case BlockWidth::Lanes64:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                     __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")
-                 ? &convertBlocksAvx512
-                 : nullptr;
-    case BlockWidth::None:
-      break;
+  if (width == BlockWidth::Lanes32 && __builtin_cpu_supports("avx2") &&
+      __builtin_cpu_supports("popcnt")) {
+    return &convertBlocksAvx2;
   }
   return nullptr;
 }
@@ -472,16 +370,13 @@ BlockConverter converterOf(BlockWidth /*width*/) {
 
 #endif
 
-// The widest converter the processor has, or the one a test chose.
+// The width the conversions take: AVX2 where the processor has it and
+// KESTRION_OFF does not name "avx2", or the one a test chose.
 std::atomic<BlockWidth>& chosenBlockWidth() {
-  static std::atomic<BlockWidth> chosen = [] {
-    for (const BlockWidth width : {BlockWidth::Lanes64, BlockWidth::Lanes32}) {
-      if (converterOf(width) != nullptr) {
-        return width;
-      }
-    }
-    return BlockWidth::None;
-  }();
+  static std::atomic<BlockWidth> chosen =
+      converterOf(BlockWidth::Lanes32) != nullptr && !foundation::TechniqueOff("avx2")
+          ? BlockWidth::Lanes32
+          : BlockWidth::None;
   return chosen;
 }
 
@@ -804,10 +699,8 @@ std::size_t secondHalfBegin(const Converter& converter) {
 
 std::vector<BlockWidth> AvailableBlockWidths() {
   std::vector<BlockWidth> widths{BlockWidth::None};
-  for (const BlockWidth width : {BlockWidth::Lanes32, BlockWidth::Lanes64}) {
-    if (converterOf(width) != nullptr) {
-      widths.push_back(width);
-    }
+  if (converterOf(BlockWidth::Lanes32) != nullptr) {
+    widths.push_back(BlockWidth::Lanes32);
   }
   return widths;
 }

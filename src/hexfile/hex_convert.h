@@ -53,10 +53,10 @@ void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimi
                      std::int64_t& position);
 
 /// How many characters the conversion takes at a time where it can: the
-/// token steps alone (None), or windows of 32 or 64 characters. Every width
-/// gives what the token steps give; the conversion takes the widest the
-/// processor has.
-enum class BlockWidth { None, Lanes32, Lanes64 };
+/// token steps alone (None), or windows of 32 characters (AVX2). Both widths
+/// give what the token steps give; the conversion takes the windows where the
+/// processor has AVX2.
+enum class BlockWidth { None, Lanes32 };
 
 /// The widths this processor has, None first.
 std::vector<BlockWidth> AvailableBlockWidths();

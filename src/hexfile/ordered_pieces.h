@@ -59,7 +59,7 @@ class OrderedPieces {
   /// other than StatusOk of handOn or of a piece's making (after handing that
   /// piece on), else StatusOk. The helper is stopped before Run returns.
   template <class Make, class HandOn>
-  Status Run(Make make, HandOn handOn) {
+  [[nodiscard]] Status Run(Make make, HandOn handOn) {
     // Without a helper the calling thread makes every piece.
     helper_ = foundation::StartSideThread([this, &make] {
       while (Piece* piece = take(true)) {
@@ -84,7 +84,7 @@ class OrderedPieces {
 
  private:
   template <class Make, class HandOn>
-  Status handOnInOrder(Make& make, HandOn& handOn) {
+  [[nodiscard]] Status handOnInOrder(Make& make, HandOn& handOn) {
     for (Piece& piece : pieces_) {
       waitFor(piece, make);
       if (piece.error) {

@@ -27,7 +27,7 @@ namespace kestrion::hexfile {
 /// Runs call (operations on stream) and returns StatusOk, or StatusError when
 /// it raised a stream error, which stream then keeps.
 template <class Call>
-Status Guarded(foundation::TStream& stream, Call&& call) {
+[[nodiscard]] Status Guarded(foundation::TStream& stream, Call&& call) {
   try {
     std::forward<Call>(call)();
   } catch (const foundation::Exception&) {
@@ -46,6 +46,10 @@ Status Guarded(foundation::TStream& stream, Call&& call) {
 class GuardedStream {
  public:
   explicit GuardedStream(foundation::TStream& stream) : stream_(stream) {}
+
+  // read and write, with their helpers, may follow one another without a look
+  // at each result: status() judges the sequence. They alone of the functions
+  // returning a Status may be called for their effect.
 
   /// A short read is no error: the bytes that did not arrive stay as they were.
   Status read(void* buffer, std::size_t count) {
@@ -66,19 +70,19 @@ class GuardedStream {
   Status writeInt32LE(std::int32_t value) { return write(&value, sizeof value); }
   Status writeUInt16LE(std::uint16_t value) { return write(&value, sizeof value); }
   /// The position from the beginning, and the size of the stream.
-  Status position(std::int64_t& value);
-  Status size(std::int64_t& value);
+  [[nodiscard]] Status position(std::int64_t& value);
+  [[nodiscard]] Status size(std::int64_t& value);
 
   /// StatusOk until an operation failed, StatusError from then on.
-  Status status() const { return status_; }
+  [[nodiscard]] Status status() const { return status_; }
 
  private:
   // The operations through the stream's virtual calls, guarded.
-  Status readFromStream(void* buffer, std::size_t count);
-  Status writeToStream(const void* buffer, std::size_t count);
+  [[nodiscard]] Status readFromStream(void* buffer, std::size_t count);
+  [[nodiscard]] Status writeToStream(const void* buffer, std::size_t count);
 
   template <class Call>
-  Status guard(Call&& call) {
+  [[nodiscard]] Status guard(Call&& call) {
     if (status_ == StatusOk) {
       status_ = Guarded(stream_, std::forward<Call>(call));
     }

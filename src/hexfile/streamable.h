@@ -27,11 +27,11 @@ class TStreamableObject {
  public:
   virtual ~TStreamableObject() = default;
   /// Reads the piece from the stream at its current position.
-  virtual Status ReadFromStream(foundation::TStream& stream) = 0;
+  [[nodiscard]] virtual Status ReadFromStream(foundation::TStream& stream) = 0;
   /// Writes the piece in its binary form.
-  virtual Status WriteToStream(foundation::TStream& stream) = 0;
+  [[nodiscard]] virtual Status WriteToStream(foundation::TStream& stream) = 0;
   /// Writes the piece as annotated hex text; every line begins with indent TABs.
-  virtual Status WriteHex(std::int32_t indent, THexFileStream& hex) = 0;
+  [[nodiscard]] virtual Status WriteHex(std::int32_t indent, THexFileStream& hex) = 0;
   /// Reports that the piece's data was edited.
   virtual void Changed() = 0;
 };
@@ -55,11 +55,11 @@ class TStreamableDataObject : public TStreamableObject {
   void SetDataSize(std::int32_t size);
 
   /// Reads DataSize bytes into the record.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// Writes the DataSize bytes of the record.
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// The record as a hex block: groups of 4 bytes, 8 groups a line.
-  Status WriteHex(std::int32_t indent, THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, THexFileStream& hex) override;
 
   /// Little-endian fields of the record. An access that does not lie wholly
   /// inside the record reads 0 and writes nothing.
@@ -191,35 +191,36 @@ class TStreamableODList : public TODList {
   /// at the first failing element (which is not added). Raw records are read
   /// straight into the list, up to ReserveLimit of them in one read; a read
   /// that fails adds none of its records.
-  virtual Status ReadFromStream(foundation::TStream& stream);
+  [[nodiscard]] virtual Status ReadFromStream(foundation::TStream& stream);
   /// Reads one element and appends it when its status is StatusOk; a failed
   /// element is released.
-  virtual Status ReadItem(foundation::TStream& stream);
+  [[nodiscard]] virtual Status ReadItem(foundation::TStream& stream);
   /// Reads the signed 32-bit count.
-  virtual Status ReadCount(foundation::TStream& stream, std::int32_t& count);
+  [[nodiscard]] virtual Status ReadCount(foundation::TStream& stream, std::int32_t& count);
   /// WriteDWord (indent, Count) and one line break.
-  virtual Status WriteHexCount(std::int32_t indent, THexFileStream& hex);
+  [[nodiscard]] virtual Status WriteHexCount(std::int32_t indent, THexFileStream& hex);
   /// Writes Count as 4 bytes.
-  virtual Status WriteCount(foundation::TStream& stream);
+  [[nodiscard]] virtual Status WriteCount(foundation::TStream& stream);
   /// WriteCount, then every element (raw records in one write).
-  virtual Status WriteToStream(foundation::TStream& stream);
+  [[nodiscard]] virtual Status WriteToStream(foundation::TStream& stream);
   /// WriteHexCount, then every element at indent + 1, reporting progress to
   /// the hex stream's ProgressForm before element 101 and then every 102.
   /// A list of at least ShareWorkFrom elements whose stream SharesWork makes
   /// the text of its elements on two threads, a piece of neighbouring
   /// elements at a time, and writes the pieces in order, reporting progress
   /// after each piece: the text is the same.
-  virtual Status WriteHex(std::int32_t indent, THexFileStream& hex);
+  [[nodiscard]] virtual Status WriteHex(std::int32_t indent, THexFileStream& hex);
   static constexpr std::int32_t ShareWorkFrom = 1024;
   /// One element as hex: an object with its own WriteHex; a raw record as
   /// 32-bit values when ItemSize is a multiple of 4, else as single bytes, one
   /// TAB between values and one line break after it.
-  virtual Status WriteHexItem(std::int32_t indent, THexFileStream& hex, std::int32_t index);
+  [[nodiscard]] virtual Status WriteHexItem(std::int32_t indent, THexFileStream& hex,
+                                            std::int32_t index);
   /// One element in its binary form.
-  virtual Status WriteItem(foundation::TStream& stream, std::int32_t index);
+  [[nodiscard]] virtual Status WriteItem(foundation::TStream& stream, std::int32_t index);
 
  private:
-  Status WriteHexOnTwoThreads(std::int32_t indent, THexFileStream& hex);
+  [[nodiscard]] Status WriteHexOnTwoThreads(std::int32_t indent, THexFileStream& hex);
 };
 
 }  // namespace kestrion::hexfile

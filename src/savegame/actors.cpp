@@ -65,7 +65,7 @@ std::uint32_t Bits(std::int32_t value) {
 
 // A signed 32-bit value that becomes 0 where a short read leaves bytes out;
 // value is set only when the read succeeds.
-Status ReadInt32(hexfile::GuardedStream& in, std::int32_t& value) {
+[[nodiscard]] Status ReadInt32(hexfile::GuardedStream& in, std::int32_t& value) {
   std::int32_t read = 0;
   const Status status = in.readInt32LE(read);
   if (status == StatusOk) {

@@ -62,11 +62,11 @@ class TActor : public TLoMDataObject {
   /// Reads the stored form. Refuses a type outside 0..119 ("TActor: ungültiger
   /// Actortyp " + code) and negative hit points ("TActor: Trefferzahl < 0");
   /// beeps on 0 hit points and reports a Marker other than 100, then reads on.
-  Status ReadFromStream(foundation::TStream& stream) override;
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// Caption line, "Typ:" line, extra record, "Mana:" line, the property or
   /// fighter list and the artifact list one indent deeper, an empty line.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
 
   /// A hero's name (up to the first NUL, at most 35 characters); empty for
   /// every other type.
@@ -161,11 +161,11 @@ class TActorList : public TLoMList {
 
   std::unique_ptr<hexfile::TStreamableObject> CreateItem() override;
   /// The checked count, then HeadValue.
-  Status ReadCount(foundation::TStream& stream, std::int32_t& count) override;
+  [[nodiscard]] Status ReadCount(foundation::TStream& stream, std::int32_t& count) override;
   /// WriteDWord (indent, Count, 0), WriteDWord (1, HeadValue, 1).
-  Status WriteHexCount(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHexCount(std::int32_t indent, hexfile::THexFileStream& hex) override;
   /// Count and HeadValue.
-  Status WriteCount(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteCount(foundation::TStream& stream) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
  private:
@@ -184,10 +184,10 @@ class TSingleActor : public TLoMDataObject {
 
   /// Hits, then the property list; negative hit points are refused with
   /// "TSingleActor: Trefferzahl < 0 bei Offset " + the position after them.
-  Status ReadFromStream(foundation::TStream& stream) override;
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// "(Treffer:) " + Hits, then the property list at the same indent.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::int32_t GetTypeIndex() override { return 0; }
   /// "Einzelkämpfer".
   std::string GetTypeName() override;
@@ -220,10 +220,10 @@ class TSingleActorList : public TLoMList {
 
   std::unique_ptr<hexfile::TStreamableObject> CreateItem() override;
   /// Count, fighters, then TailValue when the fighters were read.
-  Status ReadFromStream(foundation::TStream& stream) override;
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// The list export, then WriteDWord (indent, TailValue, 1).
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The sum of the fighters' Hits, computed in 64 bits and clamped to
@@ -269,7 +269,7 @@ class FirstFailure {
       first_ = status;
     }
   }
-  Status Result() const { return first_; }
+  [[nodiscard]] Status Result() const { return first_; }
 
  private:
   Status first_ = StatusOk;

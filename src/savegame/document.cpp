@@ -24,13 +24,13 @@ struct ChunkRef {
   hexfile::TStreamableObject* object = nullptr;
   hexfile::TStreamableODList* list = nullptr;
 
-  Status Read(foundation::TStream& stream) const {
+  [[nodiscard]] Status Read(foundation::TStream& stream) const {
     return list ? list->ReadFromStream(stream) : object->ReadFromStream(stream);
   }
-  Status Write(foundation::TStream& stream) const {
+  [[nodiscard]] Status Write(foundation::TStream& stream) const {
     return list ? list->WriteToStream(stream) : object->WriteToStream(stream);
   }
-  Status WriteHex(hexfile::THexFileStream& hex) const {
+  [[nodiscard]] Status WriteHex(hexfile::THexFileStream& hex) const {
     return list ? list->WriteHex(0, hex) : object->WriteHex(0, hex);
   }
 };

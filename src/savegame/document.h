@@ -54,24 +54,25 @@ class TLoM {
   /// case. With a tracker, a writer on another thread is told each chunk and
   /// place read (SaveBehindLoad); whoever handed it in abandons it when the
   /// load fails, before the document goes.
-  Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets,
-                        LoadTracker* tracker = nullptr);
+  [[nodiscard]] Status LoadFromStream(foundation::TStream& stream, const ChunkOffsets& offsets,
+                                      LoadTracker* tracker = nullptr);
   /// Writes the whole saved game; returns a status. On success Modified is
   /// false and the current step counts as the saved state.
-  Status SaveToStream(foundation::TStream& stream);
+  [[nodiscard]] Status SaveToStream(foundation::TStream& stream);
   /// Writes the whole saved game as SaveToStream does, but leaves Modified and
   /// the history alone: for a copy of the bytes the document stands for (a
   /// comparison), not a save. With offsets, the stream positions of the eight
   /// tags are stored there as they are written.
-  Status SaveCopyToStream(foundation::TStream& stream, ChunkOffsets* offsets = nullptr);
+  [[nodiscard]] Status SaveCopyToStream(foundation::TStream& stream,
+                                        ChunkOffsets* offsets = nullptr);
   /// Writes the whole saved game as SaveCopyToStream does while a load on
   /// another thread is still reading it: each chunk once the load has read it,
   /// the places of the object list one by one as they come (see
   /// LoadTracker). StatusError when the load was abandoned first; what was
   /// written until then stays in the stream.
-  Status SaveBehindLoad(foundation::TStream& stream, LoadTracker& load);
+  [[nodiscard]] Status SaveBehindLoad(foundation::TStream& stream, LoadTracker& load);
   /// Writes the whole saved game as annotated hex text; Modified is unchanged.
-  Status SaveAsHex(hexfile::THexFileStream& hex);
+  [[nodiscard]] Status SaveAsHex(hexfile::THexFileStream& hex);
   /// Reads 8 bytes and raises unless they are the tag of chunk k (0-based).
   void ExpectChunkTag(foundation::TStream& stream, int k);
 
@@ -139,7 +140,8 @@ class TLoM {
   /// Stores Modified and notifies, without touching the saved state.
   void StoreModified(bool value);
   /// The chunks in table order; with load, each waits for the load first.
-  Status SaveChunks(foundation::TStream& stream, ChunkOffsets* offsets, LoadTracker* load);
+  [[nodiscard]] Status SaveChunks(foundation::TStream& stream, ChunkOffsets* offsets,
+                                  LoadTracker* load);
 
   foundation::UserServices services_;
   bool modified_ = false;

@@ -29,7 +29,7 @@ class TLS_VER : public TLoMDataObject {
 
   /// Reads the record; an unknown number asks for the version to read it with
   /// and gives StatusCancelled when the user cancels.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The effective version: 92 or 93 after a successful read, 0 before and
@@ -75,7 +75,7 @@ class TLS_GAME : public TLoMDataObject {
 
   /// Sizes the record to reach the "LS_PLR_" tag and reads it. A size that
   /// would be negative or reach past the end of the stream gives StatusError.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The first int32 of the record; 0 when the record is shorter than 4 bytes.
@@ -100,7 +100,7 @@ class TLS_ALRM : public TLoMDataObject {
 
   /// Reads the rest of the stream; returns 1 when the stream's position is not
   /// at its end afterwards.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   std::int32_t GetTypeIndex() override { return 0; }
 };
 

@@ -83,7 +83,7 @@ class TLoMList : public hexfile::TStreamableODList {
   /// Reads the count; a negative count shows "Negative Listenanzahl
   /// gelesen!", a count above MaxCount shows COUNT + " Einträge sollen gelesen
   /// werden, erlaubt sind aber nur " + MaxCount + "!"; both give StatusError.
-  Status ReadCount(foundation::TStream& stream, std::int32_t& count) override;
+  [[nodiscard]] Status ReadCount(foundation::TStream& stream, std::int32_t& count) override;
 
   virtual std::int32_t GetOwnerKult();
   std::string GetOwnerKultName();

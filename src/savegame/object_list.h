@@ -34,17 +34,17 @@ class TLS_SPR : public TLoMList {
   /// 12th place when the stream carries a progress dialog; Cancel gives
   /// StatusCancelled. A place that failed is not added; the places before it
   /// stay.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// The same, telling tracker (may be null) the count and each place read,
   /// for a writer that follows the load (WriteBehindLoad).
-  Status ReadFromStream(foundation::TStream& stream, LoadTracker* tracker);
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream, LoadTracker* tracker);
   /// The count, then every place with its type code in front, with the same
   /// progress reports.
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// The same bytes while the list is still being read: the count and the
   /// places as the load announces and reads them (LoadTracker). StatusError
   /// when the load was abandoned first.
-  Status WriteBehindLoad(foundation::TStream& stream, LoadTracker& load);
+  [[nodiscard]] Status WriteBehindLoad(foundation::TStream& stream, LoadTracker& load);
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The place at the index (raises EListError outside 0..Count - 1).
@@ -79,7 +79,8 @@ class TLS_SPR : public TLoMList {
   /// Every place after the count: count places, the place at index j from
   /// placeAt(j), null for none.
   template <class PlaceAt>
-  Status WritePlaces(foundation::TStream& stream, std::int32_t count, PlaceAt placeAt);
+  [[nodiscard]] Status WritePlaces(foundation::TStream& stream, std::int32_t count,
+                                   PlaceAt placeAt);
 };
 
 }  // namespace kestrion::savegame

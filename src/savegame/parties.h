@@ -50,11 +50,11 @@ class TParty : public TLoMDataObject {
   /// Reads the stored form; the document's Version decides whether Extra93
   /// follows (any version but 92 and 93: "Kann die Version " + v + " nicht
   /// lesen"). AddDataSize outside 0..10000 is refused with its message.
-  Status ReadFromStream(foundation::TStream& stream) override;
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// An empty line, the banner "(*************** OWNERKULT: Party CAPTION
   /// ****************)", the record block, the actors and the further fields.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
 
   /// The owning player's GetOwnerKult; -2 when no player has OwnerPlayer.
   std::int32_t GetOwnerKult() override;
@@ -122,10 +122,10 @@ class TPartyList : public TLoMList {
 
   std::unique_ptr<hexfile::TStreamableObject> CreateItem() override;
   /// Count, the party, then NewUnitExperience when the party was read.
-  Status ReadFromStream(foundation::TStream& stream) override;
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// The list export, then "(Erfahrung für neue Einheiten:) " and the value.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
  private:

@@ -61,18 +61,14 @@ class TPartyContainer : public TLoMDataObject {
   /// The object type code in front of the place, as read; written back and
   /// exported in front of the place.
   std::int32_t TypeCode() const { return typeCode_; }
-  void SetTypeCode(std::int32_t code) {
-    BeforeChange();
-    typeCode_ = code;
-  }
 
   /// Header, data record, ReadParties.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// Type code, Header, data record, WriteParties.
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// An empty line, the type code, the banner, the header, the record block,
   /// WriteHexParties one indent deeper, an empty line.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   /// The empty text.
   std::string GetName() override { return {}; }
   /// GetName as the interface shows it: the kind of place that the program
@@ -84,9 +80,9 @@ class TPartyContainer : public TLoMDataObject {
   void SetName(const std::string& text) override;
 
   /// Makes the party list empty and reads it.
-  virtual Status ReadParties(foundation::TStream& stream);
-  virtual Status WriteHexParties(std::int32_t indent, hexfile::THexFileStream& hex);
-  virtual Status WriteParties(foundation::TStream& stream);
+  [[nodiscard]] virtual Status ReadParties(foundation::TStream& stream);
+  [[nodiscard]] virtual Status WriteHexParties(std::int32_t indent, hexfile::THexFileStream& hex);
+  [[nodiscard]] virtual Status WriteParties(foundation::TStream& stream);
 
   const std::array<std::int32_t, 5>& Header() const { return header_; }
   TPartyList& Parties() const { return *parties_; }
@@ -100,7 +96,7 @@ class TPartyContainer : public TLoMDataObject {
  protected:
   /// The banner line "(******************** OWNER: TYPE NAME, ORIGIN
   /// ******************)" at the indent, with one line break.
-  Status WriteBanner(std::int32_t indent, hexfile::THexFileStream& hex);
+  [[nodiscard]] Status WriteBanner(std::int32_t indent, hexfile::THexFileStream& hex);
   /// The name as it stands in the banner; names from the saved game are made
   /// safe for a comment.
   virtual std::string BannerName() { return GetName(); }
@@ -118,10 +114,10 @@ class TOpenAir : public TPartyContainer {
   explicit TOpenAir(TLoM& document, std::int32_t typeCode = OpenAirCode);
 
   /// Reads one party; it joins the party list when it was read.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// The type code, then the party.
-  Status WriteToStream(foundation::TStream& stream) override;
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::string GetName() override;
 
   /// The ObjectType of the party, taken when it was read.
@@ -167,7 +163,7 @@ class TCityEinrichtung : public TLoMDataObject {
   std::uint8_t FacilityIndex() const { return facilityIndex_; }
 
   /// "(CAPTION) " padded to 9 characters, then the 17 int32 of the record.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::int32_t GetTypeIndex() override { return facilityIndex_; }
   /// 1 "Festung", 2 "Magistrat", 3 "Tempel", 4 "Taverne", 5 "Markt", 0 and
   /// 6..9 "Unbekannt", above 9 "unbekannter Einrichtungsindex".
@@ -205,9 +201,9 @@ class TCity : public TPartyContainer {
   void SetName(const std::string& text) override;
 
   /// Facilities, CityExtra28, then the party list.
-  Status ReadParties(foundation::TStream& stream) override;
-  Status WriteHexParties(std::int32_t indent, hexfile::THexFileStream& hex) override;
-  Status WriteParties(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadParties(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteHexParties(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteParties(foundation::TStream& stream) override;
 
   std::int32_t CityLevel() const { return Int32At(36); }
   std::int32_t GetLevel() const { return CityLevel(); }
@@ -230,10 +226,10 @@ class TSeven : public TPartyContainer {
   explicit TSeven(TLoM& document, std::int32_t typeCode = SevenCode);
 
   /// The 68-byte record.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// The type code, then the 68 bytes.
-  Status WriteToStream(foundation::TStream& stream) override;
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   /// "unbekannt (TSeven)".
   std::string GetName() override;
 };

@@ -74,11 +74,11 @@ class TPlayer : public TLoMDataObject {
 
   /// Reads the entry; when PlayerIndex1 is the end marker -1 nothing more is
   /// read and the status is StatusOk.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// Writes the entry (a player without a six-list writes an empty one).
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// The entry as annotated hex text, with the player's name in a banner.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
 
   std::int32_t PlayerIndex1() const { return playerIndex1_; }
   std::int32_t PlayerIndex2() const { return playerIndex2_; }
@@ -140,12 +140,12 @@ class TLS_PLR : public TLoMList {
 
   /// Empties the list and reads players up to the end marker; a tenth player
   /// gives the message "Fehler: Mehr als 9 Spieler gelesen!" and StatusError.
-  Status ReadFromStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status ReadFromStream(foundation::TStream& stream) override;
   /// Every player, then the end marker.
-  Status WriteToStream(foundation::TStream& stream) override;
+  [[nodiscard]] Status WriteToStream(foundation::TStream& stream) override;
   /// Every player at indent + 1, then the end marker at indent with two line
   /// breaks.
-  Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
+  [[nodiscard]] Status WriteHex(std::int32_t indent, hexfile::THexFileStream& hex) override;
   std::int32_t GetTypeIndex() override { return 0; }
 
   /// The player at list position i (from 0); raises EListError when there is

@@ -274,12 +274,12 @@ OpenedGame openSource(const std::function<std::unique_ptr<foundation::ByteSource
 
 using StreamHolder = std::unique_ptr<hexfile::TProgressFileStream>;
 
-// A backup name that could not exist cost the save nothing but that backup;
-// the user hears of it.
+// A backup name that could not be used (too long, or no file under it) cost
+// the save nothing but the backups from there on; the user hears of it.
 void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOptions& options) {
-  const std::filesystem::path skipped = stream.backupSkipped();
-  if (!skipped.empty() && options.messages != nullptr) {
-    options.messages->ShowMessage(foundation::backupImpossibleMessage(skipped));
+  const std::string notice = stream.backupNotice();
+  if (!notice.empty() && options.messages != nullptr) {
+    options.messages->ShowMessage(notice);
   }
 }
 
@@ -288,8 +288,8 @@ void tellSkippedBackup(const hexfile::TProgressFileStream& stream, const SaveOpt
 // file under the name stays as it was (an uncommitted stream removes its
 // temporary file) and the document's Modified is what it was before.
 template <class Write>
-Status saveThrough(TLoM& document, const std::filesystem::path& file, const SaveOptions& options,
-                   Write&& write) {
+[[nodiscard]] Status saveThrough(TLoM& document, const std::filesystem::path& file,
+                                 const SaveOptions& options, Write&& write) {
   // The document clears its Modified once every chunk is written, before the
   // file is in place; a failure after that must not lose the mark.
   const bool wasModified = document.Modified();
@@ -303,7 +303,13 @@ Status saveThrough(TLoM& document, const std::filesystem::path& file, const Save
     StreamHolder stream;
     status = write(stream);
     if (status == StatusOk) {
-      stream->commit();
+      try {
+        stream->commit();
+      } catch (const foundation::EWrittenNotSynced&) {
+        // The new file is in place with its backups, but the save failed.
+        tellSkippedBackup(*stream, options);
+        throw;
+      }
       tellSkippedBackup(*stream, options);
     } else if (status != StatusCancelled && stream && stream->keptError()) {
       std::rethrow_exception(stream->keptError());
@@ -462,8 +468,10 @@ LoadTracker* SaveBehind::Follow(TLoM& document) {
 
 Status SaveBehind::Finish(TLoM& document) {
   Writer* const w = writer_.get();
-  const bool followed =
-      w != nullptr && w->document == &document && w->tracker.ChunksRead() == ChunkCount;
+  // The writer wrote the document as it was read: an edit since then (a step
+  // to undo) is saved the usual way.
+  const bool followed = w != nullptr && w->document == &document &&
+                        w->tracker.ChunksRead() == ChunkCount && !document.CanUndo();
   if (followed) {
     // The document read everything, so the writer ends by itself.
     w->thread.join();

@@ -177,9 +177,9 @@ struct SaveOptions {
   int backups = 0;
   /// Given the document's progress, asked for Cancel (not owned; may be null).
   foundation::IProgress* progress = nullptr;
-  /// Told when a backup name cannot exist beside the file ("Sicherungskopie
-  /// nicht möglich: ..."; the save goes on without that backup). Not owned;
-  /// may be null.
+  /// Told when a backup name cannot be used beside the file (too long, or
+  /// no file under it: "Sicherungskopie nicht möglich: ..."; the save goes
+  /// on without the backups from there on). Not owned; may be null.
   foundation::IMessageBox* messages = nullptr;
 };
 
@@ -190,9 +190,13 @@ struct SaveOptions {
 /// failed) also when the record classes reported it as a status. On success
 /// of a binary save the document is no longer modified and its edit history
 /// starts at the saved file; a hex save leaves both as they were. On failure
-/// nothing of the save remains and Modified is as it was before the call.
-/// Memory that runs out raises foundation::EOutOfMemory naming file.
-Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const SaveOptions& options);
+/// nothing of the save remains and Modified is as it was before the call,
+/// with one exception: foundation::EWrittenNotSynced (the folder could not be
+/// synced after the rename) leaves the new file and its backups in place, and
+/// still Modified and the history as they were. Memory that runs out raises
+/// foundation::EOutOfMemory naming file.
+[[nodiscard]] Status saveSavedGame(TLoM& document, const std::filesystem::path& file,
+                                   const SaveOptions& options);
 
 /// A binary save that writes a document while it is still being read, on a
 /// thread of its own (TLoM::SaveBehindLoad), for a copy of one file into
@@ -204,8 +208,9 @@ Status saveSavedGame(TLoM& document, const std::filesystem::path& file, const Sa
 /// The file under the name is replaced only by that commit; an open that
 /// fails leaves it alone, and the temporary file goes. Where the writing does
 /// not follow (hex text, a save with progress, no thread to be had, a document
-/// other than the one followed, a writing that failed), Finish saves the
-/// document the usual way, which tells any failure as ever.
+/// other than the one followed, one edited since it was read, a writing that
+/// failed), Finish saves the document the usual way, which tells any failure
+/// as ever. The document must not go before Finish or the SaveBehind.
 class SaveBehind {
  public:
   SaveBehind(std::filesystem::path file, SaveOptions options);
@@ -222,7 +227,7 @@ class SaveBehind {
   LoadTracker* Follow(TLoM& document);
   /// After the open: saveSavedGame(document, file, options), of which the
   /// writer has done most of the writing.
-  Status Finish(TLoM& document);
+  [[nodiscard]] Status Finish(TLoM& document);
 
  private:
   struct Writer;

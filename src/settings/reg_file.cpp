@@ -177,34 +177,55 @@ void appendValue(std::string& out, const RegValue& value) {
 
 }  // namespace
 
-const RegValue* RegKey::find(std::string_view name) const {
-  for (const RegValue& value : values_) {
-    if (equalNoCase(value.name, name)) {
-      return &value;
+std::size_t RegKey::position(std::string_view name) const {
+  if (index_.empty()) {
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      if (equalNoCase(values_[i].name, name)) {
+        return i;
+      }
+    }
+    return Missing;
+  }
+  const auto it = index_.find(name);
+  return it != index_.end() ? it->second : Missing;
+}
+
+void RegKey::rebuildIndex() {
+  index_.clear();
+  if (values_.size() >= IndexedFrom) {
+    index_.reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      index_.emplace(values_[i].name, i);
     }
   }
-  return nullptr;
+}
+
+const RegValue* RegKey::find(std::string_view name) const {
+  const std::size_t at = position(name);
+  return at != Missing ? &values_[at] : nullptr;
 }
 
 void RegKey::set(RegValue value) {
-  for (RegValue& existing : values_) {
-    if (equalNoCase(existing.name, value.name)) {
-      value.name = existing.name;
-      existing = std::move(value);
-      return;
-    }
+  if (const std::size_t at = position(value.name); at != Missing) {
+    value.name = values_[at].name;
+    values_[at] = std::move(value);
+    return;
   }
   values_.push_back(std::move(value));
+  if (!index_.empty()) {
+    index_.emplace(values_.back().name, values_.size() - 1);
+  } else if (values_.size() >= IndexedFrom) {
+    rebuildIndex();
+  }
 }
 
 bool RegKey::remove(std::string_view name) {
-  const auto it = std::find_if(values_.begin(), values_.end(), [&](const RegValue& value) {
-    return equalNoCase(value.name, name);
-  });
-  if (it == values_.end()) {
+  const std::size_t at = position(name);
+  if (at == Missing) {
     return false;
   }
-  values_.erase(it);
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(at));
+  rebuildIndex();
   return true;
 }
 
@@ -213,6 +234,14 @@ RegFile RegFile::parse(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) {
     text.remove_prefix(3);
   }
+  // Room for every key at once: the key lines are counted first.
+  std::size_t keyLines = text.starts_with('[') ? 1 : 0;
+  for (std::size_t at = text.find("\n["); at != std::string_view::npos;
+       at = text.find("\n[", at + 2)) {
+    ++keyLines;
+  }
+  file.keys_.reserve(keyLines);
+  file.index_.reserve(keyLines);
   RegKey* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -220,15 +249,17 @@ RegFile RegFile::parse(std::string_view text) {
     std::string logical(
         trimLine(text.substr(pos, end == std::string_view::npos ? end : end - pos)));
     pos = end == std::string_view::npos ? text.size() : end + 1;
-    // A hex list continues on the next line after a trailing backslash.
-    while (!logical.empty() && logical.back() == '\\' && pos < text.size() &&
-           logical.find("=hex") != std::string::npos) {
+    // A hex list continues on the next line after a trailing backslash. Its
+    // name and "=hex" stand on the first line: looked for once, so that a
+    // long list is joined in time linear in its length.
+    const bool hexList = logical.find("=hex") != std::string::npos;
+    while (hexList && !logical.empty() && logical.back() == '\\' && pos < text.size()) {
       logical.pop_back();
       end = text.find('\n', pos);
       logical += trimLine(text.substr(pos, end == std::string_view::npos ? end : end - pos));
       pos = end == std::string_view::npos ? text.size() : end + 1;
     }
-    if (!logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos) {
+    if (hexList && !logical.empty() && logical.back() == '\\') {
       // The file ends right after a continuation mark.
       logical.pop_back();
     }
@@ -316,39 +347,21 @@ void RegFile::save(const std::filesystem::path& path) const {
 }
 
 const RegKey* RegFile::findKey(std::string_view path) const {
-  for (const RegKey& key : keys_) {
-    if (equalNoCase(key.path(), path)) {
-      return &key;
-    }
-  }
-  return nullptr;
+  const auto it = index_.find(path);
+  return it != index_.end() ? &keys_[it->second] : nullptr;
 }
 
 RegKey* RegFile::findKey(std::string_view path) {
-  for (RegKey& key : keys_) {
-    if (equalNoCase(key.path(), path)) {
-      return &key;
-    }
-  }
-  return nullptr;
+  const auto it = index_.find(path);
+  return it != index_.end() ? &keys_[it->second] : nullptr;
 }
 
 RegKey& RegFile::createKey(std::string_view path) {
-  if (RegKey* key = findKey(path)) {
-    return *key;
+  const auto [it, added] = index_.try_emplace(std::string(path), keys_.size());
+  if (added) {
+    keys_.emplace_back(std::string(path));
   }
-  keys_.emplace_back(std::string(path));
-  return keys_.back();
-}
-
-bool RegFile::removeKey(std::string_view path) {
-  const auto it = std::find_if(keys_.begin(), keys_.end(),
-                               [&](const RegKey& key) { return equalNoCase(key.path(), path); });
-  if (it == keys_.end()) {
-    return false;
-  }
-  keys_.erase(it);
-  return true;
+  return keys_[it->second];
 }
 
 std::filesystem::path defaultSettingsPath() {

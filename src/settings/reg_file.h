@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "settings/reg_text.h"
@@ -50,7 +51,13 @@ struct RegValue {
   bool isBinary() const { return type == typeNumber(RegType::Binary); }
 };
 
-/// One key with its values in stored order.
+/// Positions in a list by name, the name compared without regard to ASCII
+/// case: each look-up takes constant time, so reading, looking up and writing
+/// a store stay linear in its size however many keys or values it holds.
+using NoCaseIndex = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
+
+/// One key with its values in stored order. A key of a few values is searched
+/// in order; one of IndexedFrom values or more keeps an index of their names.
 class RegKey {
  public:
   explicit RegKey(std::string path) : path_(std::move(path)) {}
@@ -66,9 +73,16 @@ class RegKey {
   /// Removes the value; false when there was none.
   bool remove(std::string_view name);
 
+  static constexpr std::size_t IndexedFrom = 16;
+
  private:
+  static constexpr std::size_t Missing = static_cast<std::size_t>(-1);
+  std::size_t position(std::string_view name) const;  // Missing when there is none
+  void rebuildIndex();
+
   std::string path_;
   std::vector<RegValue> values_;
+  NoCaseIndex index_;  // value name -> its position in values_; empty for a small key
 };
 
 /// The whole store: keys in stored order. Copyable value type.
@@ -98,11 +112,10 @@ class RegFile {
   RegKey* findKey(std::string_view path);
   /// The key of that path, appended when missing.
   RegKey& createKey(std::string_view path);
-  /// Removes the key (not its sub-keys); false when there was none.
-  bool removeKey(std::string_view path);
 
  private:
   std::vector<RegKey> keys_;
+  NoCaseIndex index_;  // key path -> its position in keys_
 };
 
 /// Reads at most limit bytes of a regular file. Nothing when it cannot be

@@ -26,6 +26,15 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+std::size_t NoCaseHash::operator()(std::string_view name) const {
+  // FNV-1a over the lower-cased bytes.
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 0x100000001B3ULL;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
 std::string_view trimLeft(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) {
     text.remove_prefix(1);

@@ -44,6 +44,17 @@ char lowerAscii(char c);
 bool equalNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
+/// Hash and equality of names without regard to ASCII case, for the indexes
+/// of keys and values; both take any string_view, so a look-up makes no copy.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return equalNoCase(a, b); }
+};
+
 std::string_view trimLeft(std::string_view text);
 std::string_view trimRight(std::string_view text);
 std::string_view trim(std::string_view text);

@@ -33,6 +33,9 @@ void appendParts(std::vector<std::string>& parts, std::string_view path) {
 }
 
 bool keyOrDescendantExists(const RegFile& store, std::string_view path) {
+  if (store.findKey(path) != nullptr) {
+    return true;
+  }
   for (const RegKey& key : store.keys()) {
     const std::string& candidate = key.path();
     if (candidate.size() >= path.size() && equalNoCase(candidate.substr(0, path.size()), path) &&
@@ -202,14 +205,6 @@ std::int64_t TRegistry::ReadCurrency(std::string_view name) const {
   return result;
 }
 
-std::vector<std::uint8_t> TRegistry::ReadBinaryData(std::string_view name) const {
-  const RegValue& value = valueOf(name);
-  if (value.isString() || value.isDWord()) {
-    throw ERegistryException(invalidTypeMessage(name));
-  }
-  return value.data;
-}
-
 RegKey& TRegistry::openKeyForWrite() {
   RegKey* key = current_.empty() ? nullptr : store_.findKey(current_);
   if (key == nullptr) {
@@ -256,14 +251,6 @@ void TRegistry::WriteCurrency(std::string_view name, std::int64_t value) {
   stored.name = std::string(name);
   stored.type = typeNumber(RegType::QWord);
   stored.data = eightBytes(&value);
-  openKeyForWrite().set(std::move(stored));
-}
-
-void TRegistry::WriteBinaryData(std::string_view name, const std::vector<std::uint8_t>& value) {
-  RegValue stored;
-  stored.name = std::string(name);
-  stored.type = typeNumber(RegType::Binary);
-  stored.data = value;
   openKeyForWrite().set(std::move(stored));
 }
 

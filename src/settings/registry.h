@@ -42,7 +42,6 @@ class TRegistry {
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
-  RootKey GetRootKey() const { return root_; }
   /// Sets the root; closes the open key.
   void SetRootKey(RootKey root);
 
@@ -70,7 +69,6 @@ class TRegistry {
   std::string ReadString(std::string_view name) const;     // REG_SZ or REG_EXPAND_SZ
   double ReadFloat(std::string_view name) const;           // 8 bytes, binary or QWORD
   std::int64_t ReadCurrency(std::string_view name) const;  // 8 bytes, binary or QWORD
-  std::vector<std::uint8_t> ReadBinaryData(std::string_view name) const;  // any hex value
 
   /// Typed writes into the open key; raise ERegistryException when no key is
   /// open. Floats and currency are written as 8-byte QWORD values (hex(b)).
@@ -79,7 +77,6 @@ class TRegistry {
   void WriteString(std::string_view name, std::string_view value);
   void WriteFloat(std::string_view name, double value);
   void WriteCurrency(std::string_view name, std::int64_t value);
-  void WriteBinaryData(std::string_view name, const std::vector<std::uint8_t>& value);
   bool DeleteValue(std::string_view name);
 
   /// Writes pending changes now; false (and LastWriteError) on failure.

@@ -161,6 +161,12 @@ std::string_view withoutEnding(std::string_view line) {
   return line;
 }
 
+// The line break at the end of a line: "\r\n", "\n", or none on the last line
+// of a file that does not end with one.
+std::string_view lineEnding(std::string_view line) {
+  return line.ends_with("\r\n") ? "\r\n" : line.ends_with('\n') ? "\n" : "";
+}
+
 // The data after '=' of a value (continuation lines already joined).
 std::optional<WineValue> parseWineData(std::string_view data) {
   WineValue value;
@@ -310,9 +316,10 @@ void WineRegistryFile::index() {
     std::string data(rest);
     std::size_t next = i + 1;
     if (name && trimLeft(rest).starts_with("=hex")) {
+      // Cut and appended in place, so that a long list is joined in time
+      // linear in its length.
       while (trimRight(data).ends_with('\\') && next < lines_.size()) {
-        data = std::string(trimRight(data));
-        data.pop_back();
+        data.resize(trimRight(data).size() - 1);
         data += trimLeft(withoutEnding(lines_[next]));
         ++next;
       }
@@ -383,42 +390,53 @@ bool WineRegistryFile::setDWord(std::string_view path, std::string_view name, st
   }
   std::string digits;
   appendHexDigits(digits, value, 8);
-  const std::string_view headerLine = lines_[key->header];
-  const std::string ending = headerLine.ends_with("\r\n") ? "\r\n"
-                             : headerLine.ends_with("\n") ? "\n"
-                                                          : "\n";
   if (const ValueLines* entry = findValueLines(*key, name)) {
-    // Keep the name as it was spelt; only the data changes.
+    // Keep the name as it was spelt and the line ending the value had (none
+    // on the last line of a file without a final line break); only the data
+    // changes.
     std::string line = lines_[entry->first].substr(0, entry->nameEnd);
     line += "=dword:";
     line += digits;
-    line += ending;
     const std::size_t first = entry->first;
     const std::size_t end = entry->end;
     // A hand-edited key may hold the name more than once; the value set is
-    // the only one left.
+    // the only one left. The others all come after it.
     eraseValueLines(*key, name, entry);
+    line += lineEnding(lines_[end - 1]);
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first + 1),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
     lines_[first] = std::move(line);
-  } else {
-    std::string line = "\"";
-    for (char c : name) {
-      if (c == '\\' || c == '"') {
-        line.push_back('\\');
-      }
-      line.push_back(c);
+    index();
+    return true;
+  }
+  const std::string_view headerEnding = lineEnding(lines_[key->header]);
+  const std::string ending(headerEnding.empty() ? "\n" : headerEnding);
+  std::string line = "\"";
+  for (char c : name) {
+    if (c == '\\' || c == '"') {
+      line.push_back('\\');
     }
-    line += "\"=dword:";
-    line += digits;
-    line += ending;
-    const std::size_t at = key->insertAt;
-    if (at > 0 && at == lines_.size() && !lines_[at - 1].ends_with('\n')) {
-      // The file ended without a line break after the key's last line.
+    line.push_back(c);
+  }
+  line += "\"=dword:";
+  line += digits;
+  std::size_t at = key->insertAt;
+  if (at == lines_.size() && lineEnding(lines_[at - 1]).empty()) {
+    // The file ends without a line break after the key's last line. The new
+    // line goes before the key's last value, with a line break of its own,
+    // so that no other line changes; a key without values gets the line break
+    // after its last line, and the new line is the file's last, without one
+    // (taking it away again restores the file, see eraseValueLines).
+    if (!key->values.empty() && key->values.back().end == at) {
+      at = key->values.back().first;
+      line += ending;
+    } else {
       lines_[at - 1] += ending;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  } else {
+    line += ending;
   }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   index();
   return true;
 }
@@ -438,13 +456,35 @@ bool WineRegistryFile::deleteValue(std::string_view path, std::string_view name)
 
 void WineRegistryFile::eraseValueLines(const KeyLines& key, std::string_view name,
                                        const ValueLines* keep) {
-  // From the last to the first, so that the line numbers of those still to
-  // go stay valid.
-  for (auto entry = key.values.rbegin(); entry != key.values.rend(); ++entry) {
-    if (&*entry != keep && equalNoCase(entry->value.name, name)) {
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->first),
-                   lines_.begin() + static_cast<std::ptrdiff_t>(entry->end));
+  // One pass over the lines, however many values of the name there are.
+  std::vector<bool> erased(lines_.size(), false);
+  bool any = false;
+  for (const ValueLines& entry : key.values) {
+    if (&entry != keep && equalNoCase(entry.value.name, name)) {
+      std::fill(erased.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                erased.begin() + static_cast<std::ptrdiff_t>(entry.end), true);
+      any = true;
     }
+  }
+  if (!any) {
+    return;
+  }
+  // A last line without a line break goes with the line break before it, so
+  // that the file again ends as it did before the line was added.
+  const bool lastUnterminated = erased.back() && lineEnding(lines_.back()).empty();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (!erased[i]) {
+      if (kept != i) {
+        lines_[kept] = std::move(lines_[i]);
+      }
+      ++kept;
+    }
+  }
+  lines_.resize(kept);
+  if (lastUnterminated && !lines_.empty()) {
+    std::string& last = lines_.back();
+    last.resize(last.size() - lineEnding(last).size());
   }
 }
 

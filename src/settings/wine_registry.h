@@ -82,10 +82,14 @@ class WineRegistryFile {
   /// Sets a DWORD value: the lines of the first value of that name (of any
   /// type) are replaced by one line in their place, and any later value of
   /// the same name in the key is removed; without one, a line is added after
-  /// the key's last value. False when the key is missing.
+  /// the key's last value (before it, when the file ends with that value
+  /// without a line break, so that the value's line stays as it is). False
+  /// when the key is missing.
   bool setDWord(std::string_view path, std::string_view name, std::uint32_t value);
   /// Removes the lines of every value of that name in the key (a hand-edited
   /// file may hold one name twice); false when the key or value is missing.
+  /// When the file's last line, one without a line break, goes, the line
+  /// before it loses its line break: the file ends as it did before.
   bool deleteValue(std::string_view path, std::string_view name);
 
  private:
@@ -105,8 +109,8 @@ class WineRegistryFile {
   void index();
   const KeyLines* findKey(std::string_view path) const;
   const ValueLines* findValueLines(const KeyLines& key, std::string_view name) const;
-  // Removes the lines of every value of key named name except keep; the
-  // index is stale afterwards.
+  // Removes the lines of every value of key named name except keep, in one
+  // pass; the index is stale afterwards.
   void eraseValueLines(const KeyLines& key, std::string_view name, const ValueLines* keep);
 
   std::vector<std::string> lines_;  // each with its line ending, if any

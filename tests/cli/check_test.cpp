@@ -19,15 +19,15 @@ test::CliResult runCli(const test::TempDir& dir, const std::vector<std::string>&
 
 const char* const Usage =
     "Aufruf:\n"
-    "  kestrion-cli check FILE\n"
-    "  kestrion-cli save [--version 92|93] [--no-backup] IN OUT\n"
-    "  kestrion-cli tohex [--version 92|93] [--no-backup] IN OUT\n"
+    "  kestrion-cli check [--] FILE\n"
+    "  kestrion-cli save [--version 92|93] [--no-backup] [--] IN OUT\n"
+    "  kestrion-cli tohex [--version 92|93] [--no-backup] [--] IN OUT\n"
     "  kestrion-cli game [--special on|off]\n"
-    "  kestrion-cli tree [--version 92|93] IN\n"
-    "  kestrion-cli set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE "
-    "...]\n"
+    "  kestrion-cli tree [--version 92|93] [--] IN\n"
+    "  kestrion-cli set [--version 92|93] [--no-backup] [--] IN OUT NODE ROW VALUE [NODE ROW "
+    "VALUE ...]\n"
     "  kestrion-cli find [--version 92|93] [--] IN TEXT\n"
-    "  kestrion-cli diff [--version 92|93] A B\n";
+    "  kestrion-cli diff [--version 92|93] [--] A B\n";
 
 TEST(CliCheck, PrintsTheEightOffsetsOfASavedGame) {
   test::TempDir dir;

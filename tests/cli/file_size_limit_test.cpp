@@ -1,7 +1,10 @@
 // kestrion-cli under a real limit on the size of files it may write
-// (RLIMIT_FSIZE, as `ulimit -f` sets it) with SIGXFSZ ignored: the write
-// that crosses the limit fails with EFBIG, and the program must report the
-// failure, leave OUT exactly as it was and leave no temporary file behind.
+// (RLIMIT_FSIZE, as `ulimit -f` sets it), started with SIGXFSZ at its default
+// action as a shell starts it (which once ended the tool without a word, its
+// temporary file left behind): the write that crosses the limit must fail
+// with EFBIG, and the program must report the failure, leave OUT exactly as
+// it was and leave no temporary file behind. Standard output on a file that
+// reaches the limit is a failed output.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,9 +26,11 @@
 namespace kestrion::cli {
 namespace {
 
-// Runs kestrion-cli in a child whose files may not grow beyond limitBytes.
+// Runs kestrion-cli in a child whose files may not grow beyond limitBytes,
+// its standard output going to outPath (or /dev/null).
 test::CliResult runWithFileSizeLimit(const std::filesystem::path& logDir, rlim_t limitBytes,
-                                     std::vector<std::string> args) {
+                                     std::vector<std::string> args,
+                                     const std::string& outPath = "/dev/null") {
   const std::string errPath = (logDir / "limited-stderr.txt").string();
   args.insert(args.begin(), KESTRION_CLI_PATH);
   std::vector<char*> argv;
@@ -49,12 +54,13 @@ test::CliResult runWithFileSizeLimit(const std::filesystem::path& logDir, rlim_t
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || out < 0 || dup2(out, STDOUT_FILENO) < 0) {
       _exit(120);
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGXFSZ, &standard, nullptr);
     const rlimit limit{limitBytes, limitBytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       _exit(121);
@@ -109,6 +115,13 @@ TEST(CliFileSizeLimit, AWriteBeyondTheLimitFailsAndKeepsOut) {
     std::filesystem::remove(dir / c.out);
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"in.sav"});
   }
+
+  // tree's output on a file that reaches the limit.
+  const test::CliResult tree = runWithFileSizeLimit(
+      logs.path(), 4096, {"tree", (dir / "in.sav").string()}, (logs / "tree.txt").string());
+  EXPECT_EQ(tree.exitCode, 1);
+  EXPECT_EQ(tree.err, "Ausgabe fehlgeschlagen: Die Datei ist zu groß\n");
+  EXPECT_EQ(std::filesystem::file_size(logs / "tree.txt"), 4096u);
 
   // The same run without the limit succeeds, so the limit is what failed.
   const test::CliResult unlimited = runWithFileSizeLimit(

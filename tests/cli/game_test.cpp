@@ -88,6 +88,35 @@ TEST(CliGame, ShowsAndSwitchesTheGameInstallation) {
   EXPECT_EQ(test::readFileText(prefix / "system.reg"), Registry);
 }
 
+// A system.reg whose last line, the game's "Directory", has no line break:
+// "on" adds the line of "Special" and changes no other, "off" gives back the
+// file's bytes.
+TEST(CliGame, SwitchingChangesOnlyTheSpecialLineOfAFileWithoutAFinalLineBreak) {
+  test::TempDir dir;
+  const auto prefix = dir / "wine";
+  std::filesystem::create_directories(prefix);
+  const std::string directory = "\"Directory\"=\"C:\\\\Games\\\\LOM\"";
+  const std::string original =
+      "WINE REGISTRY Version 2\n"
+      ";; All keys relative to \\\\Machine\n"
+      "\n"
+      "[Software\\\\Sierra OnLine\\\\Setup\\\\LOM] 1700000002\n"
+      "#time=1da1a2b3c4d5e71\n" +
+      directory;
+  test::writeFileText(prefix / "system.reg", original);
+
+  GameRun run = runGame(dir, prefix, "--special on");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string expected = original;
+  expected.insert(expected.find(directory), "\"Special\"=dword:00000000\n");
+  EXPECT_EQ(test::readFileText(prefix / "system.reg"), expected);
+
+  run = runGame(dir, prefix, "--special off");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(test::readFileText(prefix / "system.reg"), original);
+  EXPECT_NE(runGame(dir, prefix, "").out.find("Directory: C:\\Games\\LOM\n"), std::string::npos);
+}
+
 TEST(CliGame, ReportsAMissingInstallationAndWrongUsage) {
   test::TempDir dir;
   GameRun run = runGame(dir, dir / "none", "");
@@ -102,6 +131,14 @@ TEST(CliGame, ReportsAMissingInstallationAndWrongUsage) {
   run = runGame(dir, dir / "none", "--other");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrion-cli: unbekannte Angabe \"--other\"");
+  // "--" ends the options, here too; the command takes no other argument.
+  run = runGame(dir, dir / "none", "-- --special");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "kestrion-cli: unbekannte Angabe \"--special\"");
+  run = runGame(dir, dir / "none", "--");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Das Spiel ist in diesem Wine-Präfix nicht installiert.\n");
 }
 
 }  // namespace

@@ -56,11 +56,14 @@ TEST(CliHelp, CheckHelp) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
-            "Aufruf: kestrion-cli check FILE\n"
+            "Aufruf: kestrion-cli check [--] FILE\n"
             "Prüft, ob FILE ein Spielstand von Lords of Magic ist, und gibt die Lage\n"
             "der acht Chunks (Name und Offset) aus. Die Datei wird nicht verändert.\n"
             "\n"
             "Optionen:\n"
+            "  --                beendet die Optionen: jedes weitere Argument ist ein\n"
+            "                    Name oder Wert, auch wenn es mit - beginnt (-- -f\n"
+            "                    nennt die Datei -f)\n"
             "  -h, --help        zeigt diese Hilfe und endet\n");
 }
 
@@ -72,14 +75,14 @@ TEST(CliHelp, EveryCommandHelpsInsteadOfRunning) {
     std::string usageLine;
   };
   const std::vector<Case> cases = {
-      {{"save", "in.sav", "out.sav", "--help"}, "save [--version 92|93] [--no-backup] IN OUT"},
-      {{"tohex", "-h", "in.sav", "out.sav"}, "tohex [--version 92|93] [--no-backup] IN OUT"},
+      {{"save", "in.sav", "out.sav", "--help"}, "save [--version 92|93] [--no-backup] [--] IN OUT"},
+      {{"tohex", "-h", "in.sav", "out.sav"}, "tohex [--version 92|93] [--no-backup] [--] IN OUT"},
       {{"game", "--special", "on", "--help"}, "game [--special on|off]"},
-      {{"tree", "--version", "93", "--help"}, "tree [--version 92|93] IN"},
+      {{"tree", "--version", "93", "--help"}, "tree [--version 92|93] [--] IN"},
       {{"set", "in.sav", "out.sav", "A", "B", "--help"},
-       "set [--version 92|93] [--no-backup] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]"},
+       "set [--version 92|93] [--no-backup] [--] IN OUT NODE ROW VALUE [NODE ROW VALUE ...]"},
       {{"find", "in.sav", "Held", "--help"}, "find [--version 92|93] [--] IN TEXT"},
-      {{"diff", "-h", "a.sav", "b.sav"}, "diff [--version 92|93] A B"},
+      {{"diff", "-h", "a.sav", "b.sav"}, "diff [--version 92|93] [--] A B"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

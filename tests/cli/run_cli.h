@@ -50,9 +50,11 @@ inline std::vector<std::string> cliEnvironment(const std::vector<std::string>& l
   return entries;
 }
 
+// workingDir: the folder the tool runs in (empty: the test's own).
 inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
                                 const std::vector<std::string>& args,
-                                const std::vector<std::string>& locale = {}) {
+                                const std::vector<std::string>& locale = {},
+                                const std::filesystem::path& workingDir = {}) {
   const std::string outPath = (outputDir / "cli-stdout.txt").string();
   const std::string errPath = (outputDir / "cli-stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -62,6 +64,9 @@ inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!workingDir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+  }
   std::vector<std::string> argStrings = {cliPath()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/file_stream.h"
 #include "support/test_support.h"
@@ -132,6 +133,8 @@ TEST(AtomicFileWriterBackup, ALinkedFileIsKeptNextToTheLink) {
 
 // A file system without hard links between the two places gets a copy with
 // the old permissions (a link into another file system, where one exists).
+// The copy is made before the rotation, under a temporary name; a rename
+// that fails removes it with the rest.
 TEST(AtomicFileWriterBackup, ACopyWhereNoLinkIsPossible) {
   test::TempDir dir;
   const fs::path other = "/dev/shm";
@@ -145,6 +148,25 @@ TEST(AtomicFileWriterBackup, ACopyWhereNoLinkIsPossible) {
   test::writeFileText(real, "old");
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   fs::create_symlink(real, dir / "link.sav");
+  {
+    int backupSteps = 0;
+    std::map<std::string, std::string> whenKept;
+    const FaultGuard guard([&](WriteStage stage) {
+      if (stage == WriteStage::Backup && ++backupSteps == 2) {
+        whenKept = contentsOf(dir.path());
+      }
+      return stage == WriteStage::Rename ? EIO : 0;
+    });
+    EXPECT_THROW(save(dir / "link.sav", "new", 5), EWriteError);
+    // Asked to keep the old file, the rotation has its copy at hand already.
+    ASSERT_EQ(whenKept.size(), 2u);
+    const auto copy = whenKept.begin();  // the hidden name comes first
+    EXPECT_TRUE(copy->first.starts_with(".link.sav.bak.kestrion-")) << copy->first;
+    EXPECT_EQ(copy->second, "old");
+    EXPECT_EQ(contentsOf(dir.path()),
+              (std::map<std::string, std::string>{{"link.sav", "->" + real.string()}}));
+    EXPECT_EQ(test::readFileText(real), "old");
+  }
   save(dir / "link.sav", "new", 5);
   EXPECT_EQ(test::readFileText(real), "new");
   EXPECT_EQ(test::readFileText(dir / "link.sav.bak"), "old");
@@ -152,6 +174,7 @@ TEST(AtomicFileWriterBackup, ACopyWhereNoLinkIsPossible) {
   ASSERT_EQ(::lstat((dir / "link.sav.bak").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(contentsOf(dir.path()).size(), 2u);
   fs::remove(real);
 }
 
@@ -167,9 +190,10 @@ std::ostream& operator<<(std::ostream& out, const BackupFault& c) {
 
 class AtomicFileWriterBackupFault : public ::testing::TestWithParam<BackupFault> {};
 
-// With two backups in place and a count of 2, a save parks the oldest, moves
-// the first on and links the old file: whichever step or the rename fails,
-// the target and both backups are as before and nothing else is left.
+// With two backups in place and a count of 2, a save prepares the backup,
+// parks the oldest, moves the first on and links the old file: whichever
+// step or the rename fails, the target and both backups are as before and
+// nothing else is left.
 TEST_P(AtomicFileWriterBackupFault, EverythingStaysAsItWas) {
   const BackupFault& c = GetParam();
   test::TempDir dir;
@@ -190,11 +214,12 @@ TEST_P(AtomicFileWriterBackupFault, EverythingStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Stages, AtomicFileWriterBackupFault,
                          ::testing::Values(BackupFault{"Write", WriteStage::Write, 1},
                                            BackupFault{"Sync", WriteStage::Sync, 1},
-                                           BackupFault{"ParkingTheOldest", WriteStage::Backup, 1},
+                                           BackupFault{"Preparing", WriteStage::Backup, 1},
+                                           BackupFault{"ParkingTheOldest", WriteStage::Backup, 2},
                                            BackupFault{"MovingTheOldestAway", WriteStage::Backup,
-                                                       2},
-                                           BackupFault{"MovingTheFirstOn", WriteStage::Backup, 3},
-                                           BackupFault{"LinkingTheOldFile", WriteStage::Backup, 4},
+                                                       3},
+                                           BackupFault{"MovingTheFirstOn", WriteStage::Backup, 4},
+                                           BackupFault{"LinkingTheOldFile", WriteStage::Backup, 5},
                                            BackupFault{"Rename", WriteStage::Rename, 1}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -251,6 +276,32 @@ TEST(AtomicFileWriterBackup, BackupNamesThatCannotExistAreSkipped) {
       EXPECT_EQ(test::readFileText(target.native() + ".bak"), "save 3");
     }
   }
+}
+
+// A folder under a backup name ends the backups before it, stays where it
+// is, and is told in the notice; the save goes on.
+TEST(AtomicFileWriterBackup, AFolderUnderABackupNameIsToldAndStays) {
+  test::TempDir dir;
+  const fs::path target = dir / "Spiel1.sav";
+  test::writeFileText(target, "v0");
+  fs::create_directory(dir / "Spiel1.sav.bak2");
+  for (int round = 1; round <= 3; ++round) {
+    AtomicFileWriter writer(target);
+    writer.setBackupCount(5);
+    const std::string text = "v" + std::to_string(round);
+    writer.writeBuffer(text.data(), text.size());
+    writer.commit();
+    EXPECT_TRUE(writer.backupMade());
+    EXPECT_EQ(writer.backupSkipped(), dir / "Spiel1.sav.bak2");
+    EXPECT_EQ(writer.backupNotice(),
+              utf8ToCp1252("Sicherungskopie nicht möglich: " + (dir / "Spiel1.sav.bak2").string() +
+                           " ist keine Datei."));
+  }
+  EXPECT_EQ(contentsOf(dir.path()), (std::map<std::string, std::string>{
+                                        {"Spiel1.sav", "v3"},
+                                        {"Spiel1.sav.bak", "v2"},
+                                        {"Spiel1.sav.bak2", "<folder>"},
+                                    }));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_P(StreamContract, ValueReadsAreLittleEndianAndAShortTailKeepsTheOtherBytes)
 
   stream->setPosition(4);
   std::uint32_t unsignedValue = 0xFFFFFFFF;
-  stream->readUInt32LE(unsignedValue);
+  stream->read(&unsignedValue, sizeof unsignedValue);
   EXPECT_EQ(unsignedValue, 0xFFFF6655u);
 
   stream->setPosition(5);

@@ -75,5 +75,30 @@ TEST(FileStamp, SizeTimeAndContent) {
   EXPECT_NE(hashFile(file), hashOf(std::string(200000, 'a')));
 }
 
+// A file rewritten in place with bytes of the same size and its times put
+// back: size, modification time and identity agree, the change time tells.
+// A chmod changes the change time alone; size and modification time agree,
+// and so does the content's hash.
+TEST(FileStamp, TheChangeTimeTellsARewriteWithItsTimesPutBack) {
+  test::TempDir dir;
+  const fs::path file = dir / "game.sav";
+  test::writeFileText(file, "Fassung eins");
+  const FileStamp stamp = FileStamp::of(file);
+  EXPECT_TRUE(FileStamp::of(file).sameFileUnchanged(stamp));
+
+  const std::string second = "Fassung zwei";
+  test::rewriteKeepingTimes(file, std::vector<std::uint8_t>(second.begin(), second.end()));
+  const FileStamp rewritten = FileStamp::of(file);
+  EXPECT_EQ(rewritten.size, stamp.size);
+  EXPECT_EQ(rewritten.modifiedNs, stamp.modifiedNs);
+  EXPECT_EQ(rewritten.inode, stamp.inode);
+  EXPECT_NE(rewritten.changedNs, stamp.changedNs);
+  EXPECT_FALSE(rewritten.sameFileUnchanged(stamp));
+
+  ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+  EXPECT_TRUE(FileStamp::of(file).sameSizeAndTime(rewritten));
+  EXPECT_EQ(hashFile(file), hashOf(second));
+}
+
 }  // namespace
 }  // namespace kestrion::foundation

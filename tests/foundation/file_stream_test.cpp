@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <set>
+#include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/temporary_files.h"
 #include "stream_test_util.h"
 #include "support/test_support.h"
 
@@ -285,6 +287,64 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Rename", WriteStage::Rename, 1, 10, true, false},
                       FaultCase{"RenameNew", WriteStage::Rename, 1, 10, false, false}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The folder is synced after the rename, so that the rename is on the disk.
+// When that sync fails, the new file is in place (the writer committed, no
+// temporary file is left, the backup is made), but the commit raises
+// EWrittenNotSynced, which says so: the save is not done.
+TEST(AtomicFileWriter, AFolderThatCannotBeSyncedAfterTheRenameFailsTheCommit) {
+  test::TempDir dir;
+  const fs::path target = dir / "spiel.sav";
+  test::writeFileText(target, "old");
+  std::vector<WriteStage> asked;
+  const FaultGuard guard([&](WriteStage stage) {
+    asked.push_back(stage);
+    return stage == WriteStage::FolderSync ? EIO : 0;
+  });
+  AtomicFileWriter writer(target);
+  writer.setBackupCount(5);
+  writer.writeBuffer("new", 3);
+  expectRaises<EWrittenNotSynced>(
+      [&] { writer.commit(); },
+      utf8ToCp1252(
+          "Die Datei " + target.string() +
+          " wurde geschrieben, ist aber vielleicht noch nicht sicher auf der Festplatte."));
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked[asked.size() - 2], WriteStage::Rename);
+  EXPECT_EQ(asked.back(), WriteStage::FolderSync);
+  EXPECT_TRUE(writer.committed());
+  EXPECT_TRUE(writer.backupMade());
+  EXPECT_EQ(test::readFileText(target), "new");
+  EXPECT_EQ(test::readFileText(dir / "spiel.sav.bak"), "old");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"spiel.sav", "spiel.sav.bak"}));
+}
+
+// Another save that starts into the folder while this one is at any step of
+// its commit (its stale-file cleaning runs then) leaves this one's temporary
+// file alone: the writer holds it locked until the rename. It once closed the
+// file, and its lock, before the backups, and the rename then failed.
+TEST(AtomicFileWriter, ItsTemporaryFileStaysLockedUntilTheRename) {
+  for (const WriteStage stage : {WriteStage::Sync, WriteStage::Backup, WriteStage::Rename}) {
+    SCOPED_TRACE(static_cast<int>(stage));
+    test::TempDir dir;
+    const fs::path target = dir / "spiel.sav";
+    test::writeFileText(target, "old");
+    std::size_t removed = 0;
+    const FaultGuard guard([&](WriteStage asked) {
+      if (asked == stage) {
+        removed += removeStaleTemporaryFiles(dir.path());
+      }
+      return 0;
+    });
+    AtomicFileWriter writer(target);
+    writer.setBackupCount(5);
+    writer.writeBuffer("new", 3);
+    EXPECT_NO_THROW(writer.commit());
+    EXPECT_EQ(removed, 0u);
+    EXPECT_EQ(test::readFileText(target), "new");
+    EXPECT_EQ(test::readFileText(dir / "spiel.sav.bak"), "old");
+  }
+}
 
 TEST(AtomicFileWriter, InterruptedWritesAreRepeated) {
   test::TempDir dir;

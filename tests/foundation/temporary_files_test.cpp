@@ -1,8 +1,9 @@
 // What becomes of a save's temporary file when the save does not end
 // normally: an interrupt (SIGINT, SIGTERM, SIGHUP) removes it before the
-// process ends by the signal, and a leftover of a killed process (no lock on
-// it) is removed by the next save into its folder, while a file that a
-// running save holds stays.
+// process ends by the signal, also when another thread takes the interrupt
+// while the file is being made (it waits for the stretch to end), and a
+// leftover of a killed process (no lock on it) is removed by the next save
+// into its folder, while a file that a running save holds stays.
 //
 // The interrupts are real signals, raised in a child process made with fork
 // for each case, so that this test program goes on.
@@ -11,13 +12,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "foundation/file_descriptor.h"
 #include "foundation/file_stream.h"
@@ -174,6 +179,94 @@ TEST(TemporaryFiles, AHandlerOfTheProgramsOwnIsLeftInPlace) {
     ::_exit(caught == 1 && fs::exists(writer.target().parent_path()) ? 7 : 8);
   });
   ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// The interrupt taken by another thread (one that lets it through) while a
+// stretch makes and records a file: it waits until the stretch ends, then
+// removes the file and ends the process by the signal. The stretch reports
+// on a pipe that the process still lives and the file is there once the
+// other thread had the signal.
+TEST(TemporaryFiles, AnInterruptTakenByAnotherThreadWaitsForTheStretch) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    test::TempDir dir;
+    int report[2] = {-1, -1};
+    ASSERT_EQ(::pipe(report), 0);
+    const int status = inChild([&] {
+      const pthread_t taking = ::pthread_self();
+      std::thread making([&] {
+        TemporaryFile file;
+        {
+          const InterruptsDeferred stretch;
+          file = createTemporaryFileBeside(dir / "Spiel1.sav");
+          ::pthread_kill(taking, signal);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const char alive = file.fd.valid() && fs::exists(file.path) ? 'y' : 'n';
+          [[maybe_unused]] const ssize_t put = ::write(report[1], &alive, 1);
+        }
+        for (;;) {
+          ::pause();  // the interrupt ends the process as the stretch ends
+        }
+      });
+      making.join();
+    });
+    ::close(report[1]);
+    char alive = 0;
+    EXPECT_EQ(::read(report[0], &alive, 1), 1);
+    ::close(report[0]);
+    EXPECT_EQ(alive, 'y');
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+  }
+}
+
+// A stretch installs the handler before it makes anything, and can tell that
+// an interrupt waits for it (here one blocked on the only thread), so that
+// it gives up before its decisive step; the interrupt takes effect as the
+// stretch ends.
+TEST(TemporaryFiles, AStretchKnowsWhenAnInterruptWaits) {
+  const int status = inChild([] {
+    int answers = 0;
+    {
+      const InterruptsDeferred stretch;
+      struct sigaction action {};
+      ::sigaction(SIGTERM, nullptr, &action);
+      answers += action.sa_handler != SIG_DFL ? 1 : 0;
+      answers += stretch.entered() && !InterruptsDeferred::interruptWaiting() ? 2 : 0;
+      ::raise(SIGTERM);
+      answers += InterruptsDeferred::interruptWaiting() ? 4 : 0;
+      if (answers != 7) {
+        ::_exit(answers);
+      }
+    }
+    ::_exit(100);  // not reached
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// With SIGXFSZ ignored, a write beyond the file size limit fails with EFBIG
+// (and a writer reports it as any failed write) instead of ending the
+// process.
+TEST(TemporaryFiles, AWriteBeyondTheFileSizeLimitFailsWithEFBIG) {
+  test::TempDir dir;
+  const fs::path file = dir / "limited";
+  const int status = inChild([&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    ignoreFileSizeSignal();
+    const rlimit limit{10, 10};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(1);
+    }
+    const char bytes[20] = {};
+    const ssize_t first = ::write(fd, bytes, sizeof bytes);
+    const ssize_t second = ::write(fd, bytes, sizeof bytes);
+    ::_exit(first == 10 && second < 0 && errno == EFBIG ? 7 : 2);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 

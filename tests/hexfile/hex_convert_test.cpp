@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/cp1252.h"
+#include "foundation/speed_switches.h"
 #include "recording_progress.h"
 #include "support/test_support.h"
 
@@ -325,10 +326,12 @@ std::string hexLikeText(std::mt19937& random) {
 
 // Texts of about 5 MiB, converted in two halves at once, the second from a
 // line start near the middle, with whatever may lie at the middle: a comment
-// across it, errors on either side of it.
+// across it, errors on either side of it. A line is 53 characters, with a
+// run of digits across the end of the first window of 32 behind a comment:
+// the windows take digits in every lane.
 std::vector<std::pair<std::string, std::string>> longTexts() {
-  constexpr std::size_t Lines = 150000;
-  const std::string line = "\t\t0011AABB\tccddeeff\t(Kommentar)\t7F\r\n";
+  constexpr std::size_t Lines = 100000;
+  const std::string line = "\t\t0011AABB\tccddeeff\t0123456789AbCdEf\t(Kommentar)\t7F\r\n";
   struct Case {
     const char* name;
     std::vector<std::pair<std::ptrdiff_t, std::string>> edits;  // line from the middle, new text
@@ -372,34 +375,57 @@ class WidthInUse {
   BlockWidth before_;
 };
 
-std::string widthName(BlockWidth width) {
-  switch (width) {
+TEST(BlockWidth, TheConversionTakesTheWidestTheProcessorHas) {
+  const std::vector<BlockWidth> widths = AvailableBlockWidths();
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.front(), BlockWidth::None);
+  // A processor with AVX2 is not left to the token steps alone, unless
+  // KESTRION_OFF names "avx2".
+  const BlockWidth taken = UseBlockWidth(BlockWidth::None);
+  UseBlockWidth(taken);
+#if defined(__x86_64__)
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  EXPECT_EQ(widths.back(), avx2 ? BlockWidth::Lanes32 : BlockWidth::None);
+#endif
+  EXPECT_EQ(taken, foundation::TechniqueOff("avx2") ? BlockWidth::None : widths.back());
+}
+
+// The tests of the conversions that take windows where they can (the whole
+// text, in one piece or in two halves, and the text converted from its file
+// a piece at a time) run at every width the processor has.
+class AtWidth : public testing::TestWithParam<BlockWidth> {
+ private:
+  WidthInUse inUse_{GetParam()};
+};
+class HexTextToBinaryAtWidth : public AtWidth {};
+class HexFileToBinaryAtWidth : public AtWidth {};
+
+std::string widthName(const testing::TestParamInfo<BlockWidth>& info) {
+  switch (info.param) {
     case BlockWidth::None:
-      return "token steps alone";
+      return "TokenSteps";
     case BlockWidth::Lanes32:
-      return "32 characters at a time";
-    case BlockWidth::Lanes64:
-      return "64 characters at a time";
+      return "Lanes32";
   }
-  return "?";
+  return "Unknown";
 }
 
-TEST(HexTextToBinary, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
-  const std::vector<std::pair<std::string, std::string>> texts = longTexts();
-  for (const BlockWidth width : AvailableBlockWidths()) {
-    SCOPED_TRACE(widthName(width));
-    const WidthInUse inUse(width);
-    for (const auto& [name, text] : texts) {
-      const Converted result = convert(text);
-      const Converted expected = referenceConvert(text);
-      EXPECT_EQ(result.code, expected.code) << name;
-      EXPECT_EQ(result.position, expected.position) << name;
-      EXPECT_TRUE(result.image == expected.image) << name;
-    }
+INSTANTIATE_TEST_SUITE_P(Width, HexTextToBinaryAtWidth, testing::ValuesIn(AvailableBlockWidths()),
+                         widthName);
+INSTANTIATE_TEST_SUITE_P(Width, HexFileToBinaryAtWidth, testing::ValuesIn(AvailableBlockWidths()),
+                         widthName);
+
+TEST_P(HexTextToBinaryAtWidth, LongTextsAgreeWithTheReferenceAroundTheMiddle) {
+  for (const auto& [name, text] : longTexts()) {
+    const Converted result = convert(text);
+    const Converted expected = referenceConvert(text);
+    EXPECT_EQ(result.code, expected.code) << name;
+    EXPECT_EQ(result.position, expected.position) << name;
+    EXPECT_TRUE(result.image == expected.image) << name;
   }
 }
 
-TEST(HexTextToBinary, LongTextsReportProgressAndCancel) {
+TEST_P(HexTextToBinaryAtWidth, LongTextsReportProgressAndCancel) {
   std::string text;
   while (text.size() < (std::size_t{6} << 20)) {
     text += "0011AABB\tCCDDEEFF\r\n";
@@ -460,38 +486,30 @@ void expectAsWholeText(const std::string& name, const std::string& text) {
   }
 }
 
-TEST(HexTextToBinary, HexLikeTextsAgreeWithTheReference) {
-  // Every width the processor has, the widest being the one conversions take.
-  const std::vector<BlockWidth> widths = AvailableBlockWidths();
-  ASSERT_EQ(widths.front(), BlockWidth::None);
-  EXPECT_EQ(UseBlockWidth(widths.back()), widths.back());
-  for (const BlockWidth width : widths) {
-    SCOPED_TRACE(widthName(width));
-    const WidthInUse inUse(width);
-    std::mt19937 random(20261216);
-    int failed = 0;
-    for (int round = 0; round < 1500; ++round) {
-      const std::string text = hexLikeText(random);
-      test::RecordingProgress progress;
-      const Converted result = convert(text, &progress);
-      std::vector<int> reports;
-      const Converted expected = referenceConvert(text, &reports);
-      ASSERT_EQ(result.code, expected.code) << round;
-      ASSERT_EQ(result.position, expected.position) << round;
-      ASSERT_EQ(result.image, expected.image) << round;
-      ASSERT_EQ(progress.reports, reports) << round;
-      failed += result.code != 0 ? 1 : 0;
-      if (round % 10 == 0) {
-        expectAsWholeText(std::to_string(round), text);
-      }
+TEST_P(HexTextToBinaryAtWidth, HexLikeTextsAgreeWithTheReference) {
+  std::mt19937 random(20261216);
+  int failed = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = hexLikeText(random);
+    test::RecordingProgress progress;
+    const Converted result = convert(text, &progress);
+    std::vector<int> reports;
+    const Converted expected = referenceConvert(text, &reports);
+    ASSERT_EQ(result.code, expected.code) << round;
+    ASSERT_EQ(result.position, expected.position) << round;
+    ASSERT_EQ(result.image, expected.image) << round;
+    ASSERT_EQ(progress.reports, reports) << round;
+    failed += result.code != 0 ? 1 : 0;
+    if (round % 10 == 0) {
+      expectAsWholeText(std::to_string(round), text);
     }
-    // Both outcomes drawn often enough to matter.
-    EXPECT_GT(failed, 300);
-    EXPECT_LT(failed, 1200);
   }
+  // Both outcomes drawn often enough to matter.
+  EXPECT_GT(failed, 300);
+  EXPECT_LT(failed, 1200);
 }
 
-TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
+TEST_P(HexFileToBinaryAtWidth, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
   for (const auto& [name, text] : longTexts()) {
     expectAsWholeText(name, text);
   }
@@ -521,7 +539,7 @@ TEST(HexFileToBinary, AgreesWithTheWholeTextAcrossPiecesAndHalves) {
   }
 }
 
-TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
+TEST_P(HexFileToBinaryAtWidth, LeavesWhatItCannotJudgeToTheWholeText) {
   // A comment longer than 16 MiB.
   const std::string longComment = "00(" + std::string(std::size_t{17} << 20, 'x') + ")11";
   EXPECT_EQ(convertFile(longComment).outcome, HexFileOutcome::NeedsWholeText);
@@ -533,7 +551,7 @@ TEST(HexFileToBinary, LeavesWhatItCannotJudgeToTheWholeText) {
   EXPECT_EQ(convertFile("001122", false, nullptr, 4).outcome, HexFileOutcome::NeedsWholeText);
 }
 
-TEST(HexFileToBinary, ReportsProgressAndCancels) {
+TEST_P(HexFileToBinaryAtWidth, ReportsProgressAndCancels) {
   std::string text;
   while (text.size() < (std::size_t{6} << 20)) {
     text += "0011AABB\t(x)\tCCDDEEFF\r\n";

@@ -311,7 +311,7 @@ class FaultyList : public RecordList {
       throw std::bad_alloc();
     }
     if (index == failAt) {
-      hex.WriteComment(indent, "kaputt", 1);
+      static_cast<void>(hex.WriteComment(indent, "kaputt", 1));
       return 9;
     }
     return RecordList::WriteHexItem(indent, hex, index);
@@ -404,7 +404,7 @@ TEST(TStreamableODList, LongListsRaiseWhatAnElementRaisesOnEitherThread) {
     FaultyList list(5000);
     list.throwAt = at;
     HexWriter writer;
-    EXPECT_THROW(list.WriteHex(0, *writer.hex), std::bad_alloc) << at;
+    EXPECT_THROW(static_cast<void>(list.WriteHex(0, *writer.hex)), std::bad_alloc) << at;
   }
 }
 

@@ -1,6 +1,7 @@
 // The document's edit history on the paths the property rows do not take:
 // records that change their size, lists of raw records, a list of objects
-// that changes its elements, nested and interrupted steps.
+// that changes its elements (also after the history was discarded), nested
+// and interrupted steps.
 
 #include "savegame/edit_history.h"
 
@@ -136,6 +137,33 @@ TEST(EditHistory, AListOfObjectsThatChangesItsElementsClearsTheHistory) {
   EXPECT_FALSE(doc.document.CanUndo());
   EXPECT_FALSE(doc.document.CanRedo());
   EXPECT_EQ(game.Int32At(0), 3);
+}
+
+// With nothing left to forget (a change outside a step discarded the history
+// and the saved position), a step that a list of objects changes in still
+// forgets what it copied: here the place it named goes, and a new place may
+// take its memory. The step is not kept, and nothing undoes into either place.
+TEST(EditHistory, AListOfObjectsThatChangesItsElementsAfterADiscardLeavesNoStep) {
+  CoreDocument doc;
+  TLoM& document = doc.document;
+  TLS_GAME& game = document.Game();
+  game.SetDataSize(8);
+  TLS_SPR& places = document.Spr();
+  places.Add(std::make_unique<TSeven>(document));
+  ASSERT_FALSE(document.CanUndo());
+  ASSERT_FALSE(document.History().AtSaved());
+
+  document.BeginEdit();
+  game.SetInt32At(0, 1);
+  places.Item(0)->SetInt32At(4, 2);
+  places.Delete(0);
+  places.Add(std::make_unique<TSeven>(document));
+  places.Item(0)->SetInt32At(4, 3);
+  EXPECT_FALSE(document.EndEdit());
+  EXPECT_FALSE(document.Undo());
+  EXPECT_EQ(game.Int32At(0), 1);
+  ASSERT_EQ(places.Count(), 1);
+  EXPECT_EQ(places.Item(0)->Int32At(4), 3);
 }
 
 }  // namespace

@@ -319,10 +319,17 @@ TEST(TLS_SPR, LongListsGiveTheTextOfOneThreadOnTwo) {
 
     test::HexSink shared;
     test::HexSink single;
+    test::HexSink alone;
     single.hex().SetSharesWork(false);
     ASSERT_EQ(loaded.spr().WriteHex(0, shared.hex()), StatusOk);
     ASSERT_EQ(loaded.spr().WriteHex(0, single.hex()), StatusOk);
+    {
+      // Without a side thread the pieces are all made by the calling thread.
+      const test::SideThreads off(false);
+      ASSERT_EQ(loaded.spr().WriteHex(0, alone.hex()), StatusOk);
+    }
     EXPECT_TRUE(shared.text() == single.text());
+    EXPECT_TRUE(alone.text() == single.text());
   }
 }
 

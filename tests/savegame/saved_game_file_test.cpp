@@ -409,7 +409,7 @@ TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
                                                                                              : 0;
         });
         try {
-          saveSavedGame(big.document, target, {asHex, 5, nullptr});
+          static_cast<void>(saveSavedGame(big.document, target, {asHex, 5, nullptr}));
           FAIL() << "the save succeeded";
         } catch (const foundation::EWriteError& error) {
           EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
@@ -425,6 +425,35 @@ TEST_F(SavedGameSave, AFailedSaveRaisesItsCauseAndKeepsTheFileAndTheMark) {
   }
 }
 
+// The folder cannot be synced after the rename: the new file and its backup
+// are in place, but the save raises EWrittenNotSynced, and the document
+// keeps its mark and its history, so that nobody takes it for safely saved.
+// The notice of a backup name that could not be used is told all the same.
+TEST_F(SavedGameSave, AFolderThatCannotBeSyncedKeepsTheMark) {
+  const fs::path target = dir_ / "Spiel.sav";
+  test::writeFileText(target, "alt");
+  fs::create_directory(dir_ / "Spiel.sav.bak2");
+  edit();
+  const foundation::Bytes edited = test::saveImage(doc_.document);
+  doc_.document.SetModified(true);
+  const FaultGuard fault([](foundation::WriteStage stage) {
+    return stage == foundation::WriteStage::FolderSync ? EIO : 0;
+  });
+  test::RecordingServices notices;
+  try {
+    static_cast<void>(saveSavedGame(doc_.document, target, {false, 5, nullptr, &notices}));
+    FAIL() << "the save succeeded";
+  } catch (const foundation::EWrittenNotSynced& error) {
+    EXPECT_EQ(error.Message(), foundation::writtenNotSyncedMessage(target));
+  }
+  EXPECT_TRUE(doc_.document.Modified());
+  EXPECT_TRUE(doc_.document.CanUndo());
+  EXPECT_EQ(test::readFileBytes(target), edited);
+  EXPECT_EQ(test::readFileText(dir_ / "Spiel.sav.bak"), "alt");
+  EXPECT_EQ(notices.messages,
+            std::vector<std::string>{foundation::backupNotAFileMessage(dir_ / "Spiel.sav.bak2")});
+}
+
 TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
   const fs::path target = dir_ / "Spiel.sav";
   test::writeFileText(target, "alt");
@@ -435,7 +464,8 @@ TEST_F(SavedGameSave, ACancelledSaveIsAStatus) {
     EXPECT_TRUE(doc_.document.Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
   }
-  EXPECT_THROW(saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr}),
+  EXPECT_THROW(static_cast<void>(
+                   saveSavedGame(doc_.document, dir_ / "fehlt" / "x.sav", {false, 0, nullptr})),
                foundation::EFOpenError);
   EXPECT_TRUE(doc_.document.Modified());
 }
@@ -537,6 +567,34 @@ TEST(SavedGameFileRace, AFileThatChangesWhileItIsReadIsReadAgainOrRefused) {
     const AfterReadGuard counting([&](const fs::path&) { ++reads; });
     EXPECT_EQ(openError(live, files.services), "(opened)");
     EXPECT_EQ(reads, 1);
+  }
+}
+
+// A file rewritten in place while it is read, with bytes of the same size
+// and its times put back, as a program that hides its write does: size,
+// modification time and identity agree, the change time does not. The read
+// that saw the change is not taken (it could hold parts of both versions);
+// the file is read once more.
+TEST(SavedGameFileRace, ARewriteWithItsTimesPutBackIsReadAgain) {
+  GameFiles files("live.sav", "live.txt");
+  fixture::SavedGame changed = fixture::varied();
+  changed.setRound(77);
+  const foundation::Bytes other = fixture::write(changed).bytes;
+  ASSERT_EQ(other.size(), files.bytes.size());
+  for (const bool hex : {false, true}) {
+    SCOPED_TRACE(hex ? "hex text" : "saved game");
+    const fs::path live = files.dir / (hex ? "live.txt" : "live.sav");
+    const foundation::Bytes rewrite = hex ? bytesOfText(hexTextOf(other)) : other;
+    ASSERT_EQ(rewrite.size(), test::readFileBytes(live).size());
+    int reads = 0;
+    const AfterReadGuard guard([&](const fs::path& file) {
+      if (++reads == 1) {
+        test::rewriteKeepingTimes(file, rewrite);
+      }
+    });
+    const OpenedGame opened = openSavedGame(live, files.services.services(), {});
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(test::saveImage(*opened.document), other);
   }
 }
 
@@ -672,28 +730,34 @@ OpenOptions followedBy(SaveBehind& behind) {
 
 // The file written behind the load is the one the usual save writes, from a
 // saved game (read from the file) and from hex text (read from its image),
-// with the same backup.
+// with the same backup; without side threads the usual save writes it.
 TEST(SaveBehind, WritesWhatTheUsualSaveWrites) {
   const std::pair<const char*, foundation::Bytes> games[] = {
       {"92", gameBytes(92)}, {"93", gameBytes(93)}, {"large", largeGameBytes()}};
   for (const auto& [name, bytes] : games) {
     for (const bool hex : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game"));
-      test::TempDir dir;
-      const fs::path in = dir / "Spiel";
-      const fs::path target = dir / "Ziel.sav";
-      test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
-      test::writeFileText(target, "alt");
-      test::RecordingServices services;
-      SaveBehind behind(target, {false, 5, nullptr});
-      const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
-      ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
-      EXPECT_EQ(test::readFileBytes(target), bytes);
-      EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
-      EXPECT_EQ(fileCount(dir.path()), 3u);
-      EXPECT_FALSE(opened.document->Modified());
-      EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
-      EXPECT_TRUE(services.messages.empty());
+      for (const bool threads : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (hex ? " from hex text" : " from a saved game") +
+                     (threads ? "" : " without side threads"));
+        const test::SideThreads sideThreads(threads);
+        test::TempDir dir;
+        const fs::path in = dir / "Spiel";
+        const fs::path target = dir / "Ziel.sav";
+        test::writeFileBytes(in, hex ? bytesOfText(hexTextOf(bytes)) : bytes);
+        test::writeFileText(target, "alt");
+        test::RecordingServices services;
+        SaveBehind behind(target, {false, 5, nullptr});
+        const OpenedGame opened = openSavedGame(in, services.services(), followedBy(behind));
+        // Marked as an edit marks it, so that the save is seen to clear the mark.
+        opened.document->SetModified(true);
+        ASSERT_EQ(behind.Finish(*opened.document), StatusOk);
+        EXPECT_EQ(test::readFileBytes(target), bytes);
+        EXPECT_EQ(test::readFileText(dir / "Ziel.sav.bak"), "alt");
+        EXPECT_EQ(fileCount(dir.path()), 3u);
+        EXPECT_FALSE(opened.document->Modified());
+        EXPECT_EQ(test::saveImage(*opened.document), bytes) << "the document is as read";
+        EXPECT_TRUE(services.messages.empty());
+      }
     }
   }
 }
@@ -773,6 +837,22 @@ TEST(SaveBehind, FinishSavesTheDocumentItIsGiven) {
     EXPECT_EQ(test::readFileBytes(target), *games[c.finished]);
   }
   {
+    // Edited after its open: the writer wrote it as it was read, so it is
+    // saved the usual way, as edited.
+    test::CoreDocument edited;
+    SaveBehind behind(dir / "Bearbeitet.sav", {false, 0, nullptr});
+    LoadTracker* tracker = behind.Follow(edited.document);
+    ASSERT_EQ(test::loadImage(edited.document, bytes, tracker), StatusOk);
+    {
+      TEditStep step(edited.document);
+      edited.document.Game().SetRound(edited.document.Game().GetRound() + 1);
+    }
+    ASSERT_EQ(behind.Finish(edited.document), StatusOk);
+    EXPECT_EQ(test::readFileBytes(dir / "Bearbeitet.sav"), test::saveImage(edited.document));
+    EXPECT_NE(test::readFileBytes(dir / "Bearbeitet.sav"), bytes);
+    fs::remove(dir / "Bearbeitet.sav");
+  }
+  {
     // Followed but never read: no writer to wait for, the usual save.
     test::CoreDocument unread;
     test::CoreDocument fresh;
@@ -811,14 +891,31 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
     SaveBehind behind(target, {false, 5, nullptr});
     const OpenedGame opened =
         openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    opened.document->SetModified(true);
     try {
-      behind.Finish(*opened.document);
+      static_cast<void>(behind.Finish(*opened.document));
       FAIL() << "the save succeeded";
     } catch (const foundation::EWriteError& error) {
       EXPECT_EQ(error.Message(), foundation::cannotWriteMessage(target));
     }
-    EXPECT_FALSE(opened.document->Modified());
+    EXPECT_TRUE(opened.document->Modified());
     EXPECT_EQ(test::readFileText(target), "alt");
+    EXPECT_EQ(fileCount(dir.path()), 2u);
+  }
+  // A folder that cannot be synced after the rename: the file is in place.
+  {
+    test::TempDir dir;
+    const fs::path target = dir / "Ziel.sav";
+    test::writeFileBytes(dir / "Spiel.sav", bytes);
+    const FaultGuard fault([](foundation::WriteStage asked) {
+      return asked == foundation::WriteStage::FolderSync ? EIO : 0;
+    });
+    test::RecordingServices services;
+    SaveBehind behind(target, {false, 5, nullptr});
+    const OpenedGame opened =
+        openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
+    EXPECT_THROW(static_cast<void>(behind.Finish(*opened.document)), foundation::EWrittenNotSynced);
+    EXPECT_EQ(test::readFileBytes(target), bytes);
     EXPECT_EQ(fileCount(dir.path()), 2u);
   }
   test::TempDir dir;
@@ -827,7 +924,7 @@ TEST(SaveBehind, AFailedWriteIsToldAsTheUsualSaveTellsIt) {
   SaveBehind behind(dir / "fehlt" / "Ziel.sav", {false, 0, nullptr});
   const OpenedGame opened =
       openSavedGame(dir / "Spiel.sav", services.services(), followedBy(behind));
-  EXPECT_THROW(behind.Finish(*opened.document), foundation::EFOpenError);
+  EXPECT_THROW(static_cast<void>(behind.Finish(*opened.document)), foundation::EFOpenError);
   EXPECT_EQ(fileCount(dir.path()), 1u);
 }
 

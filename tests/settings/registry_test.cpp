@@ -228,5 +228,48 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheOldFileAndIsRetried) {
   EXPECT_NE(test::readFileText(file).find("\"A\"=dword:00000002"), std::string::npos);
 }
 
+// A store of 200,000 keys, and one of a key with 200,000 values (both below
+// the size limit of a settings file), is read, looked up value by value,
+// changed and written back whole. Every step takes time linear in the
+// store's size; a quadratic one would not end within the test's time limit.
+TEST_F(RegistryTest, ManyKeysOrManyValuesAreReadLookedUpAndWrittenInLinearTime) {
+  constexpr int Count = 200000;
+  const std::string base = "HKEY_CURRENT_USER\\Software\\Orlivex\\Kestrion\\1.1";
+  for (const bool manyKeys : {true, false}) {
+    SCOPED_TRACE(manyKeys ? "many keys" : "many values");
+    std::string text = "Windows Registry Editor Version 5.00\n";
+    if (manyKeys) {
+      for (int i = 0; i < Count; ++i) {
+        text += "\n[K" + std::to_string(i) + "]\n";
+      }
+      text += "\n[" + base + "]\n\"V0\"=\"0\"\n";
+    } else {
+      text += "\n[" + base + "]\n";
+      for (int i = 0; i < Count; ++i) {
+        text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+      }
+    }
+    ASSERT_LT(text.size(), RegFile::MaxFileSize);
+    std::filesystem::create_directories(file.parent_path());
+    test::writeFileText(file, text);
+    {
+      TRegistry registry(file);
+      ASSERT_EQ(registry.Store().keys().size(), manyKeys ? Count + 1u : 1u);
+      ASSERT_TRUE(registry.OpenKey("\\Software\\Orlivex\\Kestrion\\1.1", false));
+      const int values = manyKeys ? 1 : Count;
+      for (int i = 0; i < values; ++i) {
+        ASSERT_EQ(registry.ReadString("v" + std::to_string(i)), std::to_string(i));
+      }
+      if (manyKeys) {
+        for (int i = 0; i < Count; ++i) {
+          ASSERT_NE(registry.Store().findKey("k" + std::to_string(i)), nullptr);
+        }
+      }
+      registry.WriteInteger("Neu", 1);
+    }  // written when the registry goes
+    EXPECT_EQ(test::readFileText(file), text + "\"Neu\"=dword:00000001\n");
+  }
+}
+
 }  // namespace
 }  // namespace kestrion::settings

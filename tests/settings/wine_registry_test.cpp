@@ -141,12 +141,79 @@ TEST(WineRegistryFile, ReplacesAValueOfAnotherTypeInPlace) {
 
 TEST(WineRegistryFile, AddsTheFirstValueAfterTheKeysStampLines) {
   WineRegistryFile file =
-      WineRegistryFile::parse("[A] 1\n#time=1\n#class=\"x\"\n\n[B] 2\n#time=2\n\"V\"=\"1\"");
+      WineRegistryFile::parse("[A] 1\n#time=1\n#class=\"x\"\n\n[B] 2\n#time=2\n\"V\"=\"1\"\n");
   ASSERT_TRUE(file.setDWord("A", "Special", 0));
   ASSERT_TRUE(file.setDWord("B", "Special", 0));
   EXPECT_EQ(file.text(),
             "[A] 1\n#time=1\n#class=\"x\"\n\"Special\"=dword:00000000\n\n"
             "[B] 2\n#time=2\n\"V\"=\"1\"\n\"Special\"=dword:00000000\n");
+}
+
+// A file that does not end with a line break: switching "Special" on adds its
+// line and changes no other, and switching it off gives back the bytes it
+// had. Without a value to put it before, the key's last line gets the line
+// break, and loses it again.
+TEST(WineRegistryFile, AFileWithoutAFinalLineBreakChangesOnlyTheSpecialLine) {
+  struct Case {
+    std::string text;
+    std::string on;  // after setDWord("Special", 0)
+  };
+  const Case cases[] = {
+      {"[K] 1\n#time=1\n\"Directory\"=\"C:\\\\LOM\"",
+       "[K] 1\n#time=1\n\"Special\"=dword:00000000\n\"Directory\"=\"C:\\\\LOM\""},
+      {"[K] 1\r\n\"A\"=\"1\"\r\n\"Directory\"=\"C:\"",
+       "[K] 1\r\n\"A\"=\"1\"\r\n\"Special\"=dword:00000000\r\n\"Directory\"=\"C:\""},
+      // A hex list over two lines: the new line goes before its first.
+      {"[K] 1\n\"Blob\"=hex:01,\\\n  02",
+       "[K] 1\n\"Special\"=dword:00000000\n\"Blob\"=hex:01,\\\n  02"},
+      {"[K] 1\n#time=1", "[K] 1\n#time=1\n\"Special\"=dword:00000000"},
+      {"[K] 1", "[K] 1\n\"Special\"=dword:00000000"},
+      // "Special" itself is the last line: set in place, without a line break.
+      {"[K] 1\n\"Directory\"=\"C:\"\n\"Special\"=dword:00000001",
+       "[K] 1\n\"Directory\"=\"C:\"\n\"Special\"=dword:00000000"},
+  };
+  for (const Case& c : cases) {
+    WineRegistryFile file = WineRegistryFile::parse(c.text);
+    ASSERT_TRUE(file.setDWord("K", "Special", 0)) << c.text;
+    EXPECT_EQ(file.text(), c.on) << c.text;
+    EXPECT_EQ(file.findValue("K", "Special")->dword, 0u) << c.text;
+    ASSERT_TRUE(file.deleteValue("K", "Special")) << c.text;
+    const bool added = c.text.find("Special") == std::string::npos;
+    EXPECT_EQ(file.text(), added ? c.text : "[K] 1\n\"Directory\"=\"C:\"") << c.text;
+    EXPECT_EQ(WineRegistryFile::parse(file.text()).findValue("K", "Directory").has_value(),
+              c.text.find("Directory") != std::string::npos)
+        << c.text;
+  }
+  // Copies of the value at the end: the one kept takes the file's end.
+  WineRegistryFile twice = WineRegistryFile::parse(
+      "[K] 1\n\"Special\"=dword:00000001\n\"A\"=\"1\"\n\"special\"=dword:00000002");
+  ASSERT_TRUE(twice.setDWord("K", "Special", 0));
+  EXPECT_EQ(twice.text(), "[K] 1\n\"Special\"=dword:00000000\n\"A\"=\"1\"");
+}
+
+// A key of many lines: a long hex list joined, and many copies of one name
+// removed, in time linear in the key's size (a quadratic step would not end
+// within the test's time limit).
+TEST(WineRegistryFile, LargeKeysAreReadAndEditedInLinearTime) {
+  std::string list = "[K] 1\n\"Blob\"=hex:00";
+  for (int line = 0; line < 200000; ++line) {
+    list += ",\\\n  01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,18,19";
+  }
+  list += "\n";
+  const WineRegistryFile blob = WineRegistryFile::parse(list);
+  ASSERT_TRUE(blob.findValue("K", "Blob").has_value());
+  EXPECT_EQ(blob.findValue("K", "Blob")->data.size(), 1u + 200000u * 25u);
+
+  std::string copies = "[K] 1\n\"Directory\"=\"C:\"\n";
+  for (int copy = 0; copy < 200000; ++copy) {
+    copies += "\"Special\"=dword:00000000\n";
+  }
+  WineRegistryFile file = WineRegistryFile::parse(copies);
+  ASSERT_TRUE(file.setDWord("K", "Special", 1));
+  EXPECT_EQ(file.text(), "[K] 1\n\"Directory\"=\"C:\"\n\"Special\"=dword:00000001\n");
+  file = WineRegistryFile::parse(copies);
+  ASSERT_TRUE(file.deleteValue("K", "Special"));
+  EXPECT_EQ(file.text(), "[K] 1\n\"Directory\"=\"C:\"\n");
 }
 
 TEST(WineRegistryFile, SurvivesEveryTruncationAndRandomDamage) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/side_threads.h"
 #include "foundation/user_services.h"
 
 namespace kestrion::test {
@@ -47,11 +49,34 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// Side threads switched on or off for the lifetime of the object (the way a
+/// build without threads takes).
+class SideThreads {
+ public:
+  explicit SideThreads(bool on) : before_(foundation::SetSideThreads(on)) {}
+  ~SideThreads() { foundation::SetSideThreads(before_); }
+  SideThreads(const SideThreads&) = delete;
+  SideThreads& operator=(const SideThreads&) = delete;
+
+ private:
+  bool before_;
+};
+
 /// Whole-file helpers that fail the test on an error.
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::string readFileText(const std::filesystem::path& path);
 void writeFileText(const std::filesystem::path& path, const std::string& text);
+
+/// The names of the entries of a folder.
+std::set<std::string> fileNames(const std::filesystem::path& folder);
+
+/// Writes bytes into the file in place (the same inode) and puts its access
+/// and modification time back as they were, as a program that hides its
+/// write would. Returns once the file's change time shows the write: it moves
+/// on in steps of the system clock's tick, so the times are put back again
+/// until the tick has passed the change time the file had.
+void rewriteKeepingTimes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 /// Empty when the texts agree; otherwise the number of the first line (from
 /// 1) where they differ, with both lines as show() presents them (by default

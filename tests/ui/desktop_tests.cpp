@@ -525,7 +525,7 @@ class DesktopTests : public QObject {
     const auto shownCaption = [&] { return form.TreeModel().data(partyIndex, Qt::DisplayRole); };
     const auto rename = [&](const TreeNode* node, const QString& name) {
       form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
-      QTRY_VERIFY(form.PropertyModel().rowAt(0) == &node->rows()->Get(0));
+      QTRY_VERIFY(form.PropertyModel().node() == node);
       form.ListView1->setCurrentIndex(
           form.PropertyModel().index(rowPosition(form.PropertyModel(), QStringLiteral("Name")), 0));
       whenModal([&editor, name](QWidget*) {
@@ -542,7 +542,7 @@ class DesktopTests : public QObject {
     const TreeNode* city = findNode(*form.TreeModel().top(), "Hauptstadt Leben");
     rename(city, QStringLiteral("Schönhausen"));
     form.TreeView1->setCurrentIndex(partyIndex);
-    QTRY_VERIFY(form.PropertyModel().rowAt(0) == &party->rows()->Get(0));
+    QTRY_VERIFY(form.PropertyModel().node() == party);
     const int place = rowPosition(form.PropertyModel(), QStringLiteral("Standort"));
     QCOMPARE(form.PropertyModel().valueText(place), QStringLiteral("Schönhausen"));
 

@@ -873,7 +873,7 @@ class MainFormTests : public QObject {
     form.TreeView1->scrollTo(last);
     form.TreeView1->setCurrentIndex(last);
     QCOMPARE(form.StatusPanel1->text(), fromAnsiPath(*node));
-    QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->rows()->Count(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->makeRows()->Count(), 2000);
     form.TreeView1->scrollToTop();
     form.TreeView1->scrollToBottom();
   }

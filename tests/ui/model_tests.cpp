@@ -36,6 +36,20 @@ class ModelTests : public QObject {
     const QModelIndex player = model.index(0, 0, top);
     QCOMPARE(model.parent(player), top);
     QCOMPARE(model.indexFor(TTreeModel::nodeFor(player)), player);
+    // A leaf says it has no children, so that a view expanding every branch
+    // keeps no state for it; a branch may have them.
+    QModelIndex leaf = top;
+    while (model.rowCount(leaf) > 0) {
+      leaf = model.index(0, 0, leaf);
+    }
+    QVERIFY(leaf != top);
+    QVERIFY(model.flags(leaf).testFlag(Qt::ItemNeverHasChildren));
+    QVERIFY(!model.flags(player).testFlag(Qt::ItemNeverHasChildren));
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    QVERIFY(view.isExpanded(player));
+    QVERIFY(!view.isExpanded(leaf));
     model.setTree(nullptr);
     QCOMPARE(model.rowCount(), 0);
   }
@@ -51,23 +65,28 @@ class ModelTests : public QObject {
              QStringLiteral("Eigenschaft"));
     QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Wert"));
-    model.showRows(top->rows());
-    QCOMPARE(model.rowCount(), top->rows()->Count());
+    model.showRows(top.get());
+    QCOMPARE(model.node(), top.get());
+    QCOMPARE(model.rowCount(), top->makeRows()->Count());
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Version"));
     QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("93"));
-    QCOMPARE(top->rows()->Get(0).ListItem()->caption(), std::string("Version"));
+    QCOMPARE(model.rowAt(0)->ListItem()->caption(), std::string("Version"));
     // A row writes its value through its entry.
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    top->rows()->Get(0).ListItem()->setValueText("92");
+    model.rowAt(0)->ListItem()->setValueText("92");
     QCOMPARE(model.valueText(0), QStringLiteral("92"));
     QCOMPARE(changed.count(), 1);
     model.refreshValues();
     QCOMPARE(model.valueText(0), QStringLiteral("93"));
-    // Emptied: no row keeps an entry of the list.
+    // Emptied: the rows go with the entries.
     model.clear();
     QCOMPARE(model.rowCount(), 0);
-    QVERIFY(top->rows()->Get(0).ListItem() == nullptr);
+    QVERIFY(model.node() == nullptr);
+    QVERIFY(model.rowAt(0) == nullptr);
+    // A node without list shows nothing.
+    model.showRows(&top->child(0).child(0));
+    QCOMPARE(model.rowCount(), 0);
   }
 
   void largestGameShowsInAView() {

@@ -1,7 +1,11 @@
 // The main window's safety net: "Sicherungskopie beim Speichern" and the
 // backups of the first save over a file, the question before a save over a
-// file that changed on disk, the status bar's report of such a change, and the
-// refusal of a saved game of the Special Edition.
+// file that changed on disk, the status bar's report of such a change, a save
+// whose folder cannot be synced, and the refusal of a saved game of the
+// Special Edition.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +15,9 @@
 
 #include "fixture/games.h"
 #include "fixture/writer.h"
+#include "foundation/file_stream.h"
 #include "savegame/document.h"
+#include "savegame/fixed_chunks.h"
 #include "ui/editor_fixture.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/main_form.h"
@@ -158,6 +164,52 @@ class SafetyTests : public QObject {
     QVERIFY(!form.Modified());
   }
 
+  // The folder cannot be synced after the save's rename: the save failed and
+  // says that the file may not be on the disk yet, and the document stays
+  // marked changed. The file in place is the editor's own all the same: no
+  // change on disk is reported, and the next save asks nothing and keeps no
+  // second backup.
+  void aFolderThatCannotBeSyncedKeepsTheMark() {
+    const QByteArray original = readAll(game_);
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().Game().SetRound(form.Document().Game().GetRound() + 1);
+    form.Document().SetModified(true);
+    QString error;
+    whenModal([&](QWidget* box) {
+      error = messageText(box);
+      clickButton(box, QStringLiteral("OK"));
+    });
+    foundation::AtomicFileWriter::setFaultHook([](foundation::WriteStage stage) {
+      return stage == foundation::WriteStage::FolderSync ? EIO : 0;
+    });
+    const Status status = form.SaveToFile(game_, false);
+    foundation::AtomicFileWriter::setFaultHook(nullptr);
+    QCOMPARE(status, StatusError);
+    QCOMPARE(error, QStringLiteral("Die Datei ") + game_ +
+                        QStringLiteral(" wurde geschrieben, ist aber vielleicht noch nicht sicher "
+                                       "auf der Festplatte.\nSpeichern mißlungen"));
+    QVERIFY(form.Modified());
+    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    const QByteArray saved = readAll(game_);
+    QVERIFY(saved != original);
+    QCOMPARE(readAll(game_ + QStringLiteral(".bak")), original);
+
+    QTest::qWait(300);
+    QCOMPARE(form.StatusPanel2->text(), QString());
+    QString question;
+    whenModal([&](QWidget* box) {
+      question = messageText(box);
+      clickButton(box, QStringLiteral("Ja"));
+    });
+    form.Save();
+    QCOMPARE(question, QString());
+    QVERIFY(!form.Modified());
+    QCOMPARE(readAll(game_), saved);
+    QCOMPARE(backups(), QStringList{QStringLiteral("Spiel1.sav.bak")});
+  }
+
   // Another program that saves atomically replaces the file; the watch
   // follows the name, also after the editor's own atomic save.
   void replacedFileIsReportedAndClearedByOpen() {
@@ -180,6 +232,32 @@ class SafetyTests : public QObject {
     // Touching the file again is reported again.
     QVERIFY(writeAll(game_, bytesOf(fixture::demo())));
     QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanel2->text(), changedOnDisk, 5000);
+  }
+
+  // A chmod, or the hard link a backup makes, changes the file's change time
+  // alone: its content is the same, so the editor tells of no change and
+  // saves without asking.
+  void aChangeOfTheChangeTimeAloneIsNoChangeOnDisk() {
+    Editor editor(*temp_);
+    TForm1& form = *editor.form;
+    QCOMPARE(form.OpenFile(game_, false), StatusOk);
+    form.Document().SetModified(true);
+    const QByteArray path = QFile::encodeName(game_);
+    QCOMPARE(::chmod(path.constData(), 0600), 0);
+    QCOMPARE(
+        ::link(path.constData(), QFile::encodeName(game_ + QStringLiteral("-Kopie")).constData()),
+        0);
+    QTest::qWait(300);
+    QCOMPARE(form.StatusPanel2->text(), QString());
+
+    QString question;
+    whenModal([&](QWidget* box) {
+      question = messageText(box);
+      clickButton(box, QStringLiteral("Nein"));
+    });
+    form.Save();
+    QCOMPARE(question, QString());
+    QVERIFY(!form.Modified());
   }
 
   void specialEditionSaveIsRefused() {

@@ -44,9 +44,8 @@ struct UndoEditor : test::Editor {
   // Selects the node and waits for its rows.
   void select(const TreeNode* node) {
     form->TreeView1->setCurrentIndex(form->TreeModel().indexFor(node));
-    QTRY_VERIFY_WITH_TIMEOUT(form->PropertyModel().rowCount() > 0 &&
-                                 form->PropertyModel().rowAt(0) == &node->rows()->Get(0),
-                             2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->PropertyModel().rowCount() > 0 && form->PropertyModel().node() == node, 2000);
   }
   // Edits the shown row to value with Enter and the dialog.
   void edit(int position, int value) {
@@ -203,7 +202,7 @@ class UndoTests : public QObject {
     const TreeNode* top = form.TreeModel().top();
     const TreeNode* player = nullptr;
     for (std::int32_t i = 0; i < top->childCount() && player == nullptr; ++i) {
-      TVIList* rows = top->child(i).rows();
+      const std::unique_ptr<TVIList> rows = top->child(i).makeRows();
       TVIListItem* row = rows != nullptr ? rows->Find("Bier diese Runde") : nullptr;
       if (row != nullptr && row->GetText() == "70000") {
         player = &top->child(i);

@@ -172,8 +172,8 @@ class Lookups {
 // them.
 void showAll(ui::TreeNode& node, std::vector<std::string>& shown) {
   shown.push_back(node.caption());
-  if (node.rows() != nullptr) {
-    for (const auto& row : *node.rows()) {
+  if (const std::unique_ptr<ui::TVIList> rows = node.makeRows()) {
+    for (const auto& row : *rows) {
       shown.push_back(row->ShownName() + " = " + row->GetText());
     }
   }

@@ -19,12 +19,13 @@ using test::RecordingServices;
 void dump(std::ostream& out, const TreeNode& node, int depth) {
   out << std::string(2 * static_cast<std::size_t>(depth), ' ')
       << foundation::cp1252ToUtf8(node.caption());
-  if (node.rows() == nullptr) {
+  const std::unique_ptr<TVIList> rows = node.makeRows();
+  if (rows == nullptr) {
     out << " (keine Liste)";
   }
   out << "\n";
-  if (node.rows() != nullptr) {
-    for (const auto& row : *node.rows()) {
+  if (rows != nullptr) {
+    for (const auto& row : *rows) {
       out << std::string(2 * static_cast<std::size_t>(depth) + 2, ' ')
           << (row->ReadOnly() ? "- " : "* ") << foundation::cp1252ToUtf8(row->Name()) << " = "
           << foundation::cp1252ToUtf8(row->GetText());
@@ -248,8 +249,12 @@ TreeNode& nodeAt(TreeNode& top, const std::string& utf8Path) {
   return *node;
 }
 
+// A row made for the test; the rows made here are kept to the end of the
+// program, and used only while their document lives.
 TVIListItemInt& intRow(TreeNode& top, const std::string& path, const std::string& name) {
-  TVIListItem* row = nodeAt(top, path).rows()->Find(name);
+  static std::vector<std::unique_ptr<TVIList>> made;
+  made.push_back(nodeAt(top, path).makeRows());
+  TVIListItem* row = made.back()->Find(name);
   EXPECT_NE(row, nullptr) << name;
   return dynamic_cast<TVIListItemInt&>(*row);
 }
@@ -263,7 +268,7 @@ TEST(BuildTreeTest, EightCitiesAreShownNineAreRefusedOnce) {
     ASSERT_EQ(cities.childCount(), 8);
     for (std::int32_t i = 0; i < 8; ++i) {
       EXPECT_EQ(cities.child(i).caption(), "Hauptstadt Tod");
-      EXPECT_EQ(cities.child(i).rows()->Get(0).GetText(), "Stadt " + std::to_string(i + 1));
+      EXPECT_EQ(cities.child(i).makeRows()->Get(0).GetText(), "Stadt " + std::to_string(i + 1));
       EXPECT_EQ(cities.child(i).childCount(), 10);
     }
     EXPECT_TRUE(services.messages.empty());
@@ -275,7 +280,8 @@ TEST(BuildTreeTest, EightCitiesAreShownNineAreRefusedOnce) {
                                    "Spieler 2 hat 9 Hauptstädte. Vorgang abgebrochen!")});
   EXPECT_EQ(nodeAt(*top, "Spieldaten\\Tod\\Städte").childCount(), 0);
   // The rest of the player is built.
-  EXPECT_EQ(nodeAt(*top, "Spieldaten\\Tod\\Parties\\Party Held\\Tod: Krieger").rows()->Count(), 4);
+  EXPECT_EQ(nodeAt(*top, "Spieldaten\\Tod\\Parties\\Party Held\\Tod: Krieger").makeRows()->Count(),
+            4);
 }
 
 TEST(BuildTreeTest, PartyHitAverageSetsEveryActorAndFighter) {
@@ -341,18 +347,25 @@ TEST(BuildTreeTest, VersionNumberThatNoLongerMatchesTheLayoutIsWarnedAbout) {
                 "weder das Spiel noch Kestrion können sie dann richtig lesen."));
 }
 
-TEST(BuildTreeTest, CaptionsAndFixedValuesAreTakenOnce) {
+// Captions are taken when the tree is built; rows are made anew each time and
+// read the model when asked, so rows made before an edit show it too.
+TEST(BuildTreeTest, CaptionsAreTakenOnceRowsReadTheModel) {
   RecordingServices services;
   auto document = test::loadGame(test::sampleGame(), services);
   const auto top = BuildTree(*document, nullptr);
+  TreeNode& party = nodeAt(*top, "Spieldaten\\Leben\\Parties\\Party Held");
+  const std::unique_ptr<TVIList> partyRows = party.makeRows();
+  EXPECT_EQ(partyRows->Find("Standort")->GetText(), "Burg");
   TreeNode& city = nodeAt(*top, "Spieldaten\\Leben\\Städte\\Hauptstadt Tod");
-  auto& name = dynamic_cast<TVIListItemString&>(*city.rows()->Find("Name"));
+  const std::unique_ptr<TVIList> cityRows = city.makeRows();
+  auto& name = dynamic_cast<TVIListItemString&>(*cityRows->Find("Name"));
   name.SetValue("Feste");
   EXPECT_EQ(name.GetText(), "Feste");
-  TreeNode& party = nodeAt(*top, "Spieldaten\\Leben\\Parties\\Party Held");
-  EXPECT_EQ(party.rows()->Find("Standort")->GetText(), "Burg");
+  EXPECT_EQ(partyRows->Find("Standort")->GetText(), "Feste");
+  EXPECT_EQ(party.makeRows()->Find("Standort")->GetText(), "Feste");
   // A hero's name row is bound to the model; the party's caption stays.
-  auto& hero = dynamic_cast<TVIListItemString&>(*party.child(0).rows()->Find("Name"));
+  const std::unique_ptr<TVIList> heroRows = party.child(0).makeRows();
+  auto& hero = dynamic_cast<TVIListItemString&>(*heroRows->Find("Name"));
   hero.SetValue("Recke");
   EXPECT_EQ(hero.GetText(), "Recke");
   EXPECT_EQ(party.caption(), "Party Held");

@@ -11,6 +11,7 @@
 #include "foundation/cp1252.h"
 #include "sample_games.h"
 #include "savegame/document.h"
+#include "text_rows.h"
 #include "ui/core/diff_text.h"
 #include "ui/core/tree_builder.h"
 #include "ui/core/tree_paths.h"
@@ -21,9 +22,7 @@ namespace {
 using namespace foundation::literals;
 using test::RecordingServices;
 
-void addText(TreeNode& node, const std::string& name, const std::string& text) {
-  node.rows()->Append<TVIListItemString>(name, true).InitString(text, 0);
-}
+using test::addText;
 
 std::vector<std::string> texts(const std::vector<DiffLine>& lines) {
   std::vector<std::string> result;
@@ -200,8 +199,19 @@ TEST(CompareGameTest, LinksIntoTheOpenTreeAndTheDocumentStaysAsItWas) {
 
   TreeNode* party = FindNodeByPath(*top, "Spieldaten\\Leben\\Parties\\Party Held");
   ASSERT_NE(party, nullptr);
-  TVIListItem* average = party->rows()->Find("Trefferdurchschnitt");
-  dynamic_cast<TVIListItemInt&>(*average).SetValue(7);
+  const std::unique_ptr<TVIList> partyRows = party->makeRows();
+  const auto position = [&partyRows](const std::string& name) {
+    std::int32_t i = 0;
+    while (i < partyRows->Count() && partyRows->Get(i).Name() != name) {
+      ++i;
+    }
+    return i;
+  };
+  const std::int32_t average = position("Trefferdurchschnitt");
+  const std::int32_t place = position("Standort");
+  ASSERT_LT(average, partyRows->Count());
+  ASSERT_LT(place, partyRows->Count());
+  dynamic_cast<TVIListItemInt&>(partyRows->Get(average)).SetValue(7);
   ASSERT_TRUE(document->Modified());
   ASSERT_TRUE(document->CanUndo());
   const savegame::ChunkImage before = savegame::WriteChunkImage(*document);
@@ -217,9 +227,9 @@ TEST(CompareGameTest, LinksIntoTheOpenTreeAndTheDocumentStaysAsItWas) {
     }
     ASSERT_EQ(line.kind, DiffKind::Changed);
     EXPECT_EQ(NodeSetPath(*line.nodeA), line.path);
-    ASSERT_NE(line.rowA, nullptr);
-    EXPECT_EQ(line.rowA->Name(), line.row);
-    sawAverage = sawAverage || line.rowA == average;
+    ASSERT_GE(line.rowA, 0);
+    EXPECT_EQ(line.nodeA->makeRows()->Get(line.rowA).Name(), line.row);
+    sawAverage = sawAverage || (line.nodeA == party && line.rowA == average);
   }
   EXPECT_TRUE(sawAverage);
   // The marks: every node with a change in or below it, the other values.
@@ -230,9 +240,9 @@ TEST(CompareGameTest, LinksIntoTheOpenTreeAndTheDocumentStaysAsItWas) {
   }
   EXPECT_EQ(marks.nodeMark(&top->child(1)), nullptr);              // the other player
   EXPECT_EQ(marks.nodeMark(&party->parent()->child(1)), nullptr);  // another party
-  ASSERT_NE(marks.otherValue(average), nullptr);
-  EXPECT_EQ(marks.otherValue(average)->text, "34");
-  EXPECT_EQ(marks.otherValue(party->rows()->Find("Standort")), nullptr);
+  ASSERT_NE(marks.otherValue(party, average), nullptr);
+  EXPECT_EQ(marks.otherValue(party, average)->text, "34");
+  EXPECT_EQ(marks.otherValue(party, place), nullptr);
   EXPECT_EQ(lines.back().kind, DiffKind::Chunk);
   EXPECT_TRUE(document->Modified());
   EXPECT_TRUE(document->CanUndo());

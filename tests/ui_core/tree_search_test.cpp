@@ -13,6 +13,7 @@
 #include "foundation/cp1252.h"
 #include "hexfile/hex_convert.h"
 #include "sample_games.h"
+#include "text_rows.h"
 #include "ui/core/tree_builder.h"
 #include "ui/core/tree_paths.h"
 
@@ -22,9 +23,7 @@ namespace {
 using namespace foundation::literals;
 using test::RecordingServices;
 
-void addText(TreeNode& node, const std::string& name, const std::string& text) {
-  node.rows()->Append<TVIListItemString>(name, true).InitString(text, 0);
-}
+using test::addText;
 
 std::vector<const TreeNode*> treeOrder(const TreeNode& top) {
   std::vector<const TreeNode*> order;

@@ -114,10 +114,11 @@ TEST_P(EveryRowTest, UndoAndRedoRestoreTheExactBytesAndTheModifiedState) {
   std::set<std::string> editedNames;
   int edited = 0;
   forEachNode(*top, [&](TreeNode& node) {
-    if (node.rows() == nullptr) {
+    const std::unique_ptr<TVIList> rows = node.makeRows();
+    if (rows == nullptr) {
       return;
     }
-    for (const auto& item : *node.rows()) {
+    for (const auto& item : *rows) {
       TVIListItem& row = *item;
       if (row.ReadOnly()) {
         continue;
@@ -176,7 +177,11 @@ struct Fixture {
   TVIListItem& row(const std::string& path, const std::string& name) {
     TreeNode* node = FindNodeByPath(*top, path);
     EXPECT_NE(node, nullptr) << path;
-    TVIListItem* found = node != nullptr ? node->rows()->Find(name) : nullptr;
+    TVIListItem* found = nullptr;
+    if (node != nullptr) {
+      made.push_back(node->makeRows());
+      found = made.back()->Find(name);
+    }
     EXPECT_NE(found, nullptr) << name;
     return *found;
   }
@@ -185,6 +190,8 @@ struct Fixture {
   test::RecordingServices services;
   std::unique_ptr<TLoM> document;
   std::unique_ptr<TreeNode> top;
+  // The rows row() made, bound to the document.
+  std::vector<std::unique_ptr<TVIList>> made;
 };
 
 TEST(UndoTest, PartyAndPlayerWideEditsAreOneStep) {
@@ -348,21 +355,22 @@ TEST(UndoTest, NamesInCaptionsAndPlaceRowsFollowRenamesUndoAndRedo) {
   const std::string party = "Spieldaten\\Leben\\Parties\\Party Held";
   TreeNode* partyNode = FindNodeByPath(*f.top, party);
   ASSERT_NE(partyNode, nullptr);
-  TVIListItem& place = *partyNode->rows()->Find("Standort");
+  TVIListItem& place = f.row(party, "Standort");
   TVIListItem& hero = f.row(party + "\\Tod: Krieger", "Name");
   TVIListItem& city = f.row("Spieldaten\\Leben\\Städte\\Hauptstadt Tod"_ansi, "Name");
   ASSERT_EQ(place.GetText(), "Burg");
   EXPECT_TRUE(RefreshNames(*f.top, *f.document).empty());
 
-  // Renaming the party's first hero renames the party; renaming the city
-  // renames its parties' "Standort". Only that node is reported.
+  // Renaming the party's first hero renames the party; only that node is
+  // reported. Renaming the city renames its parties' "Standort" at once, and
+  // no caption.
   ASSERT_TRUE(editText(hero, "Heldin"));
   EXPECT_EQ(partyNode->caption(), "Party Held");  // until the tree is refreshed
   EXPECT_EQ(RefreshNames(*f.top, *f.document), std::vector<TreeNode*>{partyNode});
   EXPECT_EQ(partyNode->caption(), "Party Heldin");
   ASSERT_TRUE(editText(city, "Feste"));
-  EXPECT_EQ(RefreshNames(*f.top, *f.document), std::vector<TreeNode*>{partyNode});
   EXPECT_EQ(place.GetText(), "Feste");
+  EXPECT_TRUE(RefreshNames(*f.top, *f.document).empty());
   EXPECT_EQ(NodePath(*partyNode), "Spieldaten\\Leben\\Parties\\Party Heldin\\");
   // A rename of something no caption shows changes no caption.
   ASSERT_TRUE(editText(f.row("Spieldaten\\Leben", "Name"), "Berta"));

@@ -111,9 +111,8 @@ class TCustomRegistry : public TRegistry {
   /// Writes the control's left edge; true without a control.
   bool WritePosition(QWidget* control);
 
-  /// Dots per inch between points and pixels; the primary screen's logical
+  /// Dots per inch between points and pixels (for tests); the primary screen's logical
   /// resolution by default (96 without a screen).
-  double LogicalDpi() const { return dpi_; }
   void SetLogicalDpi(double dpi) { dpi_ = dpi > 0 ? dpi : 96.0; }
 
  private:

@@ -104,12 +104,15 @@ void addText(TVIList& list, std::string name, std::int32_t maxLength, TStringGet
   row.InitString({}, maxLength, std::move(getter), std::move(setter));
 }
 
+// The row makers of the nodes (TreeNode::RowMaker): each binds the rows of
+// its table to the model object the node keeps.
+
 // Table A.
-void addGameDataRows(TVIList& rows, TLoM& document) {
-  TLoM* doc = &document;
+void gameDataRows(TVIList& rows, void* object) {
+  TLoM* doc = static_cast<TLoM*>(object);
   addInt(
       rows, "Version", false, 0, 99, [doc] { return doc->Ver().GetVersionValue(); },
-      asStep(document, [doc](std::int32_t value) {
+      asStep(*doc, [doc](std::int32_t value) {
         TLS_VER& ver = doc->Ver();
         const std::int32_t before = ver.GetVersionValue();
         ver.SetVersionValue(value);
@@ -122,18 +125,18 @@ void addGameDataRows(TVIList& rows, TLoM& document) {
       }));
   addInt(
       rows, "Runde", false, 1, 999, [doc] { return doc->Game().GetRound(); },
-      asStep(document, [doc](std::int32_t value) { doc->Game().SetRound(value); }));
+      asStep(*doc, [doc](std::int32_t value) { doc->Game().SetRound(value); }));
 }
 
 // Table B. The resource rows come in the order Bier, Kristalle, Gold, Ruhm.
-void addPlayerRows(TVIList& rows, TPlayer& player) {
-  TPlayer* p = &player;
+void playerRows(TVIList& rows, void* object) {
+  TPlayer* p = static_cast<TPlayer*>(object);
   rows.Reserve(15);
   addText(
       rows, "Name", PlayerNameLength, [p] { return p->GetName(); },
-      asStep(player.Document(), [p](const std::string& text) { p->SetName(text); }));
-  addFixedInt(rows, "Index", player.PlayerIndex1());
-  addFixedInt(rows, "Index 2", player.PlayerIndex2());
+      asStep(p->Document(), [p](const std::string& text) { p->SetName(text); }));
+  addFixedInt(rows, "Index", p->PlayerIndex1());
+  addFixedInt(rows, "Index 2", p->PlayerIndex2());
   const std::int32_t resources[] = {ResourceBier, ResourceKristalle, ResourceGold, ResourceRuhm};
   for (const std::int32_t resource : resources) {
     for (int row = 0; row < RoundCount; ++row) {
@@ -141,120 +144,144 @@ void addPlayerRows(TVIList& rows, TPlayer& player) {
           rows, ResourceTable()[static_cast<std::size_t>(resource)] + RoundTable()[row], false,
           MaxWord, row - 1,
           [p, resource](std::int32_t offset) { return p->GetResource(offset, resource); },
-          asStep(player.Document(), [p, resource](std::int32_t offset, std::int32_t value) {
+          asStep(p->Document(), [p, resource](std::int32_t offset, std::int32_t value) {
             p->SetResource(offset, resource, value);
           }));
     }
   }
 }
 
-// Tables C and D.
-void addCity(TreeNode& cities, TCity& city) {
-  TCity* c = &city;
-  TreeNode& node = cities.addChild(cityCaption(city));
-  node.setSelectedIndex(1);
-  node.rows()->Reserve(2);
-  node.reserveChildren(TCity::FacilityCount);
+// Table C.
+void cityRows(TVIList& rows, void* object) {
+  TCity* c = static_cast<TCity*>(object);
+  rows.Reserve(2);
   addText(
-      *node.rows(), "Name", CityNameLength, [c] { return c->GetName(); },
-      asStep(city.Document(), [c](const std::string& text) { c->SetName(text); }));
-  addInt(*node.rows(), "Level?", true, 0, 0, [c] { return c->GetLevel(); });
-  for (int i = 0; i < TCity::FacilityCount; ++i) {
-    TCityEinrichtung* facility = &city.Facility(i);
-    TreeNode& facilityNode = node.addChild(facilityCaption(*facility));
-    facilityNode.setSelectedIndex(1);
-    addInt(
-        *facilityNode.rows(), "Novizen", false, 0, MaxWord,
-        [facility] { return facility->GetNovizen(); },
-        asStep(city.Document(), [facility](std::int32_t value) { facility->SetNovizen(value); }));
-  }
+      rows, "Name", CityNameLength, [c] { return c->GetName(); },
+      asStep(c->Document(), [c](const std::string& text) { c->SetName(text); }));
+  addInt(rows, "Level?", true, 0, 0, [c] { return c->GetLevel(); });
 }
 
-// Table E.
-void addPlayerPartyRows(TVIList& rows, TLS_SPR& spr, std::int32_t player) {
-  TLS_SPR* s = &spr;
+// Table D.
+void facilityRows(TVIList& rows, void* object) {
+  TCityEinrichtung* facility = static_cast<TCityEinrichtung*>(object);
+  addInt(
+      rows, "Novizen", false, 0, MaxWord, [facility] { return facility->GetNovizen(); },
+      asStep(facility->Document(),
+             [facility](std::int32_t value) { facility->SetNovizen(value); }));
+}
+
+// Table E: the player-wide values over the parties of a player that has
+// parties.
+void playerPartyRows(TVIList& rows, void* object) {
+  TPlayer& player = *static_cast<TPlayer*>(object);
+  TLS_SPR* s = &player.Document().Spr();
+  const std::int32_t index = player.PlayerIndex1();
   addIndexed(
-      rows, "Trefferdurchschnitt", false, MaxWord, player,
+      rows, "Trefferdurchschnitt", false, MaxWord, index,
       [s](std::int32_t p) { return s->GetPlayerHitAverage(p); },
-      asStep(spr.Document(),
+      asStep(s->Document(),
              [s](std::int32_t p, std::int32_t value) { s->SetPlayerHitValues(p, value); }));
-  addIndexed(rows, "Treffersumme", true, MaxUnitValue, player,
+  addIndexed(rows, "Treffersumme", true, MaxUnitValue, index,
              [s](std::int32_t p) { return s->GetPlayerHitSum(p); });
   addIndexed(
-      rows, "Beweglichkeitsdurchschnitt", false, MaxWord, player,
+      rows, "Beweglichkeitsdurchschnitt", false, MaxWord, index,
       [s](std::int32_t p) { return s->GetPlayerMoveAverage(p); },
-      asStep(spr.Document(),
+      asStep(s->Document(),
              [s](std::int32_t p, std::int32_t value) { s->SetPlayerMovement(p, value); }));
 }
 
+// The empty list of a "Parties" node of a player without parties.
+void noRows(TVIList& /*rows*/, void* /*object*/) {}
+
 // Table H.
-void addFighter(TreeNode& actorNode, TSingleActor& fighter) {
-  TSingleActor* f = &fighter;
-  TreeNode& node = actorNode.addChild(fighterCaption(fighter));
-  node.setSelectedIndex(1);
+void fighterRows(TVIList& rows, void* object) {
+  TSingleActor* f = static_cast<TSingleActor*>(object);
   addInt(
-      *node.rows(), "Treffer", false, 0, MaxUnitValue, [f] { return f->GetHits(); },
-      asStep(fighter.Document(), [f](std::int32_t value) { f->SetHits(value); }));
+      rows, "Treffer", false, 0, MaxUnitValue, [f] { return f->GetHits(); },
+      asStep(f->Document(), [f](std::int32_t value) { f->SetHits(value); }));
 }
 
-// Table G; the conditions are evaluated now.
-void addActor(TreeNode& partyNode, TActor& actor) {
-  TActor* a = &actor;
-  TreeNode& node = partyNode.addChild(actorCaption(actor));
-  node.setSelectedIndex(1);
-  TVIList& rows = *node.rows();
+// Table G, with the "Name" row or without it. Whether an actor has a name is
+// decided when the tree is built (the maker is chosen then); the other
+// conditions follow the actor's type, which no edit changes.
+void actorRows(TVIList& rows, TActor* a, bool named) {
   rows.Reserve(5);
-  if (!actor.GetName().empty()) {
+  if (named) {
     addText(
         rows, "Name", ActorNameLength, [a] { return a->GetName(); },
-        asStep(actor.Document(), [a](const std::string& text) { a->SetName(text); }));
+        asStep(a->Document(), [a](const std::string& text) { a->SetName(text); }));
   }
   addInt(
       rows, "Beweglichkeit", false, 0, MaxUnitValue, [a] { return a->GetMovement(); },
-      asStep(actor.Document(), [a](std::int32_t value) { a->SetMovement(value); }));
+      asStep(a->Document(), [a](std::int32_t value) { a->SetMovement(value); }));
   addInt(
       rows, "Level", false, 0, MaxLevel, [a] { return a->GetLevel(); },
-      asStep(actor.Document(), [a](std::int32_t value) { a->SetLevel(value); }));
-  if (actor.HasFighters()) {
+      asStep(a->Document(), [a](std::int32_t value) { a->SetLevel(value); }));
+  if (a->HasFighters()) {
     addInt(
         rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [a] { return a->GetHitValue(); },
-        asStep(actor.Document(), [a](std::int32_t value) { a->SetHitValue(value); }));
+        asStep(a->Document(), [a](std::int32_t value) { a->SetHitValue(value); }));
     addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [a] { return a->GetHits(); });
   } else {
     addInt(
         rows, "Treffer", false, 0, MaxUnitValue, [a] { return a->GetHits(); },
-        asStep(actor.Document(), [a](std::int32_t value) { a->SetHits(value); }));
-    if (actor.IsMagician()) {
+        asStep(a->Document(), [a](std::int32_t value) { a->SetHits(value); }));
+    if (a->IsMagician()) {
       addInt(
           rows, "Mana", false, 0, MaxUnitValue, [a] { return a->GetMana(); },
-          asStep(actor.Document(), [a](std::int32_t value) { a->SetMana(value); }));
-    }
-  }
-  if (actor.HasFighters() && actor.Fighters() != nullptr) {
-    TSingleActorList& fighters = *actor.Fighters();
-    node.reserveChildren(fighters.Count());
-    for (std::int32_t i = 0; i < fighters.Count(); ++i) {
-      addFighter(node, *fighters.Item(i));
+          asStep(a->Document(), [a](std::int32_t value) { a->SetMana(value); }));
     }
   }
 }
+void namedActorRows(TVIList& rows, void* object) {
+  actorRows(rows, static_cast<TActor*>(object), true);
+}
+void unnamedActorRows(TVIList& rows, void* object) {
+  actorRows(rows, static_cast<TActor*>(object), false);
+}
 
-// Table F.
-void addParty(TreeNode& parties, TParty& party) {
-  TParty* p = &party;
-  TreeNode& node = parties.addChild(partyCaption(party));
-  node.setSelectedIndex(1);
-  TVIList& rows = *node.rows();
+// Table F. "Standort" reads the name of the party's place when it is shown.
+void partyRows(TVIList& rows, void* object) {
+  TParty* p = static_cast<TParty*>(object);
   rows.Reserve(4);
-  rows.Append<TVIListItemString>("Standort", true).InitString(placeName(party), 0);
+  rows.Append<TVIListItemString>("Standort", true).InitString({}, 0, [p] { return placeName(*p); });
   addInt(
       rows, "Trefferdurchschnitt", false, 0, MaxUnitValue, [p] { return p->GetHitAverage(); },
-      asStep(party.Document(), [p](std::int32_t value) { p->SetAllHitValues(value); }));
+      asStep(p->Document(), [p](std::int32_t value) { p->SetAllHitValues(value); }));
   addInt(rows, "Treffersumme", true, 0, MaxUnitValue, [p] { return p->GetHitSum(); });
   addInt(
       rows, "Beweglichkeitsdurchschnitt", false, 0, MaxUnitValue,
       [p] { return p->GetMoveAverage(); },
-      asStep(party.Document(), [p](std::int32_t value) { p->SetAllMovement(value); }));
+      asStep(p->Document(), [p](std::int32_t value) { p->SetAllMovement(value); }));
+}
+
+void addCity(TreeNode& cities, TCity& city) {
+  TreeNode& node = cities.addChild(cityCaption(city), cityRows, &city);
+  node.setSelectedIndex(1);
+  node.reserveChildren(TCity::FacilityCount);
+  for (int i = 0; i < TCity::FacilityCount; ++i) {
+    TCityEinrichtung& facility = city.Facility(i);
+    node.addChild(facilityCaption(facility), facilityRows, &facility).setSelectedIndex(1);
+  }
+}
+
+void addActor(TreeNode& partyNode, TActor& actor) {
+  TreeNode& node = partyNode.addChild(
+      actorCaption(actor), actor.GetName().empty() ? unnamedActorRows : namedActorRows, &actor);
+  node.setSelectedIndex(1);
+  if (actor.HasFighters() && actor.Fighters() != nullptr) {
+    TSingleActorList& fighters = *actor.Fighters();
+    node.reserveChildren(fighters.Count());
+    for (std::int32_t i = 0; i < fighters.Count(); ++i) {
+      TSingleActor& fighter = *fighters.Item(i);
+      node.addChild(fighterCaption(fighter), fighterRows, &fighter).setSelectedIndex(1);
+    }
+  }
+}
+
+void addParty(TreeNode& parties, TParty& party) {
+  TreeNode& node = parties.addChild(partyCaption(party), partyRows, &party);
+  node.setSelectedIndex(1);
   TActorList& actors = party.Actors();
   node.reserveChildren(actors.Count());
   for (std::int32_t i = 0; i < actors.Count(); ++i) {
@@ -262,12 +289,11 @@ void addParty(TreeNode& parties, TParty& party) {
   }
 }
 
-void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
-  TreeNode& node = top.addChild(playerCaption(player));
+void addPlayer(TreeNode& top, TPlayer& player) {
+  TreeNode& node = top.addChild(playerCaption(player), playerRows, &player);
   node.setSelectedIndex(1);
-  addPlayerRows(*node.rows(), player);
 
-  TreeNode& cities = node.addChild(citiesCaption(), false);
+  TreeNode& cities = node.addChild(citiesCaption());
   cities.setSelectedIndex(1);
   // GetCapitals has shown its message when it hands out no list.
   if (const auto capitals = player.GetCapitals()) {
@@ -277,47 +303,28 @@ void addPlayer(TreeNode& top, TLoM& document, TPlayer& player) {
     }
   }
 
-  TreeNode& partiesNode = node.addChild(partiesCaption());
-  partiesNode.setSelectedIndex(1);
   const std::vector<TParty*> parties = player.GetParties();
+  TreeNode& partiesNode =
+      node.addChild(partiesCaption(), parties.empty() ? noRows : playerPartyRows, &player);
+  partiesNode.setSelectedIndex(1);
   partiesNode.reserveChildren(static_cast<std::int32_t>(parties.size()));
-  if (!parties.empty()) {
-    addPlayerPartyRows(*partiesNode.rows(), document.Spr(), player.PlayerIndex1());
-  }
   for (TParty* party : parties) {
     addParty(partiesNode, *party);
   }
-}
-
-// The "Standort" row of a party node, as addParty makes it.
-TVIListItemString* placeRow(const TreeNode& node) {
-  if (node.rows() == nullptr || node.rows()->Count() == 0) {
-    return nullptr;
-  }
-  auto* row = dynamic_cast<TVIListItemString*>(&node.rows()->Get(0));
-  return row != nullptr && row->Name() == "Standort" ? row : nullptr;
 }
 
 // A player node: "Städte" first, then "Parties".
 constexpr std::int32_t CitiesChild = 0;
 constexpr std::int32_t PartiesChild = 1;
 
-// Renews a party node's caption and "Standort" row; true when either changed.
+// Renews a party node's caption; true when it changed.
 bool refreshParty(TreeNode& node, TParty& party) {
-  bool changed = false;
   std::string caption = partyCaption(party);
-  if (caption != node.caption()) {
-    node.setCaption(std::move(caption));
-    changed = true;
+  if (caption == node.caption()) {
+    return false;
   }
-  if (TVIListItemString* row = placeRow(node)) {
-    std::string place = placeName(party);
-    if (place != row->FixedText()) {
-      row->InitString(std::move(place), 0);
-      changed = true;
-    }
-  }
-  return changed;
+  node.setCaption(std::move(caption));
+  return true;
 }
 
 // The party nodes of a player node with their parties, or nothing when the
@@ -420,14 +427,13 @@ std::unique_ptr<TreeNode> BuildTree(TLoM& document, foundation::IProgress* progr
   if (progress != nullptr) {
     progress->PushArea(players.Count() + 1);
   }
-  auto top = std::make_unique<TreeNode>(gameDataCaption());
+  auto top = std::make_unique<TreeNode>(gameDataCaption(), gameDataRows, &document);
   top->setSelectedIndex(1);
-  addGameDataRows(*top->rows(), document);
   if (progress != nullptr) {
     progress->NextArea();
   }
   for (std::int32_t i = 0; i < players.Count(); ++i) {
-    addPlayer(*top, document, *players.GetPlayer(i));
+    addPlayer(*top, *players.GetPlayer(i));
     if (progress != nullptr) {
       progress->NextArea();
     }

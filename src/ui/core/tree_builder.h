@@ -12,16 +12,19 @@
 //           <actor type>                  Name, Beweglichkeit, Level, hits, Mana
 //             "Einzelkämpfer"             Treffer (fighters of a troop)
 //
-// Rows are bound to the model objects of the document (getters and setters
-// into their records), so the document must outlive the tree. Every setter
-// runs as one step of the document's edit history (TEditStep), so each
-// accepted edit, also one over a party or all of a player's parties, is
-// undone as a whole. Captions and the three fixed values ("Index", "Index 2",
-// "Standort") are taken when the tree is built; RefreshNames brings the ones
-// that show a name (a party's caption, its "Standort") up to date after an
-// edit, an undo or a redo. Without that call the tree keeps the names it was
-// built with, so paths into it stay valid (kestrion-cli set resolves every
-// path against the tree as built).
+// Each node keeps the model object of its table and the maker of its rows
+// (TreeNode::makeRows); rows are made when they are wanted, bound to that
+// object (getters and setters into its records), so the document must
+// outlive the tree and every row made from it. Every setter runs as one step
+// of the document's edit history (TEditStep), so each accepted edit, also one
+// over a party or all of a player's parties, is undone as a whole. Which rows
+// a node has is decided when the tree is built (an actor's "Name" row when it
+// had a name then); a row's value is read when it is asked for, and so is a
+// party's "Standort" (the name of its place). Captions are taken when the
+// tree is built; RefreshNames brings the ones that show a name (a party's
+// caption) up to date after an edit, an undo or a redo. Without that call the
+// tree keeps the captions it was built with, so paths into it stay valid
+// (kestrion-cli set resolves every path against the tree as built).
 //
 // Captions are made in the interface language of the moment
 // (foundation/language.h): the program's vocabulary in that language, names
@@ -50,20 +53,18 @@ namespace kestrion::ui {
 /// services; the document must have been read successfully.
 std::unique_ptr<TreeNode> BuildTree(savegame::TLoM& document, foundation::IProgress* progress);
 
-/// Renews what shows a name in the tree BuildTree made for document: the
-/// caption of every party node ("Party " and the first hero's name) and the
-/// "Standort" row of every party (the name of its place). Edits change names
-/// only, never the number or order of players and parties; a part of the tree
-/// that does not match the document any more is left alone. Returns the nodes
-/// whose caption or "Standort" row changed.
+/// Renews what shows a name in the captions of the tree BuildTree made for
+/// document: the caption of every party node ("Party " and the first hero's
+/// name). Edits change names only, never the number or order of players and
+/// parties; a part of the tree that does not match the document any more is
+/// left alone. Returns the nodes whose caption changed.
 std::vector<TreeNode*> RefreshNames(TreeNode& top, savegame::TLoM& document);
 
-/// Makes every caption of the tree BuildTree made for document, and the
-/// "Standort" rows, those of the interface language as it is now, from the
-/// model (a caption is never translated from the text it shows). The nodes
-/// stay the same objects, with their rows, so a view keeps its selection and
-/// its open branches. Like RefreshNames it leaves alone a part of the tree
-/// that does not match the document, and it shows no message.
+/// Makes every caption of the tree BuildTree made for document that of the
+/// interface language as it is now, from the model (a caption is never
+/// translated from the text it shows). The nodes stay the same objects, so a
+/// view keeps its selection and its open branches. Like RefreshNames it leaves alone a part of the
+/// tree that does not match the document, and it shows no message.
 void RetranslateTree(TreeNode& top, savegame::TLoM& document);
 
 /// The warning shown after the stored version number was changed to a number

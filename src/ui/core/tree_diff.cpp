@@ -9,12 +9,12 @@ namespace kestrion::ui {
 
 namespace {
 
-void countSubtree(const TreeNode& node, std::size_t& nodes, std::size_t& rows) {
-  ++nodes;
-  rows += node.rows() != nullptr ? static_cast<std::size_t>(node.rows()->Count()) : 0;
+std::size_t countSubtree(const TreeNode& node) {
+  std::size_t nodes = 1;
   for (std::int32_t k = 0; k < node.childCount(); ++k) {
-    countSubtree(node.child(k), nodes, rows);
+    nodes += countSubtree(node.child(k));
   }
+  return nodes;
 }
 
 }  // namespace
@@ -23,13 +23,13 @@ TreeSnapshot::TreeSnapshot(const TreeNode& top, bool keepLinks) {
   // Row names repeat all over the tree ("Treffer", "Novizen"): each is kept
   // once.
   std::unordered_map<std::string, std::int32_t> nameIndex;
-  // Counted first, so that the large vectors are not copied while they grow.
-  std::size_t nodeCount = 0;
-  std::size_t rowCount = 0;
-  countSubtree(top, nodeCount, rowCount);
+  // The nodes are counted first, so that the large vectors are not copied
+  // while they grow; the rows, made node by node, are at least as many as
+  // the nodes in a game's tree.
+  const std::size_t nodeCount = countSubtree(top);
   nodes_.reserve(nodeCount);
   children_.reserve(nodeCount);
-  rows_.reserve(rowCount);
+  rows_.reserve(nodeCount);
   take(top, keepLinks, nameIndex);
 }
 
@@ -41,16 +41,9 @@ std::int32_t TreeSnapshot::take(const TreeNode& node, bool keepLinks,
     entry.caption = node.caption();
     entry.source = keepLinks ? &node : nullptr;
     entry.firstRow = static_cast<std::int32_t>(rows_.size());
-    if (const TVIList* rows = node.rows()) {
+    if (const std::unique_ptr<TVIList> rows = node.makeRows()) {
       entry.rowCount = rows->Count();
-      for (const auto& row : *rows) {
-        const auto [name, added] =
-            nameIndex.try_emplace(row->Name(), static_cast<std::int32_t>(names_.size()));
-        if (added) {
-          names_.push_back(row->Name());
-        }
-        rows_.push_back({name->second, row->GetText(), keepLinks ? row.get() : nullptr});
-      }
+      takeRows(*rows, nameIndex);
     }
     entry.firstChild = static_cast<std::int32_t>(children_.size());
     entry.childCount = node.childCount();
@@ -63,6 +56,18 @@ std::int32_t TreeSnapshot::take(const TreeNode& node, bool keepLinks,
     children_[first + static_cast<std::size_t>(k)] = child;
   }
   return index;
+}
+
+void TreeSnapshot::takeRows(const TVIList& rows,
+                            std::unordered_map<std::string, std::int32_t>& nameIndex) {
+  for (const auto& row : rows) {
+    const auto [name, added] =
+        nameIndex.try_emplace(row->Name(), static_cast<std::int32_t>(names_.size()));
+    if (added) {
+      names_.push_back(row->Name());
+    }
+    rows_.push_back({name->second, row->GetText()});
+  }
 }
 
 namespace {
@@ -162,7 +167,9 @@ class Comparison {
     line.inA = rowA != nullptr;
     line.inB = rowB != nullptr;
     if (rowA != nullptr) {
-      line.rowA = rowA->source;
+      if (x.source != nullptr) {
+        line.rowA = static_cast<std::int32_t>(rowA - (a_.rows().data() + x.firstRow));
+      }
       line.row = a_.names()[static_cast<std::size_t>(rowA->name)];
       line.oldText = rowA->text;
     } else {
@@ -306,8 +313,8 @@ ComparisonMarks MarkDifferences(const std::vector<DiffLine>& lines, const TreeNo
   for (const DiffLine& line : lines) {
     switch (line.kind) {
       case DiffKind::Changed:
-        if (line.rowA != nullptr) {
-          marks.rows[line.rowA] = {line.newText, line.inB};
+        if (line.nodeA != nullptr && line.rowA >= 0) {
+          marks.rows[{line.nodeA, line.rowA}] = {line.newText, line.inB};
         }
         markUp(line.nodeA);
         break;

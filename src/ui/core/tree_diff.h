@@ -3,10 +3,9 @@
 // what the editor's comparison marks.
 //
 // Each side is first taken as a TreeSnapshot: the captions, row names and
-// value texts of its tree, which is all the comparison reads. A snapshot is a
-// third of the size of the tree it comes from, so the tree and the document
-// of a side that only needs to be compared (the second game of the tool or of
-// the editor) can go once it is taken.
+// value texts of its tree, which is all the comparison reads, so the tree and
+// the document of a side that only needs to be compared (the second game of
+// the tool or of the editor) can go once it is taken.
 //
 // Nodes are matched by their paths (tree_paths.h): the top nodes with each
 // other, then, below two matched nodes, the children with the same caption
@@ -25,8 +24,10 @@
 // The texts of the lines are made in diff_text.h. All text is Windows-1252.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "savegame/chunk_compare.h"
@@ -57,13 +58,12 @@ class TreeSnapshot {
     /// Index into names(); equal names have equal indexes.
     std::int32_t name = 0;
     std::string text;
-    /// The row it was taken from (null without links).
-    const TVIListItem* source = nullptr;
   };
 
   /// Takes every caption, row name and row value text (GetText) of top's
-  /// tree. With links the snapshot remembers the nodes and rows it was taken
-  /// from, which must then outlive it; without, the tree may go.
+  /// tree, the rows made node by node. With links the snapshot remembers the
+  /// nodes it was taken from, which must then outlive it; without, the tree
+  /// may go.
   explicit TreeSnapshot(const TreeNode& top, bool keepLinks = false);
 
   const std::vector<Node>& nodes() const { return nodes_; }
@@ -76,6 +76,7 @@ class TreeSnapshot {
  private:
   std::int32_t take(const TreeNode& node, bool keepLinks,
                     std::unordered_map<std::string, std::int32_t>& nameIndex);
+  void takeRows(const TVIList& rows, std::unordered_map<std::string, std::int32_t>& nameIndex);
 
   std::vector<Node> nodes_;
   std::vector<std::int32_t> children_;
@@ -99,8 +100,9 @@ struct DiffLine {
   /// OnlyInB the node of a matched to the parent of the missing node.
   /// Otherwise null.
   const TreeNode* nodeA = nullptr;
-  /// Changed, when a's snapshot has links: a's row (null when only b has it).
-  const TVIListItem* rowA = nullptr;
+  /// Changed, when a's snapshot has links: the position of a's row among
+  /// the rows of nodeA (-1 when only b has it).
+  std::int32_t rowA = -1;
   /// Changed: the row's name, its value text in a and in b (empty on the side
   /// that lacks the row; inA and inB tell which).
   std::string row;
@@ -157,14 +159,16 @@ struct ComparisonMarks {
     bool present = true;
   };
   std::unordered_map<const TreeNode*, NodeMark> nodes;
-  std::unordered_map<const TVIListItem*, OtherValue> rows;
+  /// By node and position of the row among the node's rows.
+  std::map<std::pair<const TreeNode*, std::int32_t>, OtherValue> rows;
 
   const NodeMark* nodeMark(const TreeNode* node) const {
     const auto found = nodes.find(node);
     return found != nodes.end() ? &found->second : nullptr;
   }
-  const OtherValue* otherValue(const TVIListItem* row) const {
-    const auto found = rows.find(row);
+  /// The other value of the row at position among node's rows, or null.
+  const OtherValue* otherValue(const TreeNode* node, std::int32_t position) const {
+    const auto found = rows.find({node, position});
     return found != rows.end() ? &found->second : nullptr;
   }
 };

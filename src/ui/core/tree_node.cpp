@@ -7,10 +7,16 @@
 
 namespace kestrion::ui {
 
-TreeNode::TreeNode(std::string caption, bool withRows) : caption_(std::move(caption)) {
-  if (withRows) {
-    rows_ = std::make_unique<TVIList>();
+TreeNode::TreeNode(std::string caption, RowMaker rows, void* object)
+    : caption_(std::move(caption)), rowMaker_(rows), rowObject_(object) {}
+
+std::unique_ptr<TVIList> TreeNode::makeRows() const {
+  if (rowMaker_ == nullptr) {
+    return nullptr;
   }
+  auto rows = std::make_unique<TVIList>();
+  rowMaker_(*rows, rowObject_);
+  return rows;
 }
 
 TreeNode& TreeNode::child(std::int32_t index) const {
@@ -22,8 +28,8 @@ TreeNode& TreeNode::child(std::int32_t index) const {
   return *children_[static_cast<std::size_t>(index)];
 }
 
-TreeNode& TreeNode::addChild(std::string caption, bool withRows) {
-  auto node = std::make_unique<TreeNode>(std::move(caption), withRows);
+TreeNode& TreeNode::addChild(std::string caption, RowMaker rows, void* object) {
+  auto node = std::make_unique<TreeNode>(std::move(caption), rows, object);
   node->parent_ = this;
   node->indexInParent_ = childCount();
   children_.push_back(std::move(node));

@@ -1,14 +1,17 @@
 #pragma once
 // The document tree: one node per game object, each with a caption, its two
-// image indexes and the property rows the property list shows when the node
-// is selected.
+// image indexes and what makes the property rows the property list shows
+// when the node is selected.
 //
 // A plain tree without Qt: the GUI shows it through a tree model (whose
 // internal pointer is the node, with parent() and indexInParent() for the
 // model's parent and row), the command-line tool prints it. Ownership: a node
-// owns its children and its row list; the top node is owned by whoever asked
-// for the tree. Nodes are kept lean, since a large saved game yields hundreds
-// of thousands of them.
+// owns its children; the top node is owned by whoever asked for the tree.
+// Nodes are kept lean, since a large saved game yields hundreds of thousands
+// of them: a node keeps no rows, only the maker of its row list and the model
+// object the maker binds them to. The rows are made when they are wanted (the
+// selected node's list, a find, a comparison, a print) and belong to whoever
+// asked for them.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +25,13 @@ namespace kestrion::ui {
 
 class TreeNode {
  public:
-  /// A top-level node. withRows: the node carries a (still empty) row list.
-  explicit TreeNode(std::string caption, bool withRows = true);
+  /// Makes the rows of a node: appends them, in display order, to an empty
+  /// list, bound to object (what the node was given with the maker).
+  using RowMaker = void (*)(TVIList& rows, void* object);
+
+  /// A top-level node. Without a maker the node has no row list (the
+  /// "Städte" nodes); a maker that appends nothing gives an empty one.
+  explicit TreeNode(std::string caption, RowMaker rows = nullptr, void* object = nullptr);
   TreeNode(const TreeNode&) = delete;
   TreeNode& operator=(const TreeNode&) = delete;
 
@@ -36,8 +44,17 @@ class TreeNode {
   std::uint8_t selectedIndex() const { return selectedIndex_; }
   void setSelectedIndex(std::uint8_t index) { selectedIndex_ = index; }
 
-  /// The node's rows; null for a node without list (the "Städte" nodes).
-  TVIList* rows() const { return rows_.get(); }
+  /// Whether the node has a row list (possibly empty).
+  bool hasRows() const { return rowMaker_ != nullptr; }
+  /// The node's rows, made anew on each call and owned by the caller; null
+  /// for a node without list. They read and write the model objects the
+  /// node was built from, which must outlive them (not so the node).
+  std::unique_ptr<TVIList> makeRows() const;
+  /// Gives the node its maker of rows (null: no row list).
+  void setRows(RowMaker rows, void* object) {
+    rowMaker_ = rows;
+    rowObject_ = object;
+  }
 
   /// Null for the top node.
   TreeNode* parent() const { return parent_; }
@@ -49,13 +66,14 @@ class TreeNode {
   /// Makes room for count children without changing the node.
   void reserveChildren(std::int32_t count) { children_.reserve(static_cast<std::size_t>(count)); }
   /// Appends a new last child and returns it.
-  TreeNode& addChild(std::string caption, bool withRows = true);
+  TreeNode& addChild(std::string caption, RowMaker rows = nullptr, void* object = nullptr);
 
  private:
   std::string caption_;
-  std::unique_ptr<TVIList> rows_;
   std::vector<std::unique_ptr<TreeNode>> children_;
   TreeNode* parent_ = nullptr;
+  RowMaker rowMaker_ = nullptr;
+  void* rowObject_ = nullptr;
   std::int32_t indexInParent_ = 0;
   std::uint8_t imageIndex_ = 0;
   std::uint8_t selectedIndex_ = 0;

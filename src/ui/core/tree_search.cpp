@@ -56,7 +56,7 @@ bool NodeMatches(const TreeNode& node, const TextMatcher& matcher) {
   if (matcher.Matches(node.caption())) {
     return true;
   }
-  if (const TVIList* rows = node.rows()) {
+  if (const std::unique_ptr<TVIList> rows = node.makeRows()) {
     for (const auto& row : *rows) {
       std::string text = row->GetText();
       if (matcher.MatchesConsuming(text)) {

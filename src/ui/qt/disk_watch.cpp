@@ -44,6 +44,8 @@ bool TDiskWatch::ChangedOnDiskNow() const {
     return false;
   }
   const foundation::FileStamp now = foundation::FileStamp::of(toFilePath(path_));
+  // Not the change time: a chmod or the hard link of a backup changes it
+  // alone, and the content's hash tells whether the bytes changed.
   if (!now.sameSizeAndTime(stamp_)) {
     return true;
   }

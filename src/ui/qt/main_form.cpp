@@ -327,8 +327,8 @@ void TForm1::adoptDocument(std::unique_ptr<savegame::TLoM> document) {
 
 void TForm1::replaceDocument(std::unique_ptr<savegame::TLoM> document) {
   // The comparison's marks and the filter's matches point into the tree:
-  // they go first. The list's entries point into the tree's rows, the rows
-  // into the document: they go in that order, before the document they show.
+  // they go first. The list's rows point into the document: they go before
+  // the document they show.
   endComparison();
   if (TreeView1->model() != treeModel_) {
     const QSignalBlocker quiet(FindBar->OnlyMatches);
@@ -922,11 +922,20 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
   Status status = StatusError;
   QString error;
   SaveNotices notices;
+  // The new file stands under the name: saved, or saved but not known to be
+  // on the disk (the save failed all the same, and the document stays
+  // marked changed, but the file on disk is the editor's own).
+  bool inPlace = false;
   // The watcher's reports of this save are judged against the new stamp.
   diskWatch_->Pause();
   try {
     status = savegame::saveSavedGame(*FDocument, toFilePath(name),
                                      {asHex, backups, &progress, &notices});
+    inPlace = status == StatusOk;
+  } catch (const foundation::EWrittenNotSynced& e) {
+    status = StatusError;
+    error = fromAnsi(e.Message());
+    inPlace = true;
   } catch (const foundation::Exception& e) {
     status = StatusError;
     error = fromAnsi(e.Message());
@@ -934,7 +943,7 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     status = StatusError;
     error = QString::fromLocal8Bit(e.what());
   }
-  if (status == StatusOk) {
+  if (inPlace) {
     savedOver_.insert(key);
     savedOver_.insert(fileKey(name));
     if (!asHex || overCurrent) {
@@ -944,8 +953,10 @@ Status TForm1::SaveToFile(const QString& name, bool asHex) {
     }
   }
   diskWatch_->Resume();
-  if (status == StatusOk && !asHex) {
-    SetDocumentModified(false);
+  if (inPlace && !asHex) {
+    if (status == StatusOk) {
+      SetDocumentModified(false);
+    }
     SetFileName(name);
     FFromHex = false;
   }
@@ -1117,7 +1128,7 @@ void TForm1::TreeView1Change(const TreeNode* node) {
 void TForm1::ShowListItems() {
   Timer1->stop();
   const TreeNode* node = CurrentNode();
-  propertyModel_->showRows(node != nullptr ? node->rows() : nullptr);
+  propertyModel_->showRows(node);
 }
 
 void TForm1::ListView1DblClick() {
@@ -1518,17 +1529,14 @@ void TForm1::ActivateDifference(int position) {
     return;
   }
   SelectNode(line->nodeA);
-  if (line->rowA == nullptr || CurrentNode() != line->nodeA) {
+  if (line->rowA < 0 || CurrentNode() != line->nodeA) {
     return;
   }
   // The row at once, not after the selection timer.
   ShowListItems();
-  for (int i = 0; i < propertyModel_->rowCount(); ++i) {
-    if (propertyModel_->rowAt(i) == line->rowA) {
-      ListView1->setCurrentIndex(propertyModel_->index(i, 0));
-      ListView1->scrollTo(propertyModel_->index(i, 0));
-      break;
-    }
+  if (line->rowA < propertyModel_->rowCount()) {
+    ListView1->setCurrentIndex(propertyModel_->index(line->rowA, 0));
+    ListView1->scrollTo(propertyModel_->index(line->rowA, 0));
   }
 }
 

@@ -40,15 +40,17 @@ TPropertyModel::~TPropertyModel() {
   }
 }
 
-void TPropertyModel::showRows(TVIList* rows) {
+void TPropertyModel::showRows(const TreeNode* node) {
   beginResetModel();
   for (const auto& entry : entries_) {
     entry->row().SetListItem(nullptr);
   }
   entries_.clear();
-  if (rows != nullptr) {
-    entries_.reserve(static_cast<std::size_t>(rows->Count()));
-    for (const auto& row : *rows) {
+  rows_ = node != nullptr ? node->makeRows() : nullptr;
+  node_ = rows_ != nullptr ? node : nullptr;
+  if (rows_ != nullptr) {
+    entries_.reserve(static_cast<std::size_t>(rows_->Count()));
+    for (const auto& row : *rows_) {
       auto entry = std::make_unique<Entry>(*this, static_cast<int>(entries_.size()), *row);
       row->SetListItem(entry.get());
       entry->setValue(fromAnsi(row->GetText()));
@@ -104,9 +106,9 @@ void TPropertyModel::marksChanged() {
 }
 
 QString TPropertyModel::otherValueText(int position) const {
-  const TVIListItem* row = rowAt(position);
-  const ComparisonMarks::OtherValue* other =
-      row != nullptr && marks_ != nullptr ? marks_->otherValue(row) : nullptr;
+  const ComparisonMarks::OtherValue* other = rowAt(position) != nullptr && marks_ != nullptr
+                                                 ? marks_->otherValue(node_, position)
+                                                 : nullptr;
   if (other == nullptr) {
     return {};
   }
@@ -154,7 +156,7 @@ QVariant TPropertyModel::data(const QModelIndex& index, int role) const {
     }
   }
   if ((role == Qt::FontRole || role == Qt::ForegroundRole) && marks_ != nullptr &&
-      marks_->otherValue(&entry.row()) != nullptr) {
+      marks_->otherValue(node_, index.row()) != nullptr) {
     return role == Qt::FontRole ? QVariant(differenceFont()) : QVariant(differenceBrush());
   }
   if (role == Qt::DecorationRole && index.column() == 0) {

@@ -6,10 +6,11 @@
 // holds the other game's value of each row whose value differs, and such rows
 // are drawn bold and coloured.
 //
-// Each shown row gets a list entry that the row knows as its ListItem; an
-// edit writes the new value text into its entry. The model does not own the
-// rows (their tree node does): clear() must run before the tree is freed, and
-// detaches every row from its entry.
+// The model makes the rows of the node it shows (TreeNode::makeRows) and
+// owns them until it shows another; they are bound to the document's
+// objects, so clear() must run before the document is freed. Each shown row
+// gets a list entry that the row knows as its ListItem; an edit writes the
+// new value text into its entry.
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ui/core/tree_diff.h"
+#include "ui/core/tree_node.h"
 #include "ui/core/vi_list.h"
 #include "ui/qt/image_list.h"
 
@@ -29,10 +31,12 @@ class TPropertyModel : public QAbstractTableModel {
   explicit TPropertyModel(QObject* parent = nullptr);
   ~TPropertyModel() override;
 
-  /// Shows the rows of a list (null: nothing), in list order, each with its
-  /// current value text.
-  void showRows(TVIList* rows);
-  /// Empties the list and detaches every row from its entry.
+  /// Shows the rows of a node, made anew (null, or a node without list:
+  /// nothing), in list order, each with its current value text.
+  void showRows(const TreeNode* node);
+  /// The node whose rows are shown (null: none).
+  const TreeNode* node() const { return node_; }
+  /// Empties the list and lets its rows go.
   void clear();
   /// Writes GetText of every shown row into its value column (after an edit,
   /// sums and averages of other rows may have changed).
@@ -62,6 +66,8 @@ class TPropertyModel : public QAbstractTableModel {
 
  private:
   class Entry;
+  const TreeNode* node_ = nullptr;
+  std::unique_ptr<TVIList> rows_;
   std::vector<std::unique_ptr<Entry>> entries_;
   const ComparisonMarks* marks_ = nullptr;
   TImageList images_;

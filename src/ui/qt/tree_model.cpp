@@ -120,7 +120,14 @@ Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) {
     return Qt::NoItemFlags;
   }
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  // A leaf says so: expanding every branch (QTreeView::expandAll) then keeps
+  // no expanded state for it, which would otherwise cost a persistent index
+  // for each of the hundreds of thousands of leaves of a large game.
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (nodeFor(index)->childCount() == 0) {
+    flags |= Qt::ItemNeverHasChildren;
+  }
+  return flags;
 }
 
 }  // namespace kestrion::ui
