@@ -335,26 +335,25 @@ class Session {
   std::string rows(int id) const {
     std::string out = "[";
     const ui::TreeNode* node = nodeAt(id);
-    if (node != nullptr && node->rows() != nullptr) {
-      bool first = true;
-      for (const auto& item : *node->rows()) {
-        if (!first) {
+    if (const std::unique_ptr<ui::TVIList> list = node != nullptr ? node->makeRows() : nullptr) {
+      for (std::int32_t k = 0; k < list->Count(); ++k) {
+        if (k > 0) {
           out += ',';
         }
-        first = false;
+        ui::TVIListItem* item = &list->Get(k);
         JsonObject row(out);
         row.ansi("name", item->ShownName());
         row.ansi("value", item->GetText());
         row.flag("readOnly", item->ReadOnly());
-        if (const auto* number = dynamic_cast<const ui::TVIListItemInt*>(item.get())) {
+        if (const auto* number = dynamic_cast<const ui::TVIListItemInt*>(item)) {
           row.flag("text", false);
           row.number("min", number->MinValue());
           row.number("max", number->MaxValue());
-        } else if (const auto* text = dynamic_cast<const ui::TVIListItemString*>(item.get())) {
+        } else if (const auto* text = dynamic_cast<const ui::TVIListItemString*>(item)) {
           row.flag("text", true);
           row.number("maxLength", text->MaxLength());
         }
-        if (const auto* other = marks_.otherValue(item.get())) {
+        if (const auto* other = marks_.otherValue(node, k)) {
           row.ansi("other", other->text);
           row.flag("otherPresent", other->present);
         }
@@ -367,10 +366,9 @@ class Session {
   /// The edit dialog's caption for row k of a node: "Integerwert
   /// bearbeiten" or "Zeichenkette bearbeiten".
   std::string dialogCaption(int id, int k) const {
-    const ui::TreeNode* node = nodeAt(id);
-    const bool text = node != nullptr && node->rows() != nullptr && k >= 0 &&
-                      k < node->rows()->Count() &&
-                      dynamic_cast<const ui::TVIListItemString*>(&node->rows()->Get(k)) != nullptr;
+    const std::unique_ptr<ui::TVIList> list = rowsOf(id, k);
+    const bool text =
+        list != nullptr && dynamic_cast<const ui::TVIListItemString*>(&list->Get(k)) != nullptr;
     return text ? "Zeichenkette bearbeiten"_tr8 : "Integerwert bearbeiten"_tr8;
   }
 
@@ -378,12 +376,12 @@ class Session {
   /// row's own rules. The result: {changed, error, messages}.
   std::string edit(int id, int k, const std::string& typed) {
     return jsonObject([&](JsonObject& result) {
-      ui::TreeNode* node = nodeAt(id);
-      if (node == nullptr || node->rows() == nullptr || k < 0 || k >= node->rows()->Count()) {
+      const std::unique_ptr<ui::TVIList> list = rowsOf(id, k);
+      if (list == nullptr) {
         result.flag("changed", false);
         return;
       }
-      ui::TVIListItem& row = node->rows()->Get(k);
+      ui::TVIListItem& row = list->Get(k);
       // The page's text field lets neither pass, as the desktop's does not; a
       // text that has one anyway changes nothing.
       if (dynamic_cast<ui::TVIListItemString*>(&row) != nullptr &&
@@ -564,21 +562,12 @@ class Session {
       JsonObject item(out);
       item.ansi("text", ui::DiffLineText(line));
       int node = line.nodeA != nullptr ? idOf(line.nodeA) : -1;
-      int row = -1;
       if (line.kind == ui::DiffKind::Chunk) {
         node = 0;
         item.ansi("note", ui::ChunkNoteText(line));
       }
-      if (line.rowA != nullptr && line.nodeA != nullptr && line.nodeA->rows() != nullptr) {
-        const ui::TVIList& list = *line.nodeA->rows();
-        for (std::int32_t k = 0; k < list.Count(); ++k) {
-          if (&list.Get(k) == line.rowA) {
-            row = k;
-          }
-        }
-      }
       item.number("node", node);
-      item.number("row", row);
+      item.number("row", line.nodeA != nullptr ? line.rowA : -1);
     }
     out += ']';
     return out;
@@ -605,6 +594,13 @@ class Session {
     return game_ && id >= 0 && static_cast<std::size_t>(id) < game_->nodes.size()
                ? game_->nodes[static_cast<std::size_t>(id)]
                : nullptr;
+  }
+
+  // The rows of a node, made anew, when it has a row k; else null.
+  std::unique_ptr<ui::TVIList> rowsOf(int id, int k) const {
+    const ui::TreeNode* node = nodeAt(id);
+    std::unique_ptr<ui::TVIList> list = node != nullptr ? node->makeRows() : nullptr;
+    return list != nullptr && k >= 0 && k < list->Count() ? std::move(list) : nullptr;
   }
 
   int idOf(const ui::TreeNode* node) const {
