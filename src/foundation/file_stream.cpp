@@ -535,9 +535,17 @@ void AtomicFileWriter::commit() {
 
   // The written file is closed (a late write error shows here), while a
   // second descriptor keeps its lock until the rename, so that no other save
-  // takes it for a leftover meanwhile.
-  const FileDescriptor lock(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
-  if (!lock || fd_.close() != 0) {
+  // takes it for a leftover meanwhile. Emscripten's locks hold nothing (no
+  // file is taken for a leftover there), and its duplicate of a descriptor
+  // opens the file anew with the flags that made it, which O_EXCL refuses.
+  FileDescriptor lock;
+#if !defined(__EMSCRIPTEN__)
+  lock.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock) {
+    fail();
+  }
+#endif
+  if (fd_.close() != 0) {
     fail();
   }
 
