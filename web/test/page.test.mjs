@@ -116,11 +116,18 @@ const rowTexts = (page) =>
 const statusPath = (page) => page.$eval('#status-path', (node) => node.textContent);
 const statusNote = (page) => page.$eval('#status-note', (node) => node.textContent);
 
+// Waits until a dialog is closed and the page has handled its "close" event,
+// which comes as a task of its own after the dialog lost its "open".
+async function dialogClosed(page, dialog) {
+  await page.waitForSelector(`${dialog}:not([open])`);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+}
+
 async function messageText(page) {
   await page.waitForSelector('#message-dialog[open]');
   const text = await page.$eval('#message-text', (node) => node.textContent);
   await page.click('#message-ok');
-  await page.waitForSelector('#message-dialog:not([open])');
+  await dialogClosed(page, '#message-dialog');
   return text;
 }
 
@@ -148,7 +155,7 @@ async function editRow(page, rowName, value) {
   await page.keyboard.type(String(value));
   const bounds = await page.$eval('#edit-bounds', (node) => (node.hidden ? '' : node.textContent));
   await page.keyboard.press('Enter');
-  await page.waitForSelector('#edit-dialog:not([open])');
+  await dialogClosed(page, '#edit-dialog');
   return bounds;
 }
 
@@ -262,7 +269,7 @@ describe('kestrion.html', () => {
       node.dispatchEvent(new Event('input'));
     });
     await page.keyboard.press('Enter');
-    await page.waitForSelector('#edit-dialog:not([open])');
+    await dialogClosed(page, '#edit-dialog');
     assert.equal(await rowValue(page, 'Name'), 'AnnaBerta €');
     // Typing stops at the length the record keeps.
     await editRow(page, 'Name', 'x'.repeat(limit + 10));
