@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -25,9 +26,11 @@
 #include "savegame/chunk_table.h"
 #include "ui/core/tree_node.h"
 #include "ui/core/tree_search.h"
+#include "ui/qt/compare_controller.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/dlg_change_int.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -39,6 +42,25 @@ namespace kestrion::bench {
 namespace {
 
 using ui::TForm1;
+
+// The window's control or action named name (its objectName).
+template <typename T>
+T* named(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
+  if (found == nullptr) {
+    throw std::runtime_error(std::string("no control ") + name);
+  }
+  return found;
+}
+QTreeView* treeView(const QObject& window) {
+  return named<QTreeView>(window, "TreeView1");
+}
+QAction* action(const QObject& window, const char* name) {
+  return named<QAction>(window, name);
+}
+ui::FindBar& findBar(const QObject& window) {
+  return *named<ui::FindBar>(window, "FindBar");
+}
 
 // Notes every paint of a widget.
 class PaintWatch : public QObject {
@@ -89,7 +111,7 @@ struct Editor {
     form->SetDialogs(changeInt, progress, versions);
     form->resize(800, 600);
     form->show();
-    PaintWatch watch(form->TreeView1->viewport());
+    PaintWatch watch(treeView(*form)->viewport());
     watch.waitForPaint();
   }
   ~Editor() {
@@ -115,7 +137,7 @@ void openToFirstPaint(benchmark::State& state, const QString& name, bool asHex) 
   for (auto _ : state) {
     state.PauseTiming();
     auto editor = std::make_unique<Editor>();
-    PaintWatch watch(editor->form->TreeView1->viewport());
+    PaintWatch watch(treeView(*editor->form)->viewport());
     state.ResumeTiming();
     if (editor->form->OpenFile(name, asHex) != StatusOk) {
       state.SkipWithError("OpenFile failed");
@@ -176,8 +198,11 @@ BENCHMARK(BM_GuiOpenHexToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_GuiReopenToFirstPaint(benchmark::State& state) {
   const QString name = gameFileName();
   Editor editor;
-  PaintWatch watch(editor.form->TreeView1->viewport());
-  editor.form->OpenFile(name, false);
+  PaintWatch watch(treeView(*editor.form)->viewport());
+  if (editor.form->OpenFile(name, false) != StatusOk) {
+    state.SkipWithError("OpenFile failed");
+    return;
+  }
   for (auto _ : state) {
     if (editor.form->OpenFile(name, false) != StatusOk) {
       state.SkipWithError("OpenFile failed");
@@ -235,7 +260,7 @@ void BM_GuiSelectNode(benchmark::State& state) {
     state.SkipWithError("OpenFile failed");
     return;
   }
-  PaintWatch watch(form.ListView1->viewport());
+  PaintWatch watch(named<QTreeView>(form, "ListView1")->viewport());
   ui::TreeNode* top = form.TreeModel().top();
   const std::vector<const ui::TreeNode*> nodes = nodesOfKind(*top, state.range(0));
   const ui::TreeNode* other = &top->child(0).child(0);
@@ -243,13 +268,13 @@ void BM_GuiSelectNode(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(other));
+    treeView(form)->setCurrentIndex(form.TreeModel().indexFor(other));
     form.ShowListItems();
     QCoreApplication::processEvents();
     const ui::TreeNode* node = nodes[next++ % nodes.size()];
     state.ResumeTiming();
     const auto begin = std::chrono::steady_clock::now();
-    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
+    treeView(form)->setCurrentIndex(form.TreeModel().indexFor(node));
     form.ShowListItems();
     watch.reset();
     watch.waitForPaint();
@@ -339,17 +364,17 @@ void BM_GuiFindNext(benchmark::State& state) {
     return;
   }
   const bool found = state.range(0) == 0;
-  form.Suchen1->trigger();
-  form.FindBar->FindEdit->setText(found ? QString::number(unique) : QStringLiteral("Nirgendwo"));
-  PaintWatch watch(form.TreeView1->viewport());
+  action(form, "Suchen1")->trigger();
+  findBar(form).FindEdit->setText(found ? QString::number(unique) : QStringLiteral("Nirgendwo"));
+  PaintWatch watch(treeView(form)->viewport());
   for (auto _ : state) {
     state.PauseTiming();
-    form.SelectNode(top);
-    form.TreeView1->collapseAll();
+    form.Finder().selectNode(top);
+    treeView(form)->collapseAll();
     QCoreApplication::processEvents();
     watch.reset();
     state.ResumeTiming();
-    if (form.FindNode(true) != found || (found && form.CurrentNode() != last)) {
+    if (form.Finder().findNode(true) != found || (found && form.Finder().currentNode() != last)) {
       state.SkipWithError("unexpected result");
       break;
     }
@@ -372,17 +397,17 @@ void BM_GuiFilter(benchmark::State& state) {
   }
   ui::TreeNode* top = form.TreeModel().top();
   ui::TreeNode& parties = top->child(top->childCount() - 1).child(1);
-  form.Suchen1->trigger();
-  form.FindBar->FindEdit->setText(
+  action(form, "Suchen1")->trigger();
+  findBar(form).FindEdit->setText(
       state.range(0) == 0 ? ui::fromAnsi(parties.child(parties.childCount() - 1).caption())
                           : QStringLiteral("Magier"));
-  PaintWatch watch(form.TreeView1->viewport());
+  PaintWatch watch(treeView(form)->viewport());
   for (auto _ : state) {
     watch.reset();
-    form.FindBar->OnlyMatches->setChecked(true);
+    findBar(form).OnlyMatches->setChecked(true);
     watch.waitForPaint();
     state.PauseTiming();
-    form.FindBar->OnlyMatches->setChecked(false);
+    findBar(form).OnlyMatches->setChecked(false);
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -399,7 +424,7 @@ void BM_GuiCompareWithFile(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (form.CompareWithFile(gameFileName()) != StatusOk) {
+    if (form.Comparison().compareWithFile(gameFileName()) != StatusOk) {
       state.SkipWithError("CompareWithFile failed");
       break;
     }
@@ -413,25 +438,25 @@ void BM_GuiCompareFollowsEdit(benchmark::State& state) {
   Editor editor;
   TForm1& form = *editor.form;
   if (form.OpenFile(gameFileName(), false) != StatusOk ||
-      form.CompareWithFile(gameFileName()) != StatusOk) {
+      form.Comparison().compareWithFile(gameFileName()) != StatusOk) {
     state.SkipWithError("open or compare failed");
     return;
   }
   ui::TreeNode* top = form.TreeModel().top();
   const ui::TreeNode* party = &top->child(0).child(1).child(0);
-  form.SelectNode(party);
+  form.Finder().selectNode(party);
   form.ShowListItems();
   const std::unique_ptr<ui::TVIList> partyRows = party->makeRows();
   auto* average = dynamic_cast<ui::TVIListItemInt*>(partyRows->Find("Trefferdurchschnitt"));
   average->SetValue(average->GetValue() + 1);
   form.UpdateCommands();
-  form.Rueckgaengig1->trigger();
+  action(form, "Rueckgaengig1")->trigger();
   bool undo = false;
   for (auto _ : state) {
-    (undo ? form.Rueckgaengig1 : form.Wiederholen1)->trigger();
+    action(form, undo ? "Rueckgaengig1" : "Wiederholen1")->trigger();
     undo = !undo;
   }
-  state.counters["lines"] = form.DifferenceModel().rowCount();
+  state.counters["lines"] = form.Comparison().differenceModel().rowCount();
 }
 BENCHMARK(BM_GuiCompareFollowsEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 

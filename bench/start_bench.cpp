@@ -42,7 +42,7 @@ namespace {
 // Notes the paints of the tree once it shows a game.
 class TreePaintWatch : public QObject {
  public:
-  TreePaintWatch(QTreeView& view, kestrion::ui::TTreeModel& model) : view_(view), model_(model) {
+  TreePaintWatch(QTreeView& view, kestrion::ui::TreeModel& model) : view_(view), model_(model) {
     view_.viewport()->installEventFilter(this);
   }
   bool paintedWithGame() const { return painted_; }
@@ -58,7 +58,7 @@ class TreePaintWatch : public QObject {
 
  private:
   QTreeView& view_;
-  kestrion::ui::TTreeModel& model_;
+  kestrion::ui::TreeModel& model_;
   bool painted_ = false;
 };
 
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
   kestrion::ui::TProgressForm progressForm;
   kestrion::ui::TVersionskonflikt versionskonflikt;
   form1.SetDialogs(dlgChangeInt, progressForm, versionskonflikt);
-  TreePaintWatch watch(*form1.TreeView1, form1.TreeModel());
+  auto* tree = form1.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+  TreePaintWatch watch(*tree, form1.TreeModel());
   form1.OpenAtStart(QString::fromLocal8Bit(file));
   form1.show();
 
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
   }
   if (expanded) {
     watch.reset();
-    form1.TreeView1->expandAll();
-    form1.TreeView1->viewport()->update();
+    tree->expandAll();
+    tree->viewport()->update();
     if (!waitFor(watch)) {
       std::_Exit(1);
     }

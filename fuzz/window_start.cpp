@@ -20,14 +20,15 @@
 #include "fuzz_support.h"
 #include "settings/qt/custom_registry.h"
 #include "ui/qt/application_info.h"
+#include "ui/qt/layout_store.h"
 #include "ui/qt/main_form.h"
 
 namespace {
 
 std::filesystem::path folder;
 
-// The widest a stored width may make a column (main_form.cpp).
-constexpr int MaxColumnWidth = 4096;
+// The widest a stored width may make a column.
+constexpr int MaxColumnWidth = kestrion::ui::LayoutStore::MaxWidth;
 
 void checkWindow(kestrion::ui::TForm1& form) {
   const QScreen* screen = form.screen();
@@ -39,13 +40,18 @@ void checkWindow(kestrion::ui::TForm1& form) {
   if (!available.contains(frame)) {
     FuzzFail("the window's frame is not inside the screen");
   }
-  if (form.TreeView1->width() > form.width()) {
+  const auto* tree = form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+  const auto* list = form.findChild<QTreeView*>(QStringLiteral("ListView1"));
+  if (tree == nullptr || list == nullptr) {
+    FuzzFail("the window has no tree or no list");
+  }
+  if (tree->width() > form.width()) {
     FuzzFail("the tree is wider than the window");
   }
-  if (form.ListView1->columnWidth(0) > MaxColumnWidth || form.ListView1->columnWidth(0) < 0) {
+  if (list->columnWidth(0) > MaxColumnWidth || list->columnWidth(0) < 0) {
     FuzzFail("a column width is out of bounds");
   }
-  const QFont font = form.TreeView1->font();
+  const QFont font = tree->font();
   if (font.pointSize() > kestrion::settings::MaxFontPoints ||
       font.pixelSize() > kestrion::settings::MaxFontPixels) {
     FuzzFail("the font size is out of bounds");

@@ -712,6 +712,16 @@ BlockWidth UseBlockWidth(BlockWidth width) {
 void HexTextToBinary(std::string_view text, char openDelimiter, char closeDelimiter,
                      foundation::Bytes& image, foundation::IProgress* progress, std::int32_t& code,
                      std::int64_t& position) {
+  // A text an editor saved as UTF-8 may begin with a byte-order mark. It is
+  // skipped; a place is counted in the whole text.
+  if (text.starts_with(ByteOrderMark)) {
+    HexTextToBinary(text.substr(ByteOrderMark.size()), openDelimiter, closeDelimiter, image,
+                    progress, code, position);
+    if (code != StatusOk && position > 0) {
+      position += static_cast<std::int64_t>(ByteOrderMark.size());
+    }
+    return;
+  }
   const Converter converter(text, openDelimiter, closeDelimiter);
   const std::size_t length = text.size();
 
@@ -916,6 +926,13 @@ HexFileOutcome HexFileToBinary(foundation::ByteSource& source, char openDelimite
     return HexFileOutcome::NeedsWholeText;
   }
   const auto size = static_cast<std::size_t>(sourceSize);
+  // A byte-order mark is left to the whole text's conversion.
+  std::array<std::uint8_t, ByteOrderMark.size()> head{};
+  if (size >= head.size() &&
+      source.readAt(head.data(), head.size(), 0) == static_cast<std::int64_t>(head.size()) &&
+      std::memcmp(head.data(), ByteOrderMark.data(), head.size()) == 0) {
+    return HexFileOutcome::NeedsWholeText;
+  }
   // Room for the most the text can yield (half its size), not yet touched.
   foundation::ReserveLarge(image, size / 2);
   auto giveUp = [&image](HexFileOutcome outcome) {
@@ -1000,6 +1017,11 @@ std::optional<HexTextPlace> PlaceInText(std::string_view text, std::int64_t posi
   HexTextPlace place;
   place.line = 1 + std::count(before.begin(), before.end(), '\n');
   place.column = position - static_cast<std::int64_t>(lineStart);
+  // A byte-order mark is no column of the first line.
+  if (lineStart == 0 && text.starts_with(ByteOrderMark)) {
+    place.column =
+        std::max<std::int64_t>(1, place.column - static_cast<std::int64_t>(ByteOrderMark.size()));
+  }
   return place;
 }
 

@@ -27,6 +27,9 @@
 
 namespace kestrion::hexfile {
 
+/// The UTF-8 byte-order mark, skipped at the very start of a hex text.
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 /// Error codes of HexTextToBinary (besides StatusOk and StatusCancelled).
 inline constexpr std::int32_t HexCommentNotClosed = 1;
 inline constexpr std::int32_t HexSecondDigitMissing = 3;

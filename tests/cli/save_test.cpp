@@ -71,6 +71,12 @@ TEST_F(CliWrite, HexTextSavesBackToTheSameBytes) {
   result = run({"tohex", path("out.txt"), path("again.txt")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(test::readFileText(dir / "again.txt"), text);
+
+  // The same text saved by an editor as UTF-8 with a byte-order mark.
+  test::writeFileText(dir / "bom.txt", "\xEF\xBB\xBF" + text);
+  result = run({"save", path("bom.txt"), path("bom.sav")});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(test::readFileBytes(dir / "bom.sav"), bytes);
 }
 
 TEST_F(CliWrite, OutMayBeIn) {

@@ -153,8 +153,8 @@ TEST_F(SetTest, EachKindOfRowWritesTheBytesOfItsSetter) {
        [](fixture::SavedGame& g) { partyInBurg(g).actors[1].setName("Gandalf der Graue"); },
        PartyHeld + "\\Tod: Magier / Name: Merlin -> Gandalf der Graue\n",
        ""},
-      {"actor name cut to its field",
-       {PartyHeld + "\\Tod: Krieger", "Name", std::string(46, 'x')},
+      {"actor name filling its field",
+       {PartyHeld + "\\Tod: Krieger", "Name", std::string(35, 'x')},
        [](fixture::SavedGame& g) { partyInBurg(g).actors[0].setName(std::string(35, 'x')); },
        PartyHeld + "\\Tod: Krieger / Name: Held -> " + std::string(35, 'x') + "\n",
        ""},
@@ -308,6 +308,10 @@ TEST_F(SetTest, RefusalsWriteNothing) {
       {{Player, "Name", std::string(31, 'a')},
        std::string(1, '"').append(31, 'a') +
            "\" ist länger als 30 Zeichen (Zeile \"Name\" von \"Spieldaten\\Leben\")"},
+      // A hero's name field keeps 35 characters: a longer one is not cut.
+      {{PartyHeld + "\\Tod: Krieger", "Name", std::string(36, 'x')},
+       std::string(1, '"').append(36, 'x') + "\" ist länger als 35 Zeichen (Zeile \"Name\" von \"" +
+           PartyHeld + "\\Tod: Krieger\")"},
       {{Burg, "Name", "Łódź"},
        "\"Łódź\" enthält Zeichen, die Windows-1252 nicht kennt (Zeile \"Name\" von \"" + Burg +
            "\")"},

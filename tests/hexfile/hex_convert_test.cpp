@@ -57,6 +57,11 @@ TEST(HexTextToBinary, ConvertsBytesAroundWhiteSpaceAndComments) {
       {"(a (b) c) 01", {0x01}},
       {"\t00010203\t04050607\r\n\tfE\r\n", {0, 1, 2, 3, 4, 5, 6, 7, 0xFE}},
       {"12(x)34", {0x12, 0x34}},
+      // A UTF-8 byte-order mark at the very start is skipped.
+      {"\xEF\xBB\xBF"
+       "0a FF",
+       {0x0A, 0xFF}},
+      {"\xEF\xBB\xBF", {}},
   };
   for (const Case& c : cases) {
     const Converted result = convert(c.text);
@@ -86,6 +91,10 @@ TEST(HexTextToBinary, ReportsErrorsWithPositionAndMessage) {
       {"((a)(b", 1, 5, unclosed},
       {")", 3, 1, "Zweite Hexziffer fehlt"},
       {") 01", 4, 1, "\")\" ist keine Hexadezimalziffer"},
+      // Behind a byte-order mark a place counts from the text's first byte;
+      // a byte-order mark anywhere else is no digit.
+      {"\xEF\xBB\xBFG1", 4, 4, "\"G\" ist keine Hexadezimalziffer"},
+      {"00 \xEF\xBB\xBF", 4, 4, "\"\xEF\" ist keine Hexadezimalziffer"},
   };
   for (const Case& c : cases) {
     const Converted result = convert(c.text);
@@ -110,6 +119,10 @@ TEST(EHexConvertException, KeepsThePlaceApartFromTheMessage) {
       {"A\r\n", 1, 2},            // the CR after a lone digit belongs to line 1
       {"A\n", 1, 2},              // and so does the LF
       {"00\r\n\t(a (b c", 2, 5},  // the innermost open comment
+      {"\xEF\xBB\xBFG1", 1, 1},   // a byte-order mark is no column
+      {"\xEF\xBB\xBF"
+       "00\n0 A",
+       2, 2},
   };
   for (const Case& c : cases) {
     const Converted result = convert(c.text);
@@ -547,6 +560,11 @@ TEST_P(HexFileToBinaryAtWidth, LeavesWhatItCannotJudgeToTheWholeText) {
   const std::string zero("00(\0)11", 7);
   EXPECT_EQ(convertFile(zero, false).outcome, HexFileOutcome::Converted);
   EXPECT_EQ(convertFile(zero, true).outcome, HexFileOutcome::NeedsWholeText);
+  // A byte-order mark (the whole text skips it).
+  EXPECT_EQ(convertFile("\xEF\xBB\xBF"
+                        "0011")
+                .outcome,
+            HexFileOutcome::NeedsWholeText);
   // A file shorter than it was.
   EXPECT_EQ(convertFile("001122", false, nullptr, 4).outcome, HexFileOutcome::NeedsWholeText);
 }

@@ -116,7 +116,7 @@ class DesktopTests : public QObject {
       fontTitle = w->windowTitle();
       w->close();
     });
-    form.Bildschirmschrift1->trigger();
+    test::action(form, "Bildschirmschrift1")->trigger();
     QCOMPARE(fontTitle, QStringLiteral("Schriftart auswählen"));
 
     QLineEdit edit;
@@ -128,9 +128,9 @@ class DesktopTests : public QObject {
     QVERIFY2(items.contains(QStringLiteral("Rückgängig")), qPrintable(items.join('|')));
     QVERIFY2(items.contains(QStringLiteral("Einfügen")), qPrintable(items.join('|')));
 
-    QCOMPARE(form.Rueckgaengig1->shortcut().toString(QKeySequence::NativeText),
+    QCOMPARE(test::action(form, "Rueckgaengig1")->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+Z"));
-    QCOMPARE(form.Speichernunter1->shortcut().toString(QKeySequence::NativeText),
+    QCOMPARE(test::action(form, "Speichernunter1")->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+Umschalt+S"));
 
     // The language of Qt's texts can be switched, and back.
@@ -150,11 +150,12 @@ class DesktopTests : public QObject {
     TForm1& form = *editor.form;
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.Oeffnen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(form.Speichern1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    QCOMPARE(form.Speichernunter1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    QCOMPARE(form.Beenden1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    QCOMPARE(form.Hilfethemen1->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(test::action(form, "Oeffnen1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(test::action(form, "Speichern1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(test::action(form, "Speichernunter1")->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(test::action(form, "Beenden1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(test::action(form, "Hilfethemen1")->shortcut(), QKeySequence(Qt::Key_F1));
 
     // A dialog the shortcut opens is closed at once; its title tells which.
     // (The offscreen platform leaves a closed dialog the active window: the
@@ -181,9 +182,9 @@ class DesktopTests : public QObject {
     // No file yet: "Speichern unter..." is disabled; Ctrl+O opens.
     QCOMPARE(dialogTitleAfter(QKeySequence(QStringLiteral("Ctrl+Shift+S"))), QString());
     QCOMPARE(dialogTitleAfter(QKeySequence(QStringLiteral("Ctrl+O"))), QStringLiteral("Öffnen"));
-    form.Oeffnen1->setEnabled(false);
+    test::action(form, "Oeffnen1")->setEnabled(false);
     QCOMPARE(dialogTitleAfter(QKeySequence(QStringLiteral("Ctrl+O"))), QString());
-    form.Oeffnen1->setEnabled(true);
+    test::action(form, "Oeffnen1")->setEnabled(true);
 
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     QCOMPARE(dialogTitleAfter(QKeySequence(QStringLiteral("Ctrl+Shift+S"))),
@@ -196,7 +197,7 @@ class DesktopTests : public QObject {
     QCOMPARE(readAll(game_), original);
     const TreeNode* top = form.TreeModel().top();
     selectAndWait(form, top);
-    form.ListView1->setCurrentIndex(
+    test::listView(form)->setCurrentIndex(
         form.PropertyModel().index(rowPosition(form.PropertyModel(), QStringLiteral("Runde")), 0));
     whenModal([&](QWidget*) {
       editor.changeInt.SpinEdit1->setValue(77);
@@ -215,19 +216,19 @@ class DesktopTests : public QObject {
     QVERIFY(writeAll(help, "<html><body>Hilfe</body></html>"));
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
-    form.Hilfethemen1->setEnabled(false);
+    test::action(form, "Hilfethemen1")->setEnabled(false);
     QTest::keyClick(&form, Qt::Key_F1);
     QCOMPARE(browser.urls.size(), 0);
-    form.Hilfethemen1->setEnabled(true);
+    test::action(form, "Hilfethemen1")->setEnabled(true);
     QTest::keyClick(&form, Qt::Key_F1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(browser.urls, QList<QUrl>{QUrl::fromLocalFile(help)});
 
     // Ctrl+Q ends the program: the window closes.
-    form.Beenden1->setEnabled(false);
+    test::action(form, "Beenden1")->setEnabled(false);
     QTest::keySequence(&form, QKeySequence(QStringLiteral("Ctrl+Q")));
     QVERIFY(form.isVisible());
-    form.Beenden1->setEnabled(true);
+    test::action(form, "Beenden1")->setEnabled(true);
     QTest::keySequence(&form, QKeySequence(QStringLiteral("Ctrl+Q")));
     QVERIFY(!form.isVisible());
   }
@@ -245,11 +246,11 @@ class DesktopTests : public QObject {
     QTRY_COMPARE(form.FileName(), game_);
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_ + QStringLiteral("[*]"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.TreeView1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::treeView(form)));
     const QModelIndex top = form.TreeModel().index(0, 0);
-    QCOMPARE(form.TreeView1->currentIndex(), top);
-    QTest::keyClick(form.TreeView1, Qt::Key_Down);
-    QCOMPARE(form.TreeView1->currentIndex(), form.TreeModel().index(0, 0, top));
+    QCOMPARE(test::treeView(form)->currentIndex(), top);
+    QTest::keyClick(test::treeView(form), Qt::Key_Down);
+    QCOMPARE(test::treeView(form)->currentIndex(), form.TreeModel().index(0, 0, top));
 
     // The same after an open that follows a save (the focus left the tree),
     // also when both take long enough for the progress dialog to show (a busy
@@ -257,11 +258,11 @@ class DesktopTests : public QObject {
     // the dialog's hiding has been processed.
     for (const int showDelay : {TProgressForm::DefaultShowDelay, 0}) {
       editor.progress.SetShowDelay(showDelay);
-      form.ListView1->setFocus();
+      test::listView(form)->setFocus();
       QCOMPARE(form.SaveToFile(game_, false), StatusOk);
-      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ListView1));
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::listView(form)));
       QCOMPARE(form.OpenFile(game_, false), StatusOk);
-      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.TreeView1));
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::treeView(form)));
     }
     editor.progress.SetShowDelay(TProgressForm::DefaultShowDelay);
   }
@@ -277,20 +278,20 @@ class DesktopTests : public QObject {
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kestrion ") + game_);
 
     selectAndWait(form, form.TreeModel().top());
-    form.ListView1->setCurrentIndex(
+    test::listView(form)->setCurrentIndex(
         form.PropertyModel().index(rowPosition(form.PropertyModel(), QStringLiteral("Runde")), 0));
     whenModal([&](QWidget*) {
       editor.changeInt.SpinEdit1->setValue(31);
       editor.changeInt.OkButton->click();
     });
     form.ListView1DblClick();
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
     QVERIFY(form.isWindowModified());
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kestrion ") + game_ + QLatin1Char('*'));
-    form.Rueckgaengig1->trigger();
-    QCOMPARE(form.StatusPanel0->text(), QString());
+    test::action(form, "Rueckgaengig1")->trigger();
+    QCOMPARE(test::statusPanel(form, 0)->text(), QString());
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kestrion ") + game_);
-    form.Wiederholen1->trigger();
+    test::action(form, "Wiederholen1")->trigger();
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kestrion ") + game_ + QLatin1Char('*'));
     QCOMPARE(form.SaveToFile(game_, false), StatusOk);
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kestrion ") + game_);
@@ -361,8 +362,8 @@ class DesktopTests : public QObject {
   void noToolBarToggleInAnyContextMenu() {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
-    QVERIFY(!form.ToolBar1->toggleViewAction()->isVisible());
-    for (QWidget* target : {static_cast<QWidget*>(form.ToolBar1),
+    QVERIFY(!test::named<QToolBar>(form, "ToolBar1")->toggleViewAction()->isVisible());
+    for (QWidget* target : {static_cast<QWidget*>(test::named<QToolBar>(form, "ToolBar1")),
                             static_cast<QWidget*>(form.menuBar()), static_cast<QWidget*>(&form)}) {
       QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                               target->mapToGlobal(QPoint(5, 5)));
@@ -418,18 +419,18 @@ class DesktopTests : public QObject {
 
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     selectAndWait(form, form.TreeModel().top());
-    const int property = form.ListView1->columnWidth(0);
+    const int property = test::listView(form)->columnWidth(0);
     const auto valueFills = [&form] {
-      const QHeaderView* header = form.ListView1->header();
+      const QHeaderView* header = test::listView(form)->header();
       return header->sectionPosition(1) + header->sectionSize(1) ==
-             form.ListView1->viewport()->width();
+             test::listView(form)->viewport()->width();
     };
     QTRY_VERIFY(valueFills());
-    const int value = form.ListView1->columnWidth(1);
+    const int value = test::listView(form)->columnWidth(1);
     form.resize(form.width() + 120, form.height());
-    QTRY_VERIFY(form.ListView1->columnWidth(1) > value);
+    QTRY_VERIFY(test::listView(form)->columnWidth(1) > value);
     QVERIFY(valueFills());
-    QCOMPARE(form.ListView1->columnWidth(0), property);
+    QCOMPARE(test::listView(form)->columnWidth(0), property);
   }
 
   // A caption or value cut off shows in full as a tool tip; one shown whole
@@ -454,18 +455,20 @@ class DesktopTests : public QObject {
       return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     const QModelIndex caption = form.PropertyModel().index(row, 0);
-    form.ListView1->setColumnWidth(0, 400);
-    QCOMPARE(toolTipAt(form.ListView1, caption), QString());
-    form.ListView1->setColumnWidth(0, 40);
-    QCOMPARE(toolTipAt(form.ListView1, caption), QStringLiteral("Beweglichkeitsdurchschnitt"));
+    test::listView(form)->setColumnWidth(0, 400);
+    QCOMPARE(toolTipAt(test::listView(form), caption), QString());
+    test::listView(form)->setColumnWidth(0, 40);
+    QCOMPARE(toolTipAt(test::listView(form), caption),
+             QStringLiteral("Beweglichkeitsdurchschnitt"));
 
     // A tree caption cut off by the edge of the view.
     const QModelIndex partyIndex = form.TreeModel().indexFor(party);
-    form.TreeView1->scrollTo(partyIndex);
-    QCOMPARE(toolTipAt(form.TreeView1, partyIndex), QString());
-    form.Splitter1->setSizes({80, form.Splitter1->width() - 84});
-    QTRY_VERIFY(form.TreeView1->width() <= 120);
-    QCOMPARE(toolTipAt(form.TreeView1, partyIndex), utf8(party->caption()));
+    test::treeView(form)->scrollTo(partyIndex);
+    QCOMPARE(toolTipAt(test::treeView(form), partyIndex), QString());
+    test::named<QSplitter>(form, "Splitter1")
+        ->setSizes({80, test::named<QSplitter>(form, "Splitter1")->width() - 84});
+    QTRY_VERIFY(test::treeView(form)->width() <= 120);
+    QCOMPARE(toolTipAt(test::treeView(form), partyIndex), utf8(party->caption()));
     QToolTip::hideText();
   }
 
@@ -482,8 +485,8 @@ class DesktopTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     // The offscreen platform has no browser: openUrl fails.
-    form.Hilfethemen1->trigger();
-    auto* help = form.findChild<THelpWindow*>();
+    test::action(form, "Hilfethemen1")->trigger();
+    auto* help = form.findChild<HelpWindow*>();
     QVERIFY(help != nullptr);
     QVERIFY(help->isVisible());
     QVERIFY(!help->isModal());
@@ -506,7 +509,7 @@ class DesktopTests : public QObject {
     // With a browser the page goes there, and no window of ours opens.
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
-    form.Hilfethemen1->trigger();
+    test::action(form, "Hilfethemen1")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(browser.urls.size(), 1);
     QVERIFY(!help->isVisible());
@@ -524,9 +527,9 @@ class DesktopTests : public QObject {
     const QModelIndex partyIndex = form.TreeModel().indexFor(party);
     const auto shownCaption = [&] { return form.TreeModel().data(partyIndex, Qt::DisplayRole); };
     const auto rename = [&](const TreeNode* node, const QString& name) {
-      form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
+      test::treeView(form)->setCurrentIndex(form.TreeModel().indexFor(node));
       QTRY_VERIFY(form.PropertyModel().node() == node);
-      form.ListView1->setCurrentIndex(
+      test::listView(form)->setCurrentIndex(
           form.PropertyModel().index(rowPosition(form.PropertyModel(), QStringLiteral("Name")), 0));
       whenModal([&editor, name](QWidget*) {
         editor.changeInt.EditValue->selectAll();
@@ -537,23 +540,23 @@ class DesktopTests : public QObject {
     };
     rename(hero, QStringLiteral("Mechthild"));
     QCOMPARE(shownCaption(), QVariant(QStringLiteral("Party Mechthild")));
-    QVERIFY(form.StatusPanel1->text().contains(QStringLiteral("\\Party Mechthild\\")));
+    QVERIFY(test::statusPanel(form, 1)->text().contains(QStringLiteral("\\Party Mechthild\\")));
 
     const TreeNode* city = findNode(*form.TreeModel().top(), "Hauptstadt Leben");
     rename(city, QStringLiteral("Schönhausen"));
-    form.TreeView1->setCurrentIndex(partyIndex);
+    test::treeView(form)->setCurrentIndex(partyIndex);
     QTRY_VERIFY(form.PropertyModel().node() == party);
     const int place = rowPosition(form.PropertyModel(), QStringLiteral("Standort"));
     QCOMPARE(form.PropertyModel().valueText(place), QStringLiteral("Schönhausen"));
 
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QCOMPARE(form.PropertyModel().valueText(place), QStringLiteral("Schönau"));
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QCOMPARE(shownCaption(), QVariant(QStringLiteral("Party Mathilde")));
-    QVERIFY(form.StatusPanel1->text().endsWith(QStringLiteral("\\Party Mathilde\\")));
-    form.Wiederholen1->trigger();
+    QVERIFY(test::statusPanel(form, 1)->text().endsWith(QStringLiteral("\\Party Mathilde\\")));
+    test::action(form, "Wiederholen1")->trigger();
     QCOMPARE(shownCaption(), QVariant(QStringLiteral("Party Mechthild")));
-    form.Wiederholen1->trigger();
+    test::action(form, "Wiederholen1")->trigger();
     QCOMPARE(form.PropertyModel().valueText(place), QStringLiteral("Schönhausen"));
   }
 

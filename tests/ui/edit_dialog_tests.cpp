@@ -402,7 +402,7 @@ class EditDialogTests : public QObject {
     progress.Start(1);
     for (int report = 1; report <= 13; ++report) {
       progress.SetProgress(0);
-      QCOMPARE(progress.Label1->Step(), (report - 1) % 12);
+      QCOMPARE(progress.Label1->step(), (report - 1) % 12);
     }
     progress.Finish();
   }

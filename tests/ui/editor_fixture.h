@@ -1,11 +1,15 @@
 #pragma once
 // The main window as the window tests drive it: files in a temporary folder,
 // saved games composed with the fixture builder, the window with its dialogs
-// over temporary settings and a temporary Wine prefix, and look-ups in the
-// shown tree and list.
+// over temporary settings and a temporary Wine prefix, its controls and
+// actions found by their names (objectName), and look-ups in the shown tree
+// and list.
 
+#include <QAction>
 #include <QByteArray>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +24,7 @@
 #include "savegame/document.h"
 #include "ui/core/tree_node.h"
 #include "ui/qt/dlg_change_int.h"
+#include "ui/qt/find_bar.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/property_model.h"
@@ -50,6 +55,39 @@ inline QByteArray bytesOf(const fixture::SavedGame& game) {
   return toQBytes(fixture::write(game).bytes);
 }
 
+/// The window's control, action or menu of type T named name (its
+/// objectName). A test that cannot find what it drives has nothing to test:
+/// the test program stops with the name.
+template <typename T>
+T* named(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
+  if (found == nullptr) {
+    qFatal("No %s named %s", T::staticMetaObject.className(), name);
+  }
+  return found;
+}
+
+inline QAction* action(const QObject& window, const char* name) {
+  return named<QAction>(window, name);
+}
+inline QMenu* menu(const QObject& window, const char* name) {
+  return named<QMenu>(window, name);
+}
+inline QTreeView* treeView(const QObject& window) {
+  return named<QTreeView>(window, "TreeView1");
+}
+inline QTreeView* listView(const QObject& window) {
+  return named<QTreeView>(window, "ListView1");
+}
+/// Panel 0 ("Geändert"), 1 (the path of the selected node) or 2 ("Datei auf
+/// der Festplatte verändert") of the status bar.
+inline QLabel* statusPanel(const QObject& window, int panel) {
+  return named<QLabel>(window, QByteArray("StatusPanel" + QByteArray::number(panel)).constData());
+}
+inline ui::FindBar* findBar(const QObject& window) {
+  return named<ui::FindBar>(window, "FindBar");
+}
+
 /// The first node (depth first) whose caption starts with prefix.
 inline const ui::TreeNode* findNode(const ui::TreeNode& node, const std::string& prefix) {
   if (node.caption().rfind(prefix, 0) == 0) {
@@ -64,7 +102,7 @@ inline const ui::TreeNode* findNode(const ui::TreeNode& node, const std::string&
 }
 
 /// The position of the row named name in the shown list, or -1.
-inline int rowPosition(const ui::TPropertyModel& model, const QString& name) {
+inline int rowPosition(const ui::PropertyModel& model, const QString& name) {
   for (int i = 0; i < model.rowCount(); ++i) {
     if (model.data(model.index(i, 0), Qt::DisplayRole).toString() == name) {
       return i;
@@ -108,7 +146,7 @@ struct Editor {
 
 /// Selects a node and waits for the list to show its rows.
 inline void selectAndWait(ui::TForm1& form, const ui::TreeNode* node) {
-  form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(node));
+  treeView(form)->setCurrentIndex(form.TreeModel().indexFor(node));
   QTRY_VERIFY_WITH_TIMEOUT(form.PropertyModel().rowCount() > 0, 2000);
 }
 

@@ -31,8 +31,10 @@
 #include "ui/core/tree_node.h"
 #include "ui/core/tree_paths.h"
 #include "ui/editor_fixture.h"
+#include "ui/qt/compare_controller.h"
 #include "ui/qt/difference_model.h"
 #include "ui/qt/find_bar.h"
+#include "ui/qt/find_controller.h"
 #include "ui/qt/main_form.h"
 #include "ui/qt/property_model.h"
 #include "ui/qt/tree_model.h"
@@ -63,7 +65,8 @@ struct FindEditor : test::Editor {
   }
   // Every ancestor of node is expanded in the tree, whichever model it shows.
   bool shown(const TreeNode* node) const {
-    const QAbstractItemModel* model = form->TreeView1->model();
+    const QTreeView* tree = test::treeView(*form);
+    const QAbstractItemModel* model = tree->model();
     QModelIndex index;
     if (auto* filter = qobject_cast<const QSortFilterProxyModel*>(model)) {
       index = filter->mapFromSource(form->TreeModel().indexFor(node));
@@ -74,22 +77,22 @@ struct FindEditor : test::Editor {
       return false;
     }
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
-      if (!form->TreeView1->isExpanded(parent)) {
+      if (!tree->isExpanded(parent)) {
         return false;
       }
     }
-    return form->TreeView1->viewport()->rect().intersects(form->TreeView1->visualRect(index));
+    return tree->viewport()->rect().intersects(tree->visualRect(index));
   }
   // Edits the row named name of the shown list to value with the dialog.
   void edit(const QString& name, int value) {
     QTRY_VERIFY_WITH_TIMEOUT(test::rowPosition(form->PropertyModel(), name) >= 0, 2000);
     const int position = test::rowPosition(form->PropertyModel(), name);
-    form->ListView1->setCurrentIndex(form->PropertyModel().index(position, 0));
+    test::listView(*form)->setCurrentIndex(form->PropertyModel().index(position, 0));
     whenModal([this, value](QWidget*) {
       changeInt.SpinEdit1->setValue(value);
       changeInt.OkButton->click();
     });
-    QTest::keyClick(form->ListView1, Qt::Key_Return);
+    QTest::keyClick(test::listView(*form), Qt::Key_Return);
   }
 
   bool opened = false;
@@ -99,7 +102,7 @@ struct FindEditor : test::Editor {
 // The texts of the list "Unterschiede".
 QStringList differenceLines(const TForm1& form) {
   QStringList lines;
-  const TDifferenceModel& model = form.DifferenceModel();
+  const DifferenceModel& model = form.Comparison().differenceModel();
   for (int i = 0; i < model.rowCount(); ++i) {
     lines << model.data(model.index(i), Qt::DisplayRole).toString();
   }
@@ -136,48 +139,50 @@ class FindCompareTests : public QObject {
     QVERIFY(party != nullptr && hero != nullptr);
     QVERIFY(!editor.shown(hero));
 
-    QVERIFY(!form.FindBar->isVisible());
+    FindBar& bar = *test::findBar(form);
+    QVERIFY(!bar.isVisible());
     // Shortcuts reach the active window only.
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(form.FindBar->isVisible());
-    QVERIFY(form.FindBar->FindEdit->hasFocus());
-    QTest::keyClicks(form.FindBar->FindEdit, QStringLiteral("HELD"));
-    QTest::keyClick(form.FindBar->FindEdit, Qt::Key_Return);
-    QCOMPARE(form.CurrentNode(), party);
+    QVERIFY(bar.isVisible());
+    QVERIFY(bar.FindEdit->hasFocus());
+    QTest::keyClicks(bar.FindEdit, QStringLiteral("HELD"));
+    QTest::keyClick(bar.FindEdit, Qt::Key_Return);
+    QCOMPARE(form.Finder().currentNode(), party);
     QVERIFY(editor.shown(party));
     QTest::keyClick(&form, Qt::Key_F3);
-    QCOMPARE(form.CurrentNode(), hero);
+    QCOMPARE(form.Finder().currentNode(), hero);
     QVERIFY(editor.shown(hero));
     // Round from the last match to the first, and back.
-    form.Weitersuchen1->trigger();
-    QCOMPARE(form.CurrentNode(), party);
+    test::action(form, "Weitersuchen1")->trigger();
+    QCOMPARE(form.Finder().currentNode(), party);
     QTest::keyClick(&form, Qt::Key_F3, Qt::ShiftModifier);
-    QCOMPARE(form.CurrentNode(), hero);
-    form.FindBar->FindPreviousButton->click();
-    QCOMPARE(form.CurrentNode(), party);
+    QCOMPARE(form.Finder().currentNode(), hero);
+    bar.FindPreviousButton->click();
+    QCOMPARE(form.Finder().currentNode(), party);
     // Shift+Enter in the field goes backward too.
-    QTest::keyClick(form.FindBar->FindEdit, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(form.CurrentNode(), hero);
+    QTest::keyClick(bar.FindEdit, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(form.Finder().currentNode(), hero);
     // The status bar shows the path of the found node.
-    QCOMPARE(form.StatusPanel1->text(),
+    QCOMPARE(test::statusPanel(form, 1)->text(),
              QString::fromUtf8(PartyHeld.c_str()) + QStringLiteral("\\Tod: Krieger\\"));
 
     // Case as Windows-1252 upper-cases it, in a value of a closed branch.
-    form.FindBar->FindEdit->setText(QStringLiteral("dÖrFCHEN"));
-    QVERIFY(form.FindNode(true));
-    QCOMPARE(form.CurrentNode(), editor.node("Spieldaten\\Leben\\Städte\\Hauptstadt Ordnung"));
+    bar.FindEdit->setText(QStringLiteral("dÖrFCHEN"));
+    QVERIFY(form.Finder().findNode(true));
+    QCOMPARE(form.Finder().currentNode(),
+             editor.node("Spieldaten\\Leben\\Städte\\Hauptstadt Ordnung"));
 
-    form.FindBar->FindEdit->setText(QStringLiteral("Nirgendwo"));
-    const TreeNode* before = form.CurrentNode();
-    QVERIFY(!form.FindNode(true));
+    bar.FindEdit->setText(QStringLiteral("Nirgendwo"));
+    const TreeNode* before = form.Finder().currentNode();
+    QVERIFY(!form.Finder().findNode(true));
     QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Nicht gefunden"));
-    QCOMPARE(form.CurrentNode(), before);
+    QCOMPARE(form.Finder().currentNode(), before);
 
     // Esc closes the bar and gives the keyboard back to the tree.
-    QTest::keyClick(form.FindBar->FindEdit, Qt::Key_Escape);
-    QVERIFY(!form.FindBar->isVisible());
+    QTest::keyClick(bar.FindEdit, Qt::Key_Escape);
+    QVERIFY(!bar.isVisible());
   }
 
   // The filter shows the matches with their ancestors only; an edit through
@@ -186,10 +191,11 @@ class FindCompareTests : public QObject {
     FindEditor editor(*temp_, game_);
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;
-    form.Suchen1->trigger();
-    form.FindBar->FindEdit->setText(QStringLiteral("merlin"));
-    form.FindBar->OnlyMatches->setChecked(true);
-    const QAbstractItemModel* model = form.TreeView1->model();
+    FindBar& bar = *test::findBar(form);
+    test::action(form, "Suchen1")->trigger();
+    bar.FindEdit->setText(QStringLiteral("merlin"));
+    bar.OnlyMatches->setChecked(true);
+    const QAbstractItemModel* model = test::treeView(form)->model();
     QVERIFY(model != &form.TreeModel());
     QAbstractItemModelTester tester(const_cast<QAbstractItemModel*>(model),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -205,7 +211,7 @@ class FindCompareTests : public QObject {
                                  QStringLiteral("Parties"), QStringLiteral("Party Held"),
                                  QStringLiteral("Tod: Magier")}));
     const TreeNode* magier = editor.node(PartyHeld + "\\Tod: Magier");
-    QCOMPARE(form.CurrentNode(), magier);
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
 
     // The match is selected through the filter and edited.
@@ -214,7 +220,7 @@ class FindCompareTests : public QObject {
                      test::rowPosition(form.PropertyModel(), QStringLiteral("Treffer"))),
                  QStringLiteral("77"));
     QVERIFY(form.Modified());
-    QCOMPARE(form.TreeView1->model(), model);  // the edit leaves the filter on
+    QCOMPARE(test::treeView(form)->model(), model);  // the edit leaves the filter on
     const QString saved = temp_->filePath(QStringLiteral("gespeichert.sav"));
     QCOMPARE(form.SaveToFile(saved, false), StatusOk);
     fixture::SavedGame expected = test::sampleGame();
@@ -222,13 +228,13 @@ class FindCompareTests : public QObject {
     QCOMPARE(test::readAll(saved), test::bytesOf(expected));
 
     // A text that widens the filter; the selected node stays selected.
-    form.FindBar->FindEdit->setText(QStringLiteral("Tod"));
+    bar.FindEdit->setText(QStringLiteral("Tod"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        model->rowCount(model->index(0, 0)) == 1 && form.CurrentNode() == magier, 2000);
+        model->rowCount(model->index(0, 0)) == 1 && form.Finder().currentNode() == magier, 2000);
     // Off again: the whole tree, the node still selected and in view.
-    form.FindBar->OnlyMatches->setChecked(false);
-    QCOMPARE(form.TreeView1->model(), &form.TreeModel());
-    QCOMPARE(form.CurrentNode(), magier);
+    bar.OnlyMatches->setChecked(false);
+    QCOMPARE(test::treeView(form)->model(), &form.TreeModel());
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
   }
 
@@ -250,14 +256,15 @@ class FindCompareTests : public QObject {
     // The property list gains and loses its third column on the way.
     QAbstractItemModelTester properties(&form.PropertyModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(!form.Comparing());
-    QVERIFY(!form.VergleichBeenden1->isEnabled());
-    QCOMPARE(form.CompareWithFile(otherFile), StatusOk);
-    QVERIFY(form.Comparing());
-    QVERIFY(form.DockUnterschiede->isVisible());
-    QCOMPARE(form.DockUnterschiede->windowTitle(), QStringLiteral("Unterschiede"));
-    QVERIFY(form.VergleichBeenden1->isEnabled());
-    QAbstractItemModelTester differences(&form.DifferenceModel(),
+    QVERIFY(!form.Comparison().comparing());
+    QVERIFY(!test::action(form, "VergleichBeenden1")->isEnabled());
+    QCOMPARE(form.Comparison().compareWithFile(otherFile), StatusOk);
+    QVERIFY(form.Comparison().comparing());
+    QVERIFY(test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
+    QCOMPARE(test::named<QDockWidget>(form, "DockUnterschiede")->windowTitle(),
+             QStringLiteral("Unterschiede"));
+    QVERIFY(test::action(form, "VergleichBeenden1")->isEnabled());
+    QAbstractItemModelTester differences(&form.Comparison().differenceModel(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     const QString magierPath = QString::fromUtf8(PartyHeld.c_str()) + "\\Tod: Magier";
@@ -283,17 +290,18 @@ class FindCompareTests : public QObject {
 
     // The list jumps to the node and its row; the third column holds the
     // other game's value of the rows that differ.
-    form.ListUnterschiede->setFocus();
-    form.ListUnterschiede->setCurrentIndex(form.DifferenceModel().index(1));
-    QTest::keyClick(form.ListUnterschiede, Qt::Key_Return);
-    QCOMPARE(form.CurrentNode(), magier);
+    test::named<QListView>(form, "ListUnterschiede")->setFocus();
+    test::named<QListView>(form, "ListUnterschiede")
+        ->setCurrentIndex(form.Comparison().differenceModel().index(1));
+    QTest::keyClick(test::named<QListView>(form, "ListUnterschiede"), Qt::Key_Return);
+    QCOMPARE(form.Finder().currentNode(), magier);
     QVERIFY(editor.shown(magier));
-    TPropertyModel& list = form.PropertyModel();
+    PropertyModel& list = form.PropertyModel();
     QCOMPARE(list.columnCount(), 3);
     QCOMPARE(list.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Vergleich"));
     const int name = test::rowPosition(list, QStringLiteral("Name"));
-    QCOMPARE(form.ListView1->currentIndex().row(), name);
+    QCOMPARE(test::listView(form)->currentIndex().row(), name);
     QCOMPARE(list.data(list.index(name, 2), Qt::DisplayRole).toString(), QStringLiteral("Morgana"));
     QVERIFY(list.data(list.index(name, 1), Qt::FontRole).value<QFont>().bold());
     const int hits = test::rowPosition(list, QStringLiteral("Treffer"));
@@ -301,8 +309,8 @@ class FindCompareTests : public QObject {
     QVERIFY(!list.data(list.index(hits, 1), Qt::FontRole).isValid());
 
     // A chunk line selects the game data and names the chunk.
-    form.ActivateDifference(2);
-    QCOMPARE(form.CurrentNode(), editor.top);
+    form.Comparison().activateDifference(2);
+    QCOMPARE(form.Finder().currentNode(), editor.top);
     QCOMPARE(form.statusBar()->currentMessage(),
              QStringLiteral("Chunk LS_MAP_: 1 Byte verschieden, das erste bei Offset 1020"));
 
@@ -312,17 +320,17 @@ class FindCompareTests : public QObject {
     QTRY_COMPARE(differenceLines(form).size(), 3);
     QCOMPARE(differenceLines(form)[0], lines[1]);
     QVERIFY(boldInTree(form, editor.top));
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QCOMPARE(differenceLines(form), lines);
     QVERIFY(!form.Modified());
 
     // Ending it: no marks, no third column, no dock; the document is as it
     // was, unchanged and with nothing to undo.
-    form.VergleichBeenden1->trigger();
-    QVERIFY(!form.Comparing());
-    QCOMPARE(form.Marks(), nullptr);
-    QVERIFY(!form.DockUnterschiede->isVisible());
-    QCOMPARE(form.DifferenceModel().rowCount(), 0);
+    test::action(form, "VergleichBeenden1")->trigger();
+    QVERIFY(!form.Comparison().comparing());
+    QCOMPARE(form.Comparison().marks(), nullptr);
+    QVERIFY(!test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
+    QCOMPARE(form.Comparison().differenceModel().rowCount(), 0);
     QCOMPARE(list.columnCount(), 2);
     QVERIFY(!boldInTree(form, editor.top));
     QVERIFY(!boldInTree(form, magier));
@@ -360,10 +368,10 @@ class FindCompareTests : public QObject {
       dialog->selectFile(other);
       QMetaObject::invokeMethod(dialog, "accept");
     });
-    editor.form->Vergleichen1->trigger();
+    test::action(*editor.form, "Vergleichen1")->trigger();
     QVERIFY(popup != nullptr);
     QVERIFY(listShown);
-    QVERIFY(editor.form->Comparing());
+    QVERIFY(editor.form->Comparison().comparing());
     QVERIFY(!popup->isVisible());
   }
 
@@ -373,17 +381,17 @@ class FindCompareTests : public QObject {
     {
       // Nothing to compare before a game is open.
       test::Editor empty(*temp_);
-      QVERIFY(!empty.form->Vergleichen1->isEnabled());
-      QCOMPARE(empty.form->CompareWithFile(game_), StatusError);
-      QVERIFY(!empty.form->Comparing());
+      QVERIFY(!test::action(*empty.form, "Vergleichen1")->isEnabled());
+      QCOMPARE(empty.form->Comparison().compareWithFile(game_), StatusError);
+      QVERIFY(!empty.form->Comparison().comparing());
     }
     FindEditor editor(*temp_, game_);
     QVERIFY(editor.opened);
     TForm1& form = *editor.form;
     const QString hex = temp_->filePath(QStringLiteral("a.txt"));
     QCOMPARE(form.SaveToFile(hex, true), StatusOk);
-    QCOMPARE(form.CompareWithFile(hex), StatusOk);
-    QCOMPARE(form.DifferenceModel().rowCount(), 0);
+    QCOMPARE(form.Comparison().compareWithFile(hex), StatusOk);
+    QCOMPARE(form.Comparison().differenceModel().rowCount(), 0);
     QVERIFY(!boldInTree(form, editor.top));
 
     const QString text = temp_->filePath(QStringLiteral("kein.sav"));
@@ -393,15 +401,15 @@ class FindCompareTests : public QObject {
       message = test::messageText(box);
       test::clickButton(box, QStringLiteral("OK"));
     });
-    QCOMPARE(form.CompareWithFile(text), StatusError);
+    QCOMPARE(form.Comparison().compareWithFile(text), StatusError);
     QCOMPARE(message, text + QStringLiteral(" ist keine LoM-Datei."));
     // The comparison that was there stays.
-    QVERIFY(form.Comparing());
+    QVERIFY(form.Comparison().comparing());
 
     // Opening another file ends the comparison.
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QVERIFY(!form.Comparing());
-    QVERIFY(!form.DockUnterschiede->isVisible());
+    QVERIFY(!form.Comparison().comparing());
+    QVERIFY(!test::named<QDockWidget>(form, "DockUnterschiede")->isVisible());
   }
 
  private:

@@ -111,7 +111,7 @@ class HostileTests : public QObject {
     {
       Editor editor(*temp_);
       QVERIFY(editor.form->isVisible());
-      QVERIFY(!editor.form->SpielalsBalkothmglich1->isEnabled());
+      QVERIFY(!test::action(*editor.form, "SpielalsBalkothmglich1")->isEnabled());
       QCOMPARE(editor.form->OpenFile(game_, false), StatusOk);
     }
     QVERIFY2(!watchdog.fired(), "the editor blocked on a named pipe");

@@ -64,13 +64,13 @@ class MainFormTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion"));
-    QVERIFY(!form.Speichern1->isEnabled());
-    QVERIFY(!form.SaveSpeedButton->isEnabled());
-    QVERIFY(!form.Speichernunter1->isEnabled());
-    QVERIFY(!form.HexSpeichernunter1->isEnabled());
-    QVERIFY(form.Oeffnen1->isEnabled());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(!test::named<QToolButton>(form, "SaveSpeedButton")->isEnabled());
+    QVERIFY(!test::action(form, "Speichernunter1")->isEnabled());
+    QVERIFY(!test::action(form, "HexSpeichernunter1")->isEnabled());
+    QVERIFY(test::action(form, "Oeffnen1")->isEnabled());
     // No game in the prefix: the option is off and disabled.
-    QVERIFY(!form.SpielalsBalkothmglich1->isEnabled());
+    QVERIFY(!test::action(form, "SpielalsBalkothmglich1")->isEnabled());
     QCOMPARE(form.TreeModel().rowCount(), 0);
   }
 
@@ -96,8 +96,8 @@ class MainFormTests : public QObject {
     QTRY_VERIFY(!title.isEmpty());
     QCOMPARE(title, QStringLiteral("Öffnen"));
     QCOMPARE(filter, QStringLiteral("gesicherter Spielstand (*.sav)"));
-    QVERIFY(!form.Speichern1->isEnabled());
-    QVERIFY(!form.Speichernunter1->isEnabled());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(!test::action(form, "Speichernunter1")->isEnabled());
     form.hide();
     form.show();
     QTest::qWait(50);
@@ -111,9 +111,9 @@ class MainFormTests : public QObject {
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + game_ + QStringLiteral("[*]"));
     QVERIFY(!form.Modified());
-    QVERIFY(!form.Speichern1->isEnabled());
-    QVERIFY(form.Speichernunter1->isEnabled());
-    QVERIFY(form.HexSpeichernunter1->isEnabled());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(test::action(form, "Speichernunter1")->isEnabled());
+    QVERIFY(test::action(form, "HexSpeichernunter1")->isEnabled());
     QVERIFY(form.isEnabled());
     QVERIFY(!editor.progress.isVisible());
     const TreeNode* top = form.TreeModel().top();
@@ -122,8 +122,8 @@ class MainFormTests : public QObject {
     // The path shows at once, the list only after the timer.
     const TreeNode* party = findNode(*top, "Party ");
     QVERIFY(party != nullptr);
-    form.TreeView1->setCurrentIndex(form.TreeModel().indexFor(party));
-    QCOMPARE(form.StatusPanel1->text(), fromAnsiPath(*party));
+    test::treeView(form)->setCurrentIndex(form.TreeModel().indexFor(party));
+    QCOMPARE(test::statusPanel(form, 1)->text(), fromAnsiPath(*party));
     QCOMPARE(form.PropertyModel().rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(form.PropertyModel().rowCount() > 0, 2000);
 
@@ -131,27 +131,27 @@ class MainFormTests : public QObject {
     const int average = rowPosition(form.PropertyModel(), QStringLiteral("Trefferdurchschnitt"));
     const int sum = rowPosition(form.PropertyModel(), QStringLiteral("Treffersumme"));
     QVERIFY(average >= 0 && sum >= 0);
-    form.ListView1->setCurrentIndex(form.PropertyModel().index(average, 0));
+    test::listView(form)->setCurrentIndex(form.PropertyModel().index(average, 0));
     whenModal([&](QWidget*) {
       editor.changeInt.SpinEdit1->setValue(7);
       editor.changeInt.OkButton->click();
     });
-    QTest::keyClick(form.ListView1, Qt::Key_Return);
+    QTest::keyClick(test::listView(form), Qt::Key_Return);
     QCOMPARE(form.PropertyModel().valueText(average), QStringLiteral("7"));
     const int units = form.PropertyModel().valueText(sum).toInt() / 7;
     QVERIFY(units > 0);
     QCOMPARE(form.PropertyModel().valueText(sum).toInt(), units * 7);
     QVERIFY(form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
-    QVERIFY(form.Speichern1->isEnabled());
-    QVERIFY(form.SaveSpeedButton->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
+    QVERIFY(test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(test::named<QToolButton>(form, "SaveSpeedButton")->isEnabled());
 
     // Save writes the file and clears the mark.
     const QByteArray before = readAll(game_);
     form.Save();
     QVERIFY(!form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QString());
-    QVERIFY(!form.Speichern1->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QString());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());
     QVERIFY(readAll(game_) != before);
     QCOMPARE(readAll(game_).size(), before.size());
 
@@ -171,14 +171,14 @@ class MainFormTests : public QObject {
     const int round = rowPosition(form.PropertyModel(), QStringLiteral("Runde"));
     QVERIFY(round >= 0);
     const QModelIndex cell = form.PropertyModel().index(round, 1);
-    form.ListView1->setCurrentIndex(cell);
+    test::listView(form)->setCurrentIndex(cell);
     whenModal([&](QWidget*) {
       editor.changeInt.SpinEdit1->setValue(42);
       editor.changeInt.OkButton->click();
     });
-    const QRect rect = form.ListView1->visualRect(cell);
-    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = test::listView(form)->visualRect(cell);
+    QTest::mouseClick(test::listView(form)->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(test::listView(form)->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(form.PropertyModel().valueText(round), QStringLiteral("42"));
     QVERIFY(form.Modified());
   }
@@ -198,8 +198,8 @@ class MainFormTests : public QObject {
     QVERIFY(form.FromHex());
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrion ") + hex + QStringLiteral("[*]"));
     form.Document().SetModified(true);
-    QVERIFY(!form.Speichern1->isEnabled());  // a hex file is not saved in place
-    QVERIFY(form.Speichernunter1->isEnabled());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());  // a hex file is not saved in place
+    QVERIFY(test::action(form, "Speichernunter1")->isEnabled());
 
     // Save as proposes the hex file's name as a saved game, never the hex
     // text itself; the binary copy becomes current.
@@ -222,7 +222,7 @@ class MainFormTests : public QObject {
     QVERIFY(!form.FromHex());
     QCOMPARE(readAll(copy), readAll(game_));
     form.Document().SetModified(true);
-    QVERIFY(form.Speichern1->isEnabled());
+    QVERIFY(test::action(form, "Speichern1")->isEnabled());
   }
 
   // After a hex open no save writes the binary game over the hex text: Save
@@ -238,8 +238,8 @@ class MainFormTests : public QObject {
       const QByteArray text = readAll(hex);
       QCOMPARE(form.OpenFile(hex, true), StatusOk);
       form.Document().SetModified(true);
-      QVERIFY(!form.Speichern1->isEnabled());
-      QVERIFY(!form.SaveSpeedButton->isEnabled());
+      QVERIFY(!test::action(form, "Speichern1")->isEnabled());
+      QVERIFY(!test::named<QToolButton>(form, "SaveSpeedButton")->isEnabled());
       QString proposed = QStringLiteral("?");
       whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -444,7 +444,7 @@ class MainFormTests : public QObject {
     QCOMPARE(message, QStringLiteral("Speichern mißlungen"));
     QCOMPARE(readAll(game_), original);
     QVERIFY(form.Modified());
-    QVERIFY(form.Speichern1->isEnabled());
+    QVERIFY(test::action(form, "Speichern1")->isEnabled());
   }
 
   void badFileLeavesThePreviousDocument() {
@@ -604,7 +604,7 @@ class MainFormTests : public QObject {
       QVERIFY2(form.TreeModel().top() == top, why.constData());
       QVERIFY2(form.FileName() == game_, why.constData());
       QVERIFY2(form.Modified(), why.constData());
-      QVERIFY2(form.Speichern1->isEnabled(), why.constData());
+      QVERIFY2(test::action(form, "Speichern1")->isEnabled(), why.constData());
       QVERIFY2(form.isEnabled(), why.constData());
       QVERIFY2(form.cursor().shape() != Qt::WaitCursor, why.constData());
       QVERIFY2(QApplication::overrideCursor() == nullptr, why.constData());
@@ -657,6 +657,41 @@ class MainFormTests : public QObject {
     QVERIFY(!form.Modified());
   }
 
+  // "Öffnen..." takes a file by its content: a hex text opens, and a broken
+  // one is told with its place.
+  void openTakesAHexTextByItsContent() {
+    const QString text = temp_->filePath(QStringLiteral("export.txt"));
+    const QString broken = temp_->filePath(QStringLiteral("broken.txt"));
+    QVERIFY(writeAll(broken, QByteArray("4C535F\r\n0G\r\n")));
+    // A window of its own for each choice: the dialog keeps the name typed
+    // last while its name field has the focus.
+    {
+      Editor editor(*temp_);
+      QCOMPARE(editor.form->OpenFile(game_, false), StatusOk);
+      QCOMPARE(editor.form->SaveToFile(text, true), StatusOk);
+    }
+    const auto open = [&](const QString& file) {
+      Editor editor(*temp_);
+      TForm1& form = *editor.form;
+      QString message;
+      whenModal([file, &message](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        whenModal([&message](QWidget* box) {
+          message = messageText(box);
+          clickButton(box, QStringLiteral("OK"));
+        });
+      });
+      form.LoadFile();
+      return std::make_pair(form.FileName(), message);
+    };
+    QCOMPARE(open(text), std::make_pair(text, QString()));
+    const auto [name, message] = open(broken);
+    QCOMPARE(name, QString());
+    QVERIFY2(message.contains(QStringLiteral("Zeile 2, Spalte 2")), qPrintable(message));
+  }
+
   void unknownVersionAsksTheDialog() {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
@@ -688,13 +723,13 @@ class MainFormTests : public QObject {
     int valueWidth = 0;
     {
       Editor editor(*temp_);
-      editor.form->ListView1->setColumnWidth(0, 123);
+      test::listView(*editor.form)->setColumnWidth(0, 123);
       // "Wert" fills the rest of the list: its width is what it shows.
-      valueWidth = editor.form->ListView1->columnWidth(1);
-      QFont font = editor.form->TreeView1->font();
+      valueWidth = test::listView(*editor.form)->columnWidth(1);
+      QFont font = test::treeView(*editor.form)->font();
       font.setPointSize(13);
       font.setBold(true);
-      editor.form->TreeView1->setFont(font);
+      test::treeView(*editor.form)->setFont(font);
       QVERIFY(editor.form->close());
     }
     const QString text =
@@ -715,10 +750,10 @@ class MainFormTests : public QObject {
       QVERIFY2(text.contains(QStringLiteral("\"%1\"=dword:").arg(QLatin1String(name))), name);
     }
     Editor again(*temp_);
-    QCOMPARE(again.form->ListView1->columnWidth(0), 123);
-    QCOMPARE(again.form->TreeView1->font().pointSize(), 13);
-    QVERIFY(again.form->TreeView1->font().bold());
-    QCOMPARE(again.form->ListView1->font().pointSize(), 13);
+    QCOMPARE(test::listView(*again.form)->columnWidth(0), 123);
+    QCOMPARE(test::treeView(*again.form)->font().pointSize(), 13);
+    QVERIFY(test::treeView(*again.form)->font().bold());
+    QCOMPARE(test::listView(*again.form)->font().pointSize(), 13);
   }
 
   void balkothOptionInAWinePrefix() {
@@ -741,15 +776,15 @@ class MainFormTests : public QObject {
     QVERIFY(writeAll(prefix + QStringLiteral("/system.reg"), original));
     Editor editor(*temp_);
     TForm1& form = *editor.form;
-    QVERIFY(form.SpielalsBalkothmglich1->isEnabled());
-    QVERIFY(!form.SpielalsBalkothmglich1->isChecked());
-    form.SpielalsBalkothmglich1->trigger();
-    QVERIFY(form.SpielalsBalkothmglich1->isChecked());
+    QVERIFY(test::action(form, "SpielalsBalkothmglich1")->isEnabled());
+    QVERIFY(!test::action(form, "SpielalsBalkothmglich1")->isChecked());
+    test::action(form, "SpielalsBalkothmglich1")->trigger();
+    QVERIFY(test::action(form, "SpielalsBalkothmglich1")->isChecked());
     QByteArray on = original;
     on.insert(on.indexOf("\"Version\"=\"1.0\"\n") + 16, "\"Special\"=dword:00000000\n");
     QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), on);
-    form.SpielalsBalkothmglich1->trigger();
-    QVERIFY(!form.SpielalsBalkothmglich1->isChecked());
+    test::action(form, "SpielalsBalkothmglich1")->trigger();
+    QVERIFY(!test::action(form, "SpielalsBalkothmglich1")->isChecked());
     QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), original);
   }
 
@@ -770,10 +805,10 @@ class MainFormTests : public QObject {
       error = messageText(box);
       clickButton(box, QStringLiteral("OK"));
     });
-    editor.form->SpielalsBalkothmglich1->trigger();
+    test::action(*editor.form, "SpielalsBalkothmglich1")->trigger();
     QCOMPARE(error, QStringLiteral("Wine läuft gerade für ") + prefix +
                         QStringLiteral(". Bitte beenden Sie zuerst das Spiel."));
-    QVERIFY(!editor.form->SpielalsBalkothmglich1->isChecked());
+    QVERIFY(!test::action(*editor.form, "SpielalsBalkothmglich1")->isChecked());
     QCOMPARE(readAll(prefix + QStringLiteral("/system.reg")), original);
   }
 
@@ -820,7 +855,7 @@ class MainFormTests : public QObject {
       clickButton(box, QStringLiteral("OK"));
     });
     // The test program's folder holds no help page.
-    editor.form->Hilfethemen1->trigger();
+    test::action(*editor.form, "Hilfethemen1")->trigger();
     QCOMPARE(error, QStringLiteral("\"Kestrion.htm\" konnte nicht geöffnet werden"));
   }
 
@@ -834,26 +869,27 @@ class MainFormTests : public QObject {
       }
       return list;
     };
-    QCOMPARE(form.Datei1->title(), QStringLiteral("&Datei"));
-    QCOMPARE(texts(form.Datei1),
+    QCOMPARE(test::menu(form, "Datei1")->title(), QStringLiteral("&Datei"));
+    QCOMPARE(texts(test::menu(form, "Datei1")),
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern"),
                           QStringLiteral("Speichern &unter..."), QStringLiteral("He&xadezimal"),
                           QStringLiteral("-"), QStringLiteral("&Vergleichen mit..."),
                           QStringLiteral("Vergleich &beenden"), QStringLiteral("-"),
                           QStringLiteral("Beenden")}));
-    QCOMPARE(texts(form.Hexadezimal1),
+    QCOMPARE(texts(test::menu(form, "Hexadezimal1")),
              (QStringList{QStringLiteral("Ö&ffnen..."), QStringLiteral("&Speichern unter...")}));
-    QCOMPARE(form.Extras1->title(), QStringLiteral("E&xtras"));
-    QCOMPARE(texts(form.Extras1),
+    QCOMPARE(test::menu(form, "Extras1")->title(), QStringLiteral("E&xtras"));
+    QCOMPARE(texts(test::menu(form, "Extras1")),
              (QStringList{QStringLiteral("Schrift..."), QStringLiteral("Sprache"),
                           QStringLiteral("-"), QStringLiteral("Spiel als Balkoth möglich"),
                           QStringLiteral("-"), QStringLiteral("Sicherungskopie beim Speichern")}));
-    QVERIFY(form.Sicherungskopie1->isCheckable());
-    QVERIFY(form.SpielalsBalkothmglich1->isCheckable());
-    QCOMPARE(form.Hilfe1->title(), QStringLiteral("&Hilfe"));
-    QCOMPARE(texts(form.Hilfe1), (QStringList{QStringLiteral("&Hilfe mit HTML-Browser..."),
-                                              QStringLiteral("-"), QStringLiteral("Ü&ber...")}));
-    const QAbstractItemModel* list = form.ListView1->model();
+    QVERIFY(test::action(form, "Sicherungskopie1")->isCheckable());
+    QVERIFY(test::action(form, "SpielalsBalkothmglich1")->isCheckable());
+    QCOMPARE(test::menu(form, "Hilfe1")->title(), QStringLiteral("&Hilfe"));
+    QCOMPARE(texts(test::menu(form, "Hilfe1")),
+             (QStringList{QStringLiteral("&Hilfe mit HTML-Browser..."), QStringLiteral("-"),
+                          QStringLiteral("Ü&ber...")}));
+    const QAbstractItemModel* list = test::listView(form)->model();
     QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Eigenschaft"));
     QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
   }
@@ -870,12 +906,12 @@ class MainFormTests : public QObject {
       node = &node->child(node->childCount() - 1);
     }
     const QModelIndex last = form.TreeModel().indexFor(node);
-    form.TreeView1->scrollTo(last);
-    form.TreeView1->setCurrentIndex(last);
-    QCOMPARE(form.StatusPanel1->text(), fromAnsiPath(*node));
+    test::treeView(form)->scrollTo(last);
+    test::treeView(form)->setCurrentIndex(last);
+    QCOMPARE(test::statusPanel(form, 1)->text(), fromAnsiPath(*node));
     QTRY_COMPARE_WITH_TIMEOUT(form.PropertyModel().rowCount(), node->makeRows()->Count(), 2000);
-    form.TreeView1->scrollToTop();
-    form.TreeView1->scrollToBottom();
+    test::treeView(form)->scrollToTop();
+    test::treeView(form)->scrollToBottom();
   }
 
   void findNewestFileTakesTheFirstOfEqualStamps() {

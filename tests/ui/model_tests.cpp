@@ -24,18 +24,18 @@ class ModelTests : public QObject {
     test::UiRecordingServices services;
     auto document = test::loadDocument(fixture::write(fixture::varied()).bytes, services);
     QVERIFY(document != nullptr);
-    TTreeModel model;
+    TreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setTree(BuildTree(*document, nullptr));
     QCOMPARE(model.rowCount(), 1);
     const QModelIndex top = model.index(0, 0);
     QCOMPARE(model.data(top, Qt::DisplayRole).toString(), QStringLiteral("Spieldaten"));
-    QCOMPARE(TTreeModel::nodeFor(top), model.top());
+    QCOMPARE(TreeModel::nodeFor(top), model.top());
     QVERIFY(model.rowCount(top) > 0);
     // Every node maps to an index and back.
     const QModelIndex player = model.index(0, 0, top);
     QCOMPARE(model.parent(player), top);
-    QCOMPARE(model.indexFor(TTreeModel::nodeFor(player)), player);
+    QCOMPARE(model.indexFor(TreeModel::nodeFor(player)), player);
     // A leaf says it has no children, so that a view expanding every branch
     // keeps no state for it; a branch may have them.
     QModelIndex leaf = top;
@@ -59,7 +59,7 @@ class ModelTests : public QObject {
     auto document = test::loadDocument(fixture::write(fixture::demo()).bytes, services);
     QVERIFY(document != nullptr);
     auto top = BuildTree(*document, nullptr);
-    TPropertyModel model;
+    PropertyModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Eigenschaft"));
@@ -93,7 +93,7 @@ class ModelTests : public QObject {
     test::UiRecordingServices services;
     auto document = test::loadDocument(fixture::write(fixture::largest()).bytes, services);
     QVERIFY(document != nullptr);
-    TTreeModel model;
+    TreeModel model;
     QTreeView view;
     view.setUniformRowHeights(true);
     view.setModel(&model);

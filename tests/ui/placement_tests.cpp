@@ -127,12 +127,12 @@ class PlacementTests : public QObject {
                                           .arg(form.frameGeometry().height())));
     QVERIFY(form.normalGeometry().width() <= available.width());
     QVERIFY(form.normalGeometry().height() <= available.height());
-    QVERIFY(form.TreeView1->width() <= form.width());
-    QVERIFY(form.ListView1->columnWidth(0) <= 4096);
-    QVERIFY(form.ListView1->width() >= 60);
-    QVERIFY(form.ListView1->columnWidth(0) > 0);
-    QVERIFY(form.TreeView1->font().pointSize() <= settings::MaxFontPoints);
-    QVERIFY(form.TreeView1->font().pixelSize() <= settings::MaxFontPixels);
+    QVERIFY(test::treeView(form)->width() <= form.width());
+    QVERIFY(test::listView(form)->columnWidth(0) <= 4096);
+    QVERIFY(test::listView(form)->width() >= 60);
+    QVERIFY(test::listView(form)->columnWidth(0) > 0);
+    QVERIFY(test::treeView(form)->font().pointSize() <= settings::MaxFontPoints);
+    QVERIFY(test::treeView(form)->font().pixelSize() <= settings::MaxFontPixels);
     // The window works: it opens a game and paints it.
     QCOMPARE(form.OpenFile(game, false), StatusOk);
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -57,7 +57,7 @@ class SafetyTests : public QObject {
   void backupItemIsOnByDefaultAndStored() {
     {
       Editor editor(*temp_);
-      QAction* item = editor.form->Sicherungskopie1;
+      QAction* item = test::action(*editor.form, "Sicherungskopie1");
       QVERIFY(item->isCheckable());
       QVERIFY(item->isChecked());
       item->trigger();
@@ -68,11 +68,11 @@ class SafetyTests : public QObject {
     }
     {
       Editor editor(*temp_);
-      QVERIFY(!editor.form->Sicherungskopie1->isChecked());
-      editor.form->Sicherungskopie1->trigger();
+      QVERIFY(!test::action(*editor.form, "Sicherungskopie1")->isChecked());
+      test::action(*editor.form, "Sicherungskopie1")->trigger();
     }
     Editor editor(*temp_);
-    QVERIFY(editor.form->Sicherungskopie1->isChecked());
+    QVERIFY(test::action(*editor.form, "Sicherungskopie1")->isChecked());
   }
 
   // The first save over a file after opening keeps a backup, later saves of
@@ -106,7 +106,7 @@ class SafetyTests : public QObject {
     QCOMPARE(readAll(game_ + QStringLiteral(".bak")), original);
 
     // Switched off: no backup, even on the first save after opening.
-    form.Sicherungskopie1->trigger();
+    test::action(form, "Sicherungskopie1")->trigger();
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
     form.Document().SetModified(true);
     form.Save();
@@ -121,12 +121,12 @@ class SafetyTests : public QObject {
     Editor editor(*temp_);
     TForm1& form = *editor.form;
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
     form.Document().SetModified(true);
 
     const QByteArray theirs = bytesOf(fixture::minimal());
     QVERIFY(writeAll(game_, theirs));
-    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanel2->text(), changedOnDisk, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::statusPanel(form, 2)->text(), changedOnDisk, 5000);
 
     QString question;
     whenModal([&](QWidget* box) {
@@ -139,8 +139,8 @@ class SafetyTests : public QObject {
                                           "überschreiben?"));
     QCOMPARE(readAll(game_), theirs);
     QVERIFY(form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
-    QVERIFY(form.Speichern1->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
+    QVERIFY(test::action(form, "Speichern1")->isEnabled());
     QVERIFY(backups().isEmpty());
 
     question.clear();
@@ -153,12 +153,12 @@ class SafetyTests : public QObject {
     QVERIFY(!form.Modified());
     QCOMPARE(readAll(game_), bytesOf(fixture::demo()));
     QCOMPARE(readAll(game_ + QStringLiteral(".bak")), theirs);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
 
     // The editor's own save is no change on disk: no report, and the next
     // save asks nothing (a question would wait for an answer in vain).
     QTest::qWait(300);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
     form.Document().SetModified(true);
     form.Save();
     QVERIFY(!form.Modified());
@@ -191,13 +191,13 @@ class SafetyTests : public QObject {
                         QStringLiteral(" wurde geschrieben, ist aber vielleicht noch nicht sicher "
                                        "auf der Festplatte.\nSpeichern mißlungen"));
     QVERIFY(form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
     const QByteArray saved = readAll(game_);
     QVERIFY(saved != original);
     QCOMPARE(readAll(game_ + QStringLiteral(".bak")), original);
 
     QTest::qWait(300);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
     QString question;
     whenModal([&](QWidget* box) {
       question = messageText(box);
@@ -219,19 +219,19 @@ class SafetyTests : public QObject {
     form.Document().SetModified(true);
     form.Save();
     QTest::qWait(200);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
 
     const QString other = temp_->filePath(QStringLiteral("neu.tmp"));
     QVERIFY(writeAll(other, bytesOf(fixture::minimal())));
     QVERIFY(QFile::remove(game_));
     QVERIFY(QFile::rename(other, game_));
-    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanel2->text(), changedOnDisk, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::statusPanel(form, 2)->text(), changedOnDisk, 5000);
 
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
     // Touching the file again is reported again.
     QVERIFY(writeAll(game_, bytesOf(fixture::demo())));
-    QTRY_COMPARE_WITH_TIMEOUT(form.StatusPanel2->text(), changedOnDisk, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::statusPanel(form, 2)->text(), changedOnDisk, 5000);
   }
 
   // A chmod, or the hard link a backup makes, changes the file's change time
@@ -248,7 +248,7 @@ class SafetyTests : public QObject {
         ::link(path.constData(), QFile::encodeName(game_ + QStringLiteral("-Kopie")).constData()),
         0);
     QTest::qWait(300);
-    QCOMPARE(form.StatusPanel2->text(), QString());
+    QCOMPARE(test::statusPanel(form, 2)->text(), QString());
 
     QString question;
     whenModal([&](QWidget* box) {

@@ -43,18 +43,18 @@ struct UndoEditor : test::Editor {
 
   // Selects the node and waits for its rows.
   void select(const TreeNode* node) {
-    form->TreeView1->setCurrentIndex(form->TreeModel().indexFor(node));
+    test::treeView(*form)->setCurrentIndex(form->TreeModel().indexFor(node));
     QTRY_VERIFY_WITH_TIMEOUT(
         form->PropertyModel().rowCount() > 0 && form->PropertyModel().node() == node, 2000);
   }
   // Edits the shown row to value with Enter and the dialog.
   void edit(int position, int value) {
-    form->ListView1->setCurrentIndex(form->PropertyModel().index(position, 0));
+    test::listView(*form)->setCurrentIndex(form->PropertyModel().index(position, 0));
     whenModal([this, value](QWidget*) {
       changeInt.SpinEdit1->setValue(value);
       changeInt.OkButton->click();
     });
-    QTest::keyClick(form->ListView1, Qt::Key_Return);
+    QTest::keyClick(test::listView(*form), Qt::Key_Return);
   }
   QString value(int position) const { return form->PropertyModel().valueText(position); }
 };
@@ -83,20 +83,25 @@ class UndoTests : public QObject {
     }
     QCOMPARE(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
                                  QStringLiteral("E&xtras"), QStringLiteral("&Hilfe")}));
-    const QList<QAction*> edit = form.Bearbeiten1->actions();
+    const QList<QAction*> edit = test::menu(form, "Bearbeiten1")->actions();
     QCOMPARE(edit.size(), 6);
-    QCOMPARE(edit.mid(0, 2), (QList<QAction*>{form.Rueckgaengig1, form.Wiederholen1}));
+    QCOMPARE(edit.mid(0, 2), (QList<QAction*>{test::action(form, "Rueckgaengig1"),
+                                              test::action(form, "Wiederholen1")}));
     QVERIFY(edit[2]->isSeparator());
-    QCOMPARE(edit.mid(3), (QList<QAction*>{form.Suchen1, form.Weitersuchen1, form.Rueckwaerts1}));
-    QCOMPARE(form.Rueckgaengig1->text(), QStringLiteral("&Rückgängig"));
-    QCOMPARE(form.Wiederholen1->text(), QStringLiteral("&Wiederholen"));
-    QCOMPARE(form.Rueckgaengig1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    QCOMPARE(form.Wiederholen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
-    QVERIFY(!form.Rueckgaengig1->isEnabled());
-    QVERIFY(!form.Wiederholen1->isEnabled());
+    QCOMPARE(edit.mid(3),
+             (QList<QAction*>{test::action(form, "Suchen1"), test::action(form, "Weitersuchen1"),
+                              test::action(form, "Rueckwaerts1")}));
+    QCOMPARE(test::action(form, "Rueckgaengig1")->text(), QStringLiteral("&Rückgängig"));
+    QCOMPARE(test::action(form, "Wiederholen1")->text(), QStringLiteral("&Wiederholen"));
+    QCOMPARE(test::action(form, "Rueckgaengig1")->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(test::action(form, "Wiederholen1")->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Y")));
+    QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(!test::action(form, "Wiederholen1")->isEnabled());
     QCOMPARE(form.OpenFile(game_, false), StatusOk);
-    QVERIFY(!form.Rueckgaengig1->isEnabled());
-    QVERIFY(!form.Wiederholen1->isEnabled());
+    QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(!test::action(form, "Wiederholen1")->isEnabled());
   }
 
   void undoAndRedoWithTheShortcuts() {
@@ -109,30 +114,30 @@ class UndoTests : public QObject {
     const QString oldRound = editor.value(round);
     editor.edit(round, 42);
     QCOMPARE(editor.value(round), QStringLiteral("42"));
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
-    QVERIFY(form.Rueckgaengig1->isEnabled());
-    QVERIFY(!form.Wiederholen1->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
+    QVERIFY(test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(!test::action(form, "Wiederholen1")->isEnabled());
 
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(test::listView(form), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editor.value(round), oldRound);
     QVERIFY(!form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QString());
-    QVERIFY(!form.Speichern1->isEnabled());
-    QVERIFY(!form.Rueckgaengig1->isEnabled());
-    QVERIFY(form.Wiederholen1->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QString());
+    QVERIFY(!test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(test::action(form, "Wiederholen1")->isEnabled());
 
-    QTest::keyClick(form.TreeView1, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(test::treeView(form), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(editor.value(round), QStringLiteral("42"));
     QVERIFY(form.Modified());
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Geändert"));
-    QVERIFY(form.Speichern1->isEnabled());
-    QVERIFY(form.Rueckgaengig1->isEnabled());
-    QVERIFY(!form.Wiederholen1->isEnabled());
+    QCOMPARE(test::statusPanel(form, 0)->text(), QStringLiteral("Geändert"));
+    QVERIFY(test::action(form, "Speichern1")->isEnabled());
+    QVERIFY(test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(!test::action(form, "Wiederholen1")->isEnabled());
 
     // Undone to the opened state, the file is written back unchanged.
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QCOMPARE(form.SaveToFile(game_, false), StatusOk);
     QCOMPARE(readAll(game_), original_);
   }
@@ -151,12 +156,12 @@ class UndoTests : public QObject {
     QCOMPARE(editor.value(average), QStringLiteral("7"));
     QVERIFY(editor.value(sum) != oldSum);
 
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QCOMPARE(editor.value(average), oldAverage);
     QCOMPARE(editor.value(sum), oldSum);
-    QVERIFY(!form.Rueckgaengig1->isEnabled());
+    QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
     QVERIFY(!form.Modified());
-    form.Wiederholen1->trigger();
+    test::action(form, "Wiederholen1")->trigger();
     QCOMPARE(editor.value(average), QStringLiteral("7"));
   }
 
@@ -168,20 +173,20 @@ class UndoTests : public QObject {
     const int round = rowPosition(form.PropertyModel(), QStringLiteral("Runde"));
     editor.edit(round, 42);
     editor.edit(round, 43);
-    form.Rueckgaengig1->trigger();
-    QVERIFY(form.Wiederholen1->isEnabled());
+    test::action(form, "Rueckgaengig1")->trigger();
+    QVERIFY(test::action(form, "Wiederholen1")->isEnabled());
     form.Save();
     QVERIFY(!form.Modified());
-    QVERIFY(!form.Rueckgaengig1->isEnabled());
-    QVERIFY(!form.Wiederholen1->isEnabled());
+    QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
+    QVERIFY(!test::action(form, "Wiederholen1")->isEnabled());
     QCOMPARE(editor.value(round), QStringLiteral("42"));
 
     // A hex export is no save: the history stays.
     editor.edit(round, 44);
     QCOMPARE(form.SaveToFile(temp_->filePath(QStringLiteral("demo.txt")), true), StatusOk);
-    QVERIFY(form.Rueckgaengig1->isEnabled());
+    QVERIFY(test::action(form, "Rueckgaengig1")->isEnabled());
     QVERIFY(form.Modified());
-    form.Rueckgaengig1->trigger();
+    test::action(form, "Rueckgaengig1")->trigger();
     QVERIFY(!form.Modified());
     QCOMPARE(editor.value(round), QStringLiteral("42"));
   }
@@ -225,7 +230,7 @@ class UndoTests : public QObject {
       const int position = rowPosition(form.PropertyModel(), c.row);
       QVERIFY(position >= 0);
       QCOMPARE(editor.value(position), c.stored);
-      form.ListView1->setCurrentIndex(form.PropertyModel().index(position, 0));
+      test::listView(form)->setCurrentIndex(form.PropertyModel().index(position, 0));
       QString shown;
       QString bounds;
       bool boundsShown = false;
@@ -235,16 +240,16 @@ class UndoTests : public QObject {
         boundsShown = editor.changeInt.BoundsLabel->isVisible();
         QTest::keyClick(editor.changeInt.SpinEdit1, Qt::Key_Return);
       });
-      QTest::keyClick(form.ListView1, Qt::Key_Return);
+      QTest::keyClick(test::listView(form), Qt::Key_Return);
       QCOMPARE(shown, c.stored);
       QCOMPARE(bounds, c.bounds);
       QVERIFY(boundsShown);
       QCOMPARE(editor.value(position), c.stored);
       QVERIFY(!form.Modified());
-      QCOMPARE(form.StatusPanel0->text(), QString());
-      QVERIFY(!form.Speichern1->isEnabled());
+      QCOMPARE(test::statusPanel(form, 0)->text(), QString());
+      QVERIFY(!test::action(form, "Speichern1")->isEnabled());
       QVERIFY(!form.Document().CanUndo());
-      QVERIFY(!form.Rueckgaengig1->isEnabled());
+      QVERIFY(!test::action(form, "Rueckgaengig1")->isEnabled());
     }
     // Not one byte changed.
     const QString copy = temp_->filePath(QStringLiteral("kopie.sav"));
@@ -254,14 +259,14 @@ class UndoTests : public QObject {
     for (const Case& c : cases) {
       editor.select(c.node);
       const int position = rowPosition(form.PropertyModel(), c.row);
-      form.ListView1->setCurrentIndex(form.PropertyModel().index(position, 0));
+      test::listView(form)->setCurrentIndex(form.PropertyModel().index(position, 0));
       whenModal([&](QWidget*) {
         auto* field = editor.changeInt.SpinEdit1->findChild<QLineEdit*>();
         field->selectAll();
         QTest::keyClicks(field, c.typed);
         QTest::keyClick(editor.changeInt.SpinEdit1, Qt::Key_Return);
       });
-      QTest::keyClick(form.ListView1, Qt::Key_Return);
+      QTest::keyClick(test::listView(form), Qt::Key_Return);
       QCOMPARE(editor.value(position), c.kept);
       QVERIFY(form.Modified());
       QVERIFY(form.Document().CanUndo());

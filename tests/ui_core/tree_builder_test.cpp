@@ -171,12 +171,12 @@ TEST(BuildTreeTest, NodesRowsAndBoundsOfEveryKind) {
         - Treffersumme = 264 0..65565
         * Beweglichkeitsdurchschnitt = 13 0..65565
         Tod: Krieger
-          * Name = Held max 46
+          * Name = Held max 35
           * Beweglichkeit = 12 0..65565
           * Level = 3 0..5000000
           * Treffer = 40 0..65565
         Tod: Magier
-          * Name = Merlin max 46
+          * Name = Merlin max 35
           * Beweglichkeit = 12 0..65565
           * Level = 3 0..5000000
           * Treffer = 25 0..65565

@@ -27,9 +27,12 @@ constexpr std::int32_t MaxWord = 65535;
 constexpr std::int32_t MaxUnitValue = 65565;
 constexpr std::int32_t MaxLevel = 5000000;
 
-constexpr std::int32_t PlayerNameLength = 30;
+// A name row takes no more than its record keeps: a longer name would be cut
+// without a word (a hero's name field holds 35 characters).
+constexpr std::int32_t PlayerNameLength = PlayerNameMaxLength;
 constexpr std::int32_t CityNameLength = 27;
-constexpr std::int32_t ActorNameLength = 46;
+constexpr std::int32_t ActorNameLength = ActorNameSize;
+static_assert(CityNameLength <= TCity::NameSize);
 
 // Every setter runs as one step of the document's edit history, so that an
 // edit, also one of a value over a party or over all of a player's parties,

@@ -6,16 +6,16 @@
 
 namespace kestrion::ui {
 
-TBusyClock::TBusyClock(QWidget* parent) : QWidget(parent) {
+BusyClock::BusyClock(QWidget* parent) : QWidget(parent) {
   setFixedSize(16, 16);
 }
 
-void TBusyClock::SetStep(std::int32_t step) {
+void BusyClock::setStep(std::int32_t step) {
   step_ = ((step % 12) + 12) % 12;
   update();
 }
 
-void TBusyClock::paintEvent(QPaintEvent* /*event*/) {
+void BusyClock::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);

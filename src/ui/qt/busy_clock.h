@@ -1,5 +1,5 @@
 #pragma once
-// TBusyClock: the progress dialog's twelve-step busy indicator, a small
+// BusyClock: the progress dialog's twelve-step busy indicator, a small
 // clock whose hand moves one hour per progress report.
 
 #include <QWidget>
@@ -7,15 +7,15 @@
 
 namespace kestrion::ui {
 
-class TBusyClock : public QWidget {
+class BusyClock : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TBusyClock(QWidget* parent = nullptr);
+  explicit BusyClock(QWidget* parent = nullptr);
 
   /// Shows step 0..11 (the hour the hand points at; 0 is twelve o'clock).
-  void SetStep(std::int32_t step);
-  std::int32_t Step() const { return step_; }
+  void setStep(std::int32_t step);
+  std::int32_t step() const { return step_; }
 
   QSize sizeHint() const override { return {16, 16}; }
 

@@ -1,7 +1,9 @@
 #include "ui/qt/design_font.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 
 namespace kestrion::ui {
 
@@ -28,6 +30,15 @@ QFont designFontPixels(const QString& family, int pixelHeight) {
   QFont font = withFallback(family);
   font.setPixelSize(pixelHeight);
   return font;
+}
+
+int designPixels(int pixels) {
+  const double scale = std::max(1.0, QFontMetrics(QApplication::font()).height() / 13.0);
+  return static_cast<int>(pixels * scale + 0.5);
+}
+
+QFont listFont() {
+  return designFontPoints(QStringLiteral("Arial"), std::max(8, QApplication::font().pointSize()));
 }
 
 }  // namespace kestrion::ui

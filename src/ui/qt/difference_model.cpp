@@ -5,26 +5,26 @@
 
 namespace kestrion::ui {
 
-TDifferenceModel::TDifferenceModel(QObject* parent) : QAbstractListModel(parent) {}
+DifferenceModel::DifferenceModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void TDifferenceModel::setLines(std::vector<DiffLine> lines) {
+void DifferenceModel::setLines(std::vector<DiffLine> lines) {
   beginResetModel();
   lines_ = std::move(lines);
   endResetModel();
 }
 
-const DiffLine* TDifferenceModel::lineAt(int position) const {
+const DiffLine* DifferenceModel::lineAt(int position) const {
   if (position < 0 || position >= static_cast<int>(lines_.size())) {
     return nullptr;
   }
   return &lines_[static_cast<std::size_t>(position)];
 }
 
-int TDifferenceModel::rowCount(const QModelIndex& parent) const {
+int DifferenceModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(lines_.size());
 }
 
-QVariant TDifferenceModel::data(const QModelIndex& index, int role) const {
+QVariant DifferenceModel::data(const QModelIndex& index, int role) const {
   const DiffLine* line = lineAt(index.row());
   if (line == nullptr || index.column() != 0) {
     return {};

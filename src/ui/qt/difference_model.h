@@ -1,5 +1,5 @@
 #pragma once
-// TDifferenceModel: the list "Unterschiede" of a comparison, one line per
+// DifferenceModel: the list "Unterschiede" of a comparison, one line per
 // difference exactly as kestrion-cli diff prints it (ui/core/diff_text.h).
 // The lines point into the open game's tree; the model is emptied before
 // that tree goes.
@@ -11,11 +11,11 @@
 
 namespace kestrion::ui {
 
-class TDifferenceModel : public QAbstractListModel {
+class DifferenceModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  explicit TDifferenceModel(QObject* parent = nullptr);
+  explicit DifferenceModel(QObject* parent = nullptr);
 
   void setLines(std::vector<DiffLine> lines);
   const std::vector<DiffLine>& lines() const { return lines_; }

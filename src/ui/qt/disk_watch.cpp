@@ -7,39 +7,39 @@
 
 namespace kestrion::ui {
 
-TDiskWatch::TDiskWatch(QObject* parent) : QObject(parent) {
+DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { check(); });
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { check(); });
 }
 
-void TDiskWatch::Watch(const QString& path) {
+void DiskWatch::watch(const QString& path) {
   foundation::FileStamp stamp = foundation::FileStamp::of(toFilePath(path));
   if (stamp.exists) {
     stamp.hash = foundation::hashFile(toFilePath(path));
   }
-  Watch(path, stamp);
+  watch(path, stamp);
 }
 
-void TDiskWatch::Watch(const QString& path, const foundation::FileStamp& stamp) {
+void DiskWatch::watch(const QString& path, const foundation::FileStamp& stamp) {
   path_ = path;
   stamp_ = stamp;
   reported_ = false;
   rewatch();
 }
 
-void TDiskWatch::Forget() {
+void DiskWatch::forget() {
   path_.clear();
   stamp_ = {};
   reported_ = false;
   rewatch();
 }
 
-void TDiskWatch::Resume() {
+void DiskWatch::resume() {
   paused_ = false;
 }
 
-bool TDiskWatch::ChangedOnDiskNow() const {
+bool DiskWatch::changedOnDiskNow() const {
   if (path_.isEmpty()) {
     return false;
   }
@@ -55,7 +55,7 @@ bool TDiskWatch::ChangedOnDiskNow() const {
   return foundation::hashFile(toFilePath(path_)) != stamp_.hash;
 }
 
-void TDiskWatch::rewatch() {
+void DiskWatch::rewatch() {
   // A file replaced by a rename is a new file: the old watch ended with the
   // old one, so the watch is set up afresh.
   if (!watcher_->files().isEmpty()) {
@@ -77,16 +77,16 @@ void TDiskWatch::rewatch() {
   }
 }
 
-void TDiskWatch::check() {
+void DiskWatch::check() {
   if (paused_ || path_.isEmpty()) {
     return;
   }
   if (!watcher_->files().contains(path_) && QFileInfo::exists(path_)) {
     watcher_->addPath(path_);
   }
-  if (!reported_ && ChangedOnDiskNow()) {
+  if (!reported_ && changedOnDiskNow()) {
     reported_ = true;
-    emit ChangedOnDisk();
+    emit changedOnDisk();
   }
 }
 

@@ -21,7 +21,7 @@ constexpr int FilterPause = 300;
 
 }  // namespace
 
-TFindBar::TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : QWidget(parent) {
+FindBar::FindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FindBar"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -63,7 +63,7 @@ TFindBar::TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : 
   textPause_ = new QTimer(this);
   textPause_->setSingleShot(true);
   textPause_->setInterval(FilterPause);
-  connect(textPause_, &QTimer::timeout, this, &TFindBar::filterChanged);
+  connect(textPause_, &QTimer::timeout, this, &FindBar::filterChanged);
   connect(FindEdit, &QLineEdit::textChanged, this, [this] {
     if (OnlyMatches->isChecked()) {
       textPause_->start();
@@ -89,13 +89,13 @@ TFindBar::TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent) : 
   hide();
 }
 
-void TFindBar::open() {
+void FindBar::open() {
   show();
   FindEdit->setFocus(Qt::ShortcutFocusReason);
   FindEdit->selectAll();
 }
 
-bool TFindBar::eventFilter(QObject* watched, QEvent* event) {
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FindEdit && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -106,11 +106,11 @@ bool TFindBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QString TFindBar::text() const {
+QString FindBar::text() const {
   return FindEdit->text();
 }
 
-void TFindBar::retranslateUi() {
+void FindBar::retranslateUi() {
   label_->setText(tr("&Suchen:"));
   OnlyMatches->setText(tr("Nur &Treffer zeigen"));
   OnlyMatches->setToolTip(
@@ -118,7 +118,7 @@ void TFindBar::retranslateUi() {
   CloseButton->setToolTip(tr("Suchleiste schließen (Esc)"));
 }
 
-void TFindBar::changeEvent(QEvent* event) {
+void FindBar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
     retranslateUi();

@@ -1,5 +1,5 @@
 #pragma once
-// TFindBar: the find bar above the tree ("Bearbeiten" > "Suchen...", Ctrl+F):
+// FindBar: the find bar above the tree ("Bearbeiten" > "Suchen...", Ctrl+F):
 // the text field FindEdit, the buttons "Weitersuchen" (F3) and "Rückwärts"
 // (Shift+F3), the check box "Nur Treffer zeigen" and a close button (Esc).
 //
@@ -20,11 +20,11 @@ class QToolButton;
 
 namespace kestrion::ui {
 
-class TFindBar : public QWidget {
+class FindBar : public QWidget {
   Q_OBJECT
 
  public:
-  TFindBar(QAction& findNext, QAction& findPrevious, QWidget* parent = nullptr);
+  FindBar(QAction& findNext, QAction& findPrevious, QWidget* parent = nullptr);
 
   /// Shows the bar with the keyboard in the text field, its text selected.
   void open();

@@ -6,14 +6,14 @@
 
 namespace kestrion::ui {
 
-bool TFullTextDelegate::isCutOff(const QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+bool FullTextDelegate::isCutOff(const QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
   const QRect shown = option.rect.intersected(view->viewport()->rect());
   return sizeHint(option, index).width() > shown.width();
 }
 
-bool TFullTextDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool FullTextDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
   if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// TFullTextDelegate: the item delegate of the tree and the property list. It
+// FullTextDelegate: the item delegate of the tree and the property list. It
 // draws items as the standard delegate does and shows the whole text of an
 // item as a tool tip when the item is cut off (by its column or by the edge of
 // the view); an item shown in full gets no tool tip.
@@ -8,7 +8,7 @@
 
 namespace kestrion::ui {
 
-class TFullTextDelegate : public QStyledItemDelegate {
+class FullTextDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:

@@ -8,7 +8,7 @@
 
 namespace kestrion::ui {
 
-THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
@@ -31,7 +31,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent) {
   resize(size);
 }
 
-void THelpWindow::ShowPage(const QString& path) {
+void HelpWindow::showPage(const QString& path) {
   const QUrl page = QUrl::fromLocalFile(path);
   if (Browser->source() != page) {
     Browser->setSource(page);

@@ -1,5 +1,5 @@
 #pragma once
-// THelpWindow: the help page in a window of the program's own, for a desktop
+// HelpWindow: the help page in a window of the program's own, for a desktop
 // where no browser opens it. A text browser over the page (links inside the
 // page and to files beside it work there; links to the web go to the
 // desktop's browser), titled with the page's title; Esc closes it. Not modal:
@@ -11,14 +11,14 @@ class QTextBrowser;
 
 namespace kestrion::ui {
 
-class THelpWindow : public QDialog {
+class HelpWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit THelpWindow(QWidget* parent = nullptr);
+  explicit HelpWindow(QWidget* parent = nullptr);
 
   /// Shows the page at path (an HTML file) and brings the window to the front.
-  void ShowPage(const QString& path);
+  void showPage(const QString& path);
 
   QTextBrowser* Browser = nullptr;
 };

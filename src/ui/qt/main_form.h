@@ -1,49 +1,27 @@
 #pragma once
-// TForm1: the program's main window. It holds one saved game (TLoM) for the
-// whole run and shows it as a tree (left, TreeView1) and, for the selected
-// node, a property list (right, ListView1, columns "Eigenschaft" and "Wert").
-// It carries every command: open a saved game or an annotated hex text file,
-// save in either form, undo and redo edits, find text in the tree, compare the
-// game with another one, choose the screen font, switch the game's Balkoth
-// option, help and the about box. It keeps the save commands, the caption and
-// the status bar in step with the document, asks whether to save changes when
-// it closes and stores its layout in the per-user settings.
+// TForm1: the program's main window. It shows the open saved game as a tree
+// (left, TreeView1) and, for the selected node, a property list (right,
+// ListView1, columns "Eigenschaft" and "Wert"); it holds the tool bar, the
+// status bar and the file dialogs, has the handlers of every command and
+// wires the pieces that do the work:
 //
-// The safety net: the first save over an existing file after a document was
-// opened keeps the old file as a backup (FILE.bak, earlier ones rotated up to
-// .bak5; switched by "Sicherungskopie beim Speichern"); a save over the open
-// file that changed on disk since it was opened or saved asks first, and such
-// a change shows in the status bar as soon as it happens; a saved game of the
-// Special Edition is refused with its own message.
+//   DocumentController (document_controller.h)  the document's life: open,
+//       save in either form, the save question, backups, the disk watch, the
+//       title and the modified mark; the window answers its questions
+//       (DocumentPrompts);
+//   MainMenu (main_menu.h)  the menus with their shortcuts, enabling and texts;
+//   FindController (find_controller.h)  the find bar and the filter "Nur
+//       Treffer zeigen"; it turns the tree's indexes into nodes;
+//   CompareController (compare_controller.h)  the comparison with another
+//       game, its marks and the dock "Unterschiede";
+//   LayoutStore, WindowPlacement (layout_store.h)  the stored layout and the
+//       window's place on the screen.
 //
-// The language: "Extras" > "Sprache" > "Deutsch" / "English" switches every
-// text at once (the model's, the window's, the dialogs' and Qt's own), the
-// open game's tree captions and rows among them, without touching the
-// document, its edit history, the selection or the open branches. The choice
-// is stored with the settings (Language = "de" / "en") and wins over the
-// environment's locale at the next start.
-//
-// Finding: the find bar above the tree (TFindBar) searches every caption and
-// row value of the whole tree (ui/core/tree_search.h) and selects the next
-// match in tree order; "Nur Treffer zeigen" shows the tree through a filter
-// (TTreeFilterModel), and the view's indexes are turned into nodes through
-// whichever model it shows (CurrentNode, viewIndexFor).
-//
-// Comparing: "Vergleichen mit..." reads another game through the same open as
-// "Öffnen..." (read-only, never saved), keeps only its tree's texts and its
-// bytes (ui::GameSnapshot) and compares the open game with it after every
-// edit, undo and redo (ui::CompareGame): the tree and the property list mark
-// what differs, the dock "Unterschiede" lists the lines kestrion-cli diff
-// prints. "Vergleich beenden", or opening another file, ends it.
-//
-// Ownership: the window owns the document, the tree (through its tree model),
-// the settings object and the game link. The edit dialog, the progress dialog
-// and the version dialog are created by the start-up block after the window
-// and handed over with SetDialogs; they must outlive the window's use of them.
+// Ownership: the window owns its pieces, the tree (through its tree model),
+// the settings object and the game link. The edit, progress and version
+// dialogs come from the start-up block (SetDialogs) and must outlive it.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -53,26 +31,17 @@
 #include "foundation/status.h"
 #include "foundation/user_services.h"
 #include "settings/game_link.h"
+#include "ui/qt/document_controller.h"
 #include "ui/qt/qt_user_services.h"
 
-class QAbstractItemModel;
-class QAction;
-class QDockWidget;
 class QFileDialog;
 class QLabel;
-class QListView;
 class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QModelIndex;
 class QToolButton;
 class QTreeView;
-
-namespace kestrion::savegame {
-class TLoM;
-enum class FileForm;
-}  // namespace kestrion::savegame
 
 namespace kestrion::settings {
 class TApplicationReg;
@@ -80,42 +49,35 @@ class TApplicationReg;
 
 namespace kestrion::ui {
 
+class CompareController;
+class FindController;
+class MainMenu;
 class TAboutDLG;
-class TDifferenceModel;
-class TDiskWatch;
 class TDLGChangeInt;
-class TFindBar;
-class THelpWindow;
+class HelpWindow;
 class TProgressForm;
-class TPropertyModel;
+class PropertyModel;
 class TreeNode;
-class TTreeFilterModel;
-class TTreeModel;
-struct ComparisonMarks;
-struct GameSnapshot;
+class TreeModel;
+class WindowPlacement;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private DocumentPrompts {
   Q_OBJECT
 
  public:
-  /// Where the window finds its settings and the game; tests point both at
-  /// temporary folders.
+  /// Where the window finds its settings and the game (tests: temporary folders).
   struct Environment {
     std::optional<std::filesystem::path> settingsFile;  // default: the user's
     std::optional<std::filesystem::path> winePrefix;    // default: $WINEPREFIX or ~/.wine
     settings::ProcessScan processScan;                  // default: /proc
     /// Offer the open dialog once the window is up (off in tests).
     bool offerOpenAtStart = true;
-    /// Where the help page is looked for (help_file.h); default: the
-    /// executable's folder.
+    /// Where the help page is looked for; default: the executable's folder.
     std::optional<std::filesystem::path> programFolder;
   };
 
   /// FormCreate: the empty document, the settings (restoring the placement,
-  /// the widths and the font), the game link. Without a stored placement the
-  /// window takes about two thirds of the screen, centred. Once shown, the
-  /// whole frame is kept inside the screen (settings::KeepFrameOnScreen)
-  /// until the window manager has told its size.
+  /// the widths, the font and the language), the game link.
   explicit TForm1(Environment environment);
   TForm1();
   ~TForm1() override;
@@ -123,30 +85,23 @@ class TForm1 : public QMainWindow {
   void SetDialogs(TDLGChangeInt& changeInt, TProgressForm& progress,
                   foundation::IVersionChooser& versions);
 
-  /// Opens fileName at start instead of offering the open dialog, under its
-  /// absolute path; its content tells whether it is a saved game or annotated
-  /// hex text.
+  /// Opens fileName (its content tells the form) at start instead of offering
+  /// the open dialog, under its absolute path.
   void OpenAtStart(const QString& fileName);
 
-  // The document's change notification and the state it drives.
+  // The document's state, as the window shows it.
   void SetDocumentModified(bool value);
   /// "Geändert" in the status bar and the caption's modified mark.
   void ShowModifiedState();
   void UpdateCommands();
-  /// The caption "Kestrion NAME[*]": the window shows "*" after the name
-  /// exactly while the document is modified.
   void SetFileName(const QString& name);
 
   /// Reads name into a new document and shows it, with the keyboard in the
-  /// tree; the old document stays when anything fails (the error box says
-  /// what). 0 on success.
-  Status OpenFile(const QString& name, bool asHex);
-  /// Writes the document to name, binary or as hex text, atomically. 0 on
-  /// success. A failed or cancelled write shows one box: its cause, when one
-  /// is known, and "Speichern mißlungen" (saveFailureText).
-  Status SaveToFile(const QString& name, bool asHex);
-  /// The text of a failed save: "Speichern mißlungen" below the cause.
-  static QString saveFailureText(const QString& cause);
+  /// tree; when anything fails the error box says what, and the old document
+  /// stays. 0 on success.
+  [[nodiscard]] Status OpenFile(const QString& name, bool asHex);
+  /// Writes the document to name, binary or as hex text (DocumentController::save).
+  [[nodiscard]] Status SaveToFile(const QString& name, bool asHex);
 
   // Commands.
   void LoadFile();
@@ -155,72 +110,27 @@ class TForm1 : public QMainWindow {
   void SaveAs();
   void SaveAsHexFile();
   void Beenden1Click();
-  /// Undo and redo of the document's edit history; the shown values, party
-  /// captions and "Standort" rows follow.
+  /// Undo and redo; the shown values, captions and "Standort" rows follow.
   void Rueckgaengig1Click();
   void Wiederholen1Click();
   void Bildschirmschrift1Click();
   void SpielalsBalkothmglich1Click();
   /// Stores the new mark of "Sicherungskopie beim Speichern".
   void Sicherungskopie1Click();
-  /// The help page in the desktop's browser, or in a window of the program's
-  /// own (THelpWindow) when no browser opens it; an error box when there is
-  /// no help page.
+  /// The help page in the desktop's browser, else in HelpWindow; an error
+  /// box when there is no help page.
   void Hilfethemen1Click();
   void About();
-  /// Makes language the language of the whole interface (applyLanguage) and
-  /// shows every text of the window in it at once: menus, tool tips, column
-  /// titles, the status bar, the tree's captions and the rows. Does not store
-  /// the choice.
+  /// Makes language the language of the whole interface (applyLanguage), every
+  /// text at once, the tree's captions and rows among them, keeping the
+  /// document, its history, the selection and the open branches. Does not
+  /// store the choice (Deutsch1Click and English1Click do).
   void SetLanguage(foundation::Language language);
-  /// The radio items of "Sprache": SetLanguage, then the choice is stored.
   void Deutsch1Click();
   void English1Click();
 
   /// No context menu on the menu and tool bar: the tool bar is fixed.
   QMenu* createPopupMenu() override;
-
-  // Finding.
-  /// "Suchen...": opens the find bar.
-  void Suchen1Click();
-  /// "Weitersuchen" (F3) and "Rückwärts" (Shift+F3): FindNode; the find bar
-  /// opens when it holds no text yet.
-  void Weitersuchen1Click();
-  void Rueckwaerts1Click();
-  /// Selects the next node (backward: the previous one) in tree order after
-  /// the selected one whose caption or row value contains the find bar's
-  /// text, going on from the other end; "Nicht gefunden" in the status bar
-  /// when no node does. True when a node was selected.
-  bool FindNode(bool forward);
-  /// "Nur Treffer zeigen" on or off, or its text changed: the tree shows the
-  /// matching nodes and their ancestors, or all of it again; the selected
-  /// node stays selected where it is shown.
-  void ApplyFilter();
-  /// The node of the tree's current index, whichever model the tree shows.
-  TreeNode* CurrentNode() const;
-  /// Selects node in the tree, expands its ancestors and scrolls it into
-  /// view; a filter that hides it is switched off.
-  void SelectNode(const TreeNode* node);
-
-  // Comparing.
-  /// "Vergleichen mit...": asks for the other game and compares with it.
-  void Vergleichen1Click();
-  /// Reads name as the other game (its content tells whether it is a saved
-  /// game or hex text; the messages are those of an open) and compares the
-  /// open game with it. A failure leaves any comparison as it was. 0 on
-  /// success; nothing happens while no game is open.
-  Status CompareWithFile(const QString& name);
-  /// "Vergleich beenden": removes the marks, the column "Vergleich" and the
-  /// dock; the document stays as it is.
-  void VergleichBeenden1Click();
-  bool Comparing() const { return compareWith_ != nullptr; }
-  /// The marks of the comparison; null while there is none.
-  const ComparisonMarks* Marks() const { return marks_.get(); }
-  TDifferenceModel& DifferenceModel() const { return *differenceModel_; }
-  /// Activating a line of "Unterschiede": selects its node (for a row, also
-  /// the row); a chunk line selects "Spieldaten" and names the chunk in the
-  /// status bar.
-  void ActivateDifference(int position);
 
   // The tree and the property list.
   void TreeView1Change(const TreeNode* node);
@@ -239,64 +149,14 @@ class TForm1 : public QMainWindow {
   void SetPlayAsBalkoth(bool enable);
 
   // State, for the status bar and the tests.
-  bool Modified() const { return FModified; }
-  const QString& FileName() const { return FFileName; }
-  bool FromHex() const { return FFromHex; }
-  savegame::TLoM& Document() const { return *FDocument; }
-  TTreeModel& TreeModel() const { return *treeModel_; }
-  TPropertyModel& PropertyModel() const { return *propertyModel_; }
-  TDiskWatch& DiskWatch() const { return *diskWatch_; }
-
-  // Controls, named as in the design.
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* SpeedButton2 = nullptr;     // open
-  QToolButton* SaveSpeedButton = nullptr;  // save
-  QToolButton* SpeedButton1 = nullptr;     // font
-  QSplitter* Splitter1 = nullptr;
-  QTreeView* TreeView1 = nullptr;
-  QTreeView* ListView1 = nullptr;
-  QLabel* StatusPanel0 = nullptr;  // "Geändert"
-  QLabel* StatusPanel1 = nullptr;  // path of the selected node
-  QLabel* StatusPanel2 = nullptr;  // "Datei auf der Festplatte verändert"
-  QTimer* Timer1 = nullptr;
-  TFindBar* FindBar = nullptr;
-  QDockWidget* DockUnterschiede = nullptr;  // "Unterschiede"
-  QLabel* CompareLabel = nullptr;           // which file, how many differences
-  QListView* ListUnterschiede = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
-  QFileDialog* CompareDialog = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
-  QFileDialog* OpenHexDialog = nullptr;
-  QFileDialog* SaveHexDialog = nullptr;
-  TAboutDLG* AboutDLG1 = nullptr;
-
-  // Menu items.
-  QMenu* Datei1 = nullptr;
-  QAction* Oeffnen1 = nullptr;
-  QAction* Speichern1 = nullptr;
-  QAction* Speichernunter1 = nullptr;
-  QMenu* Hexadezimal1 = nullptr;
-  QAction* HexOeffnen1 = nullptr;
-  QAction* HexSpeichernunter1 = nullptr;
-  QAction* Vergleichen1 = nullptr;       // "Vergleichen mit..."
-  QAction* VergleichBeenden1 = nullptr;  // "Vergleich beenden"
-  QAction* Beenden1 = nullptr;
-  QMenu* Bearbeiten1 = nullptr;
-  QAction* Rueckgaengig1 = nullptr;
-  QAction* Wiederholen1 = nullptr;
-  QAction* Suchen1 = nullptr;
-  QAction* Weitersuchen1 = nullptr;
-  QAction* Rueckwaerts1 = nullptr;
-  QMenu* Extras1 = nullptr;
-  QAction* Bildschirmschrift1 = nullptr;
-  QMenu* Sprache1 = nullptr;
-  QAction* Deutsch1 = nullptr;
-  QAction* English1 = nullptr;
-  QAction* SpielalsBalkothmglich1 = nullptr;
-  QAction* Sicherungskopie1 = nullptr;  // "Sicherungskopie beim Speichern"
-  QMenu* Hilfe1 = nullptr;
-  QAction* Hilfethemen1 = nullptr;
-  QAction* Ueber1 = nullptr;
+  bool Modified() const { return documents_->modified(); }
+  const QString& FileName() const { return documents_->fileName(); }
+  bool FromHex() const { return documents_->fromHex(); }
+  savegame::TLoM& Document() const { return documents_->document(); }
+  ui::TreeModel& TreeModel() const { return *treeModel_; }
+  ui::PropertyModel& PropertyModel() const { return *propertyModel_; }
+  FindController& Finder() const { return *finder_; }
+  CompareController& Comparison() const { return *comparison_; }
 
  protected:
   /// FormClose: the save question, then the settings.
@@ -315,100 +175,75 @@ class TForm1 : public QMainWindow {
   };
 
   void createControls();
-  void createMenu();
-  /// Sets every text of the window's own controls in the language of the
-  /// moment (the tree's captions are the model's business: SetLanguage).
+  /// Each menu item to its handler.
+  void connectCommands();
+  /// Every text of the window and its pieces in the language of the moment
+  /// (the tree's captions are the model's business: SetLanguage).
   void retranslateUi();
-  /// Stores the chosen language in the settings.
-  void storeLanguage(foundation::Language language);
-  void placeForFirstStart();
-  /// Opens the file of the command line once the window is on the screen (or
-  /// StartShowWait has passed).
+  /// Opens the file of the command line once the window is on the screen.
   void openWhenShown(const QString& name, int waited);
-  void keepFrameOnScreen();
+  /// The stored layout (LayoutStore) on the controls, then the stored language.
   void restoreLayout();
-  void storeLayout();
   void ApplicationIdle();
-  /// What the model shows the user goes to the window's message boxes and
-  /// version dialog.
-  foundation::UserServices userServices();
-  std::unique_ptr<savegame::TLoM> newDocument();
-  void adoptDocument(std::unique_ptr<savegame::TLoM> document);
-  /// Detaches the property list's rows, then the tree, then the document they
-  /// show, and makes document (may be null, as at the end) the current one.
-  void replaceDocument(std::unique_ptr<savegame::TLoM> document);
   /// OpenFile with the form named, or told by the content.
-  Status openFile(const QString& name, savegame::FileForm form);
-  /// Asked before another file replaces a changed document: true to go on.
-  bool confirmReplace();
-  /// The save question at close or before an open: true when the caller may
-  /// go on (No, or Yes and the save succeeded).
-  bool askAndSaveChanges();
-  bool confirmCreate(const QString& name);
-  /// True when name is the open file (the same name, or the same file).
-  bool isCurrentFile(const QString& name) const;
-  /// Before a save over the open file: false when it changed on disk and the
-  /// user does not want it overwritten.
-  bool confirmOverwriteChanged(const QString& name);
-  void showError(const QString& text);
+  [[nodiscard]] Status openFile(const QString& name, savegame::FileForm form);
+  /// Before the document is replaced: the views let go of it.
+  void detachViews();
   /// After an edit, an undo or a redo: party captions, "Standort" rows, the
   /// status path, the shown values and the comparison.
   void refreshNames();
-  /// The tree shows model (the tree model or the filter); the selection
-  /// model goes with it.
-  void showTreeModel(QAbstractItemModel* model);
-  /// The node of an index of the model the tree shows.
-  TreeNode* nodeAtView(const QModelIndex& index) const;
-  /// The index of node in the model the tree shows (invalid when the filter
-  /// hides it).
-  QModelIndex viewIndexFor(const TreeNode* node) const;
-  /// Compares the open game with the other one again and renews the marks.
-  void recompare();
-  /// Ends the comparison; before the tree the marks point into goes.
-  void endComparison();
-  int scaled(int designPixels) const;
+  /// A note of the find or the comparison in the status bar (empty: none).
+  void showNote(const QString& text);
+  /// Shows the rows of the current node at once and selects the row at
+  /// position.
+  void showRow(int position);
   /// Where the help page is looked for (Environment::programFolder).
   QString programFolder() const;
 
-  // How long after the first show the frame is checked, and how often.
-  static constexpr qint64 FrameWait = 1000;
-  static constexpr int FrameCheckInterval = 20;
+  // DocumentPrompts: the message boxes and the progress dialog.
+  Answer askSaveChanges(const QString& fileName) override;
+  bool askOverwriteChanged(const QString& fileName) override;
+  void showMessage(const QString& text) override;
+  void showError(const QString& text) override;
+  foundation::IProgress* beginSave(const QString& fileName, bool asHex) override;
+  void endSave() override;
+
   static constexpr int StartShowWait = 1000;
 
   Environment environment_;
   std::unique_ptr<settings::TApplicationReg> FSettings;
   std::unique_ptr<settings::GameLink> game_;
-  bool FModified = false;
-  QString FFileName;
-  bool FFromHex = false;
   bool FFirstIdle = true;
   QString FSaveGameDir;
-  bool closing_ = false;
-  // "Datei auf der Festplatte verändert" shows in the status bar.
-  bool changedOnDisk_ = false;
   QtMessageServices messages_;
   VersionLink versionLink_;
-  std::unique_ptr<savegame::TLoM> FDocument;
-  TTreeModel* treeModel_ = nullptr;
-  TPropertyModel* propertyModel_ = nullptr;
+  DocumentController* documents_ = nullptr;
+  MainMenu* menu_ = nullptr;
+  ui::TreeModel* treeModel_ = nullptr;
+  ui::PropertyModel* propertyModel_ = nullptr;
   TDLGChangeInt* changeInt_ = nullptr;
   TProgressForm* progress_ = nullptr;
-  TDiskWatch* diskWatch_ = nullptr;
-  THelpWindow* helpWindow_ = nullptr;
-  TTreeFilterModel* filterModel_ = nullptr;
-  TDifferenceModel* differenceModel_ = nullptr;
-  // The other game of the comparison, its name, and the marks of the last
-  // comparison with it.
-  std::unique_ptr<GameSnapshot> compareWith_;
-  QString compareName_;
-  std::unique_ptr<ComparisonMarks> marks_;
-  QTimer* placementTimer_ = nullptr;
-  QElapsedTimer placementClock_;
-  bool placementChecked_ = false;
-  // The files saved over since the document was opened (canonical paths):
-  // only the first save over each keeps a backup.
-  QSet<QString> savedOver_;
-  double scale_ = 1.0;
+  HelpWindow* helpWindow_ = nullptr;
+  FindController* finder_ = nullptr;
+  CompareController* comparison_ = nullptr;
+  WindowPlacement* placement_ = nullptr;
+
+  // Controls, under the names the window has always given them.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;     // open
+  QToolButton* SaveSpeedButton = nullptr;  // save
+  QToolButton* SpeedButton1 = nullptr;     // font
+  QSplitter* Splitter1 = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  QLabel* StatusPanel0 = nullptr;  // "Geändert"
+  QLabel* StatusPanel1 = nullptr;  // path of the selected node
+  QTimer* Timer1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* OpenHexDialog = nullptr;
+  QFileDialog* SaveHexDialog = nullptr;
+  TAboutDLG* AboutDLG1 = nullptr;
 };
 
 }  // namespace kestrion::ui

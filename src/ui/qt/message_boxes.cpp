@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 
 #include "foundation/errors.h"
@@ -57,14 +58,14 @@ QString errorText(const foundation::Exception& error) {
   return text;
 }
 
-TArrowWhileAsking::TArrowWhileAsking() {
+ArrowWhileAsking::ArrowWhileAsking() {
   if (QApplication::overrideCursor() != nullptr) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     pushed_ = true;
   }
 }
 
-TArrowWhileAsking::~TArrowWhileAsking() {
+ArrowWhileAsking::~ArrowWhileAsking() {
   if (pushed_) {
     QApplication::restoreOverrideCursor();
   }
@@ -81,13 +82,22 @@ QString changedFileQuestion(const QString& fileName) {
       fileName);
 }
 
-bool AskOverwriteChanged(const QString& fileName, QWidget* parent) {
+bool askOverwriteChanged(const QString& fileName, QWidget* parent) {
   QMessageBox box(QMessageBox::Warning, programTitle, changedFileQuestion(fileName),
                   QMessageBox::Yes | QMessageBox::No, parentOrActive(parent));
   nameButtons(box);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
-  const TArrowWhileAsking arrow;
+  const ArrowWhileAsking arrow;
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool askCreateFile(const QString& fileName, QWidget* parent) {
+  QMessageBox box(QMessageBox::Question, programTitle,
+                  MessageBoxes::tr("Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?")
+                      .arg(QDir::toNativeSeparators(fileName)),
+                  QMessageBox::Yes | QMessageBox::No, parentOrActive(parent));
+  nameButtons(box);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -98,7 +108,7 @@ QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpCo
   nameButtons(box);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  const TArrowWhileAsking arrow;
+  const ArrowWhileAsking arrow;
   const int answer = box.exec();
   if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
     return static_cast<QMessageBox::StandardButton>(answer);
@@ -109,13 +119,13 @@ QMessageBox::StandardButton AskSaveChanges(const QString& fileName, int /*helpCo
 void ErrorBox(const QString& text, int /*helpContext*/, QWidget* parent) {
   QMessageBox box(QMessageBox::Critical, programTitle, text, QMessageBox::Ok,
                   parentOrActive(parent));
-  const TArrowWhileAsking arrow;
+  const ArrowWhileAsking arrow;
   box.exec();
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {
   QMessageBox box(QMessageBox::NoIcon, programTitle, text, QMessageBox::Ok, parentOrActive(parent));
-  const TArrowWhileAsking arrow;
+  const ArrowWhileAsking arrow;
   box.exec();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The two message functions of the user interface: the question whether to
-// save changes, and the program's error box. Both are modal; both are titled
-// with the program name.
+// The message boxes of the user interface: the question whether to save
+// changes, the questions before a save overwrites a file changed on disk or
+// creates a file, the program's error box and its plain messages. All are
+// modal and titled with the program name.
 
 #include <QMessageBox>
 #include <QString>
@@ -33,7 +34,11 @@ QString changedFileQuestion(const QString& fileName);
 
 /// Asks changedFileQuestion(fileName) with the buttons Yes and No (No is the
 /// default, and closing the box counts as No); true for Yes.
-bool AskOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
+bool askOverwriteChanged(const QString& fileName, QWidget* parent = nullptr);
+
+/// Asks "Die Datei %1 gibt es noch nicht. Soll sie angelegt werden?" (%1 the
+/// file name) with the buttons Yes and No; true for Yes.
+bool askCreateFile(const QString& fileName, QWidget* parent = nullptr);
 
 /// What the error box shows for a model error: its message (Windows-1252) and,
 /// for an error in a hex text, its place as a second line "Zeile L, Spalte C".
@@ -42,12 +47,12 @@ QString errorText(const foundation::Exception& error);
 /// For a box or dialog that asks the user while an operation shows the busy
 /// cursor (TProgressForm): the normal arrow while the object lives, the busy
 /// cursor again after. Nothing changes when no busy cursor shows.
-class TArrowWhileAsking {
+class ArrowWhileAsking {
  public:
-  TArrowWhileAsking();
-  ~TArrowWhileAsking();
-  TArrowWhileAsking(const TArrowWhileAsking&) = delete;
-  TArrowWhileAsking& operator=(const TArrowWhileAsking&) = delete;
+  ArrowWhileAsking();
+  ~ArrowWhileAsking();
+  ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+  ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
 
  private:
   bool pushed_ = false;

@@ -33,7 +33,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setMinimumSize(232, 22);
-  Label1 = new TBusyClock(this);
+  Label1 = new BusyClock(this);
   CancelButton = new QPushButton(tr("Abbrechen"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -79,7 +79,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setValue(position);
     ProgressBar1->setUpdatesEnabled(true);
   };
-  hooks.busyStepShown = [this](std::int32_t step) { Label1->SetStep(step); };
+  hooks.busyStepShown = [this](std::int32_t step) { Label1->setStep(step); };
   hooks.allowCancelChanged = [this](bool allow) { CancelButton->setEnabled(allow); };
   hooks.started = [this] {
     running_ = true;
@@ -139,7 +139,7 @@ void TProgressForm::Reset() {
   Filename->clear();
   Filename->SetDoShortPath(true);
   setWindowTitle(QString());
-  Label1->SetStep(0);
+  Label1->setStep(0);
 }
 
 void TProgressForm::Start(std::int32_t parts) {
@@ -212,6 +212,36 @@ void TProgressForm::showNow() {
   }
   repaint();
   eventClock_.start();
+}
+
+void OpenCaptions::FormKnown(bool hexText) {
+  hexText_ = hexText;
+  if (!title_.isEmpty()) {
+    progress_.setWindowTitle(title_);
+  } else {
+    progress_.setWindowTitle(hexText ? tr("Hexadezimal öffnen") : tr("Öffnen"));
+  }
+  progress_.Start(hexText ? 4 : 3, owner_);
+}
+
+void OpenCaptions::Step(savegame::OpenStep step) {
+  switch (step) {
+    case savegame::OpenStep::Converting:
+      progress_.AdditionalText->setText(tr("Konvertiere..."));
+      break;
+    case savegame::OpenStep::Analysing:
+      if (hexText_) {
+        progress_.NextArea();
+      }
+      progress_.AdditionalText->setText(tr("Analysiere..."));
+      break;
+    case savegame::OpenStep::CreatingObjects:
+      progress_.AdditionalText->setText(tr("Objekte erzeugen..."));
+      break;
+    case savegame::OpenStep::FreeingObjects:
+      progress_.AdditionalText->setText(tr("Objekt freigeben..."));
+      break;
+  }
 }
 
 }  // namespace kestrion::ui

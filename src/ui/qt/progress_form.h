@@ -11,13 +11,17 @@
 // dialog processes pending events at a report (at the first of an operation,
 // then once 40 ms have passed since it last did), so only Cancel and the
 // close box can act. The close box cancels instead of closing.
+//
+// OpenCaptions gives the dialog its caption and texts through an open.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <cstdint>
 
 #include "hexfile/progress_core.h"
+#include "savegame/saved_game_file.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +29,7 @@ class QPushButton;
 
 namespace kestrion::ui {
 
-class TBusyClock;
+class BusyClock;
 class TFileNameLabel;
 
 class TProgressForm : public QDialog, public hexfile::ProgressCore {
@@ -61,7 +65,7 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
   TFileNameLabel* Filename = nullptr;
   QLabel* AdditionalText = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  TBusyClock* Label1 = nullptr;
+  BusyClock* Label1 = nullptr;
   QPushButton* CancelButton = nullptr;
 
  public slots:
@@ -98,19 +102,42 @@ class TProgressForm : public QDialog, public hexfile::ProgressCore {
 /// that every way out of an open or a save (an error raised on the way, too)
 /// ends with the owner enabled and the busy cursor gone. An explicit Finish
 /// before that makes it do nothing.
-class TProgressFinishGuard {
+class ProgressFinishGuard {
  public:
-  explicit TProgressFinishGuard(TProgressForm& progress) : progress_(progress) {}
-  ~TProgressFinishGuard() {
+  explicit ProgressFinishGuard(TProgressForm& progress) : progress_(progress) {}
+  ~ProgressFinishGuard() {
     if (progress_.Running()) {
       progress_.Finish();
     }
   }
-  TProgressFinishGuard(const TProgressFinishGuard&) = delete;
-  TProgressFinishGuard& operator=(const TProgressFinishGuard&) = delete;
+  ProgressFinishGuard(const ProgressFinishGuard&) = delete;
+  ProgressFinishGuard& operator=(const ProgressFinishGuard&) = delete;
 
  private:
   TProgressForm& progress_;
+};
+
+/// The progress dialog through an open (savegame::openSavedGame): its caption
+/// and parts once the form of the file is known (4 parts for hex text: the
+/// conversion comes first), its text at each step. The caller has reset the
+/// dialog; FormKnown starts it with owner.
+class OpenCaptions : public savegame::IOpenObserver {
+  Q_DECLARE_TR_FUNCTIONS(OpenCaptions)
+
+ public:
+  /// title: the dialog's caption whatever the form; empty: "Öffnen" or
+  /// "Hexadezimal öffnen".
+  OpenCaptions(TProgressForm& progress, QWidget* owner, QString title = {})
+      : progress_(progress), owner_(owner), title_(std::move(title)) {}
+
+  void FormKnown(bool hexText) override;
+  void Step(savegame::OpenStep step) override;
+
+ private:
+  TProgressForm& progress_;
+  QWidget* owner_;
+  QString title_;
+  bool hexText_ = false;
 };
 
 }  // namespace kestrion::ui

@@ -6,9 +6,9 @@
 namespace kestrion::ui {
 
 /// One line of the list: the row it shows and the texts of its two columns.
-class TPropertyModel::Entry : public IListEntry {
+class PropertyModel::Entry : public IListEntry {
  public:
-  Entry(TPropertyModel& model, int position, TVIListItem& row)
+  Entry(PropertyModel& model, int position, TVIListItem& row)
       : model_(model), position_(position), row_(row), caption_(fromAnsi(row.ShownName())) {}
 
   std::string caption() const override { return toAnsi(caption_); }
@@ -25,22 +25,22 @@ class TPropertyModel::Entry : public IListEntry {
   void setValue(QString value) { value_ = std::move(value); }
 
  private:
-  TPropertyModel& model_;
+  PropertyModel& model_;
   int position_;
   TVIListItem& row_;
   QString caption_;
   QString value_;
 };
 
-TPropertyModel::TPropertyModel(QObject* parent) : QAbstractTableModel(parent) {}
+PropertyModel::PropertyModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-TPropertyModel::~TPropertyModel() {
+PropertyModel::~PropertyModel() {
   for (const auto& entry : entries_) {
     entry->row().SetListItem(nullptr);
   }
 }
 
-void TPropertyModel::showRows(const TreeNode* node) {
+void PropertyModel::showRows(const TreeNode* node) {
   beginResetModel();
   for (const auto& entry : entries_) {
     entry->row().SetListItem(nullptr);
@@ -60,11 +60,11 @@ void TPropertyModel::showRows(const TreeNode* node) {
   endResetModel();
 }
 
-void TPropertyModel::clear() {
+void PropertyModel::clear() {
   showRows(nullptr);
 }
 
-void TPropertyModel::refreshValues() {
+void PropertyModel::refreshValues() {
   if (entries_.empty()) {
     return;
   }
@@ -74,7 +74,7 @@ void TPropertyModel::refreshValues() {
   emit dataChanged(index(0, 1), index(static_cast<int>(entries_.size()) - 1, 1), {Qt::DisplayRole});
 }
 
-void TPropertyModel::retranslate() {
+void PropertyModel::retranslate() {
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
   if (entries_.empty()) {
     return;
@@ -87,7 +87,7 @@ void TPropertyModel::retranslate() {
   emit dataChanged(index(0, 0), index(static_cast<int>(entries_.size()) - 1, 1), {Qt::DisplayRole});
 }
 
-void TPropertyModel::setComparison(const ComparisonMarks* marks) {
+void PropertyModel::setComparison(const ComparisonMarks* marks) {
   if ((marks == nullptr) != (marks_ == nullptr)) {
     // The third column comes or goes.
     beginResetModel();
@@ -99,13 +99,13 @@ void TPropertyModel::setComparison(const ComparisonMarks* marks) {
   marksChanged();
 }
 
-void TPropertyModel::marksChanged() {
+void PropertyModel::marksChanged() {
   if (!entries_.empty()) {
     emit dataChanged(index(0, 0), index(static_cast<int>(entries_.size()) - 1, columnCount() - 1));
   }
 }
 
-QString TPropertyModel::otherValueText(int position) const {
+QString PropertyModel::otherValueText(int position) const {
   const ComparisonMarks::OtherValue* other = rowAt(position) != nullptr && marks_ != nullptr
                                                  ? marks_->otherValue(node_, position)
                                                  : nullptr;
@@ -115,32 +115,32 @@ QString TPropertyModel::otherValueText(int position) const {
   return other->present ? fromAnsi(other->text) : tr("(fehlt)");
 }
 
-TVIListItem* TPropertyModel::rowAt(int position) const {
+TVIListItem* PropertyModel::rowAt(int position) const {
   if (position < 0 || position >= static_cast<int>(entries_.size())) {
     return nullptr;
   }
   return &entries_[static_cast<std::size_t>(position)]->row();
 }
 
-QString TPropertyModel::valueText(int position) const {
+QString PropertyModel::valueText(int position) const {
   if (position < 0 || position >= static_cast<int>(entries_.size())) {
     return {};
   }
   return entries_[static_cast<std::size_t>(position)]->value();
 }
 
-int TPropertyModel::rowCount(const QModelIndex& parent) const {
+int PropertyModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
-int TPropertyModel::columnCount(const QModelIndex& parent) const {
+int PropertyModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) {
     return 0;
   }
   return marks_ != nullptr ? 3 : 2;
 }
 
-QVariant TPropertyModel::data(const QModelIndex& index, int role) const {
+QVariant PropertyModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(entries_.size())) {
     return {};
   }
@@ -165,7 +165,7 @@ QVariant TPropertyModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-QVariant TPropertyModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant PropertyModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
@@ -181,7 +181,7 @@ QVariant TPropertyModel::headerData(int section, Qt::Orientation orientation, in
   return {};
 }
 
-Qt::ItemFlags TPropertyModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags PropertyModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) {
     return Qt::NoItemFlags;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// TPropertyModel: the property list (ListView1) of the selected tree node, as
+// PropertyModel: the property list (ListView1) of the selected tree node, as
 // a two-column Qt item model: "Eigenschaft" (the row's name, with the picture
 // of an editable or read-only row) and "Wert" (the row's value text). While
 // the editor compares the open game with another, a third column "Vergleich"
@@ -24,12 +24,12 @@
 
 namespace kestrion::ui {
 
-class TPropertyModel : public QAbstractTableModel {
+class PropertyModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit TPropertyModel(QObject* parent = nullptr);
-  ~TPropertyModel() override;
+  explicit PropertyModel(QObject* parent = nullptr);
+  ~PropertyModel() override;
 
   /// Shows the rows of a node, made anew (null, or a node without list:
   /// nothing), in list order, each with its current value text.

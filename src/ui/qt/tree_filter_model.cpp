@@ -5,7 +5,7 @@
 
 namespace kestrion::ui {
 
-TTreeFilterModel::TTreeFilterModel(TTreeModel& source, QObject* parent)
+TreeFilterModel::TreeFilterModel(TreeModel& source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source) {
   setRecursiveFilteringEnabled(true);
   // A changed caption or value does not move a node in or out of the filter.
@@ -13,21 +13,21 @@ TTreeFilterModel::TTreeFilterModel(TTreeModel& source, QObject* parent)
   setSourceModel(&source);
 }
 
-void TTreeFilterModel::setMatches(std::unordered_set<const TreeNode*> matches) {
+void TreeFilterModel::setMatches(std::unordered_set<const TreeNode*> matches) {
   matches_ = std::move(matches);
   invalidateFilter();
 }
 
-TreeNode* TTreeFilterModel::nodeFor(const QModelIndex& index) const {
-  return TTreeModel::nodeFor(mapToSource(index));
+TreeNode* TreeFilterModel::nodeFor(const QModelIndex& index) const {
+  return TreeModel::nodeFor(mapToSource(index));
 }
 
-QModelIndex TTreeFilterModel::indexFor(const TreeNode* node) const {
+QModelIndex TreeFilterModel::indexFor(const TreeNode* node) const {
   return mapFromSource(source_.indexFor(node));
 }
 
-bool TTreeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-  return accepts(TTreeModel::nodeFor(source_.index(sourceRow, 0, sourceParent)));
+bool TreeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  return accepts(TreeModel::nodeFor(source_.index(sourceRow, 0, sourceParent)));
 }
 
 }  // namespace kestrion::ui

@@ -1,5 +1,5 @@
 #pragma once
-// TTreeFilterModel: the tree of TTreeModel filtered to the nodes that match
+// TreeFilterModel: the tree of TreeModel filtered to the nodes that match
 // the find bar's text and their ancestors ("Nur Treffer zeigen"). Qt's
 // recursive filtering keeps every ancestor of an accepted node; a node is
 // accepted when it is in the set of matches given (ui/core/tree_search.h
@@ -15,13 +15,13 @@
 namespace kestrion::ui {
 
 class TreeNode;
-class TTreeModel;
+class TreeModel;
 
-class TTreeFilterModel : public QSortFilterProxyModel {
+class TreeFilterModel : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  explicit TTreeFilterModel(TTreeModel& source, QObject* parent = nullptr);
+  explicit TreeFilterModel(TreeModel& source, QObject* parent = nullptr);
 
   /// Shows the matching nodes and their ancestors.
   void setMatches(std::unordered_set<const TreeNode*> matches);
@@ -36,7 +36,7 @@ class TTreeFilterModel : public QSortFilterProxyModel {
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
  private:
-  TTreeModel& source_;
+  TreeModel& source_;
   std::unordered_set<const TreeNode*> matches_;
 };
 

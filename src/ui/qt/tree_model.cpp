@@ -5,11 +5,11 @@
 
 namespace kestrion::ui {
 
-TTreeModel::TTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-TTreeModel::~TTreeModel() = default;
+TreeModel::~TreeModel() = default;
 
-void TTreeModel::setTree(std::unique_ptr<TreeNode> top) {
+void TreeModel::setTree(std::unique_ptr<TreeNode> top) {
   beginResetModel();
   std::unique_ptr<TreeNode> old = std::move(top_);
   top_ = std::move(top);
@@ -17,39 +17,39 @@ void TTreeModel::setTree(std::unique_ptr<TreeNode> top) {
   // old is freed here, after the views dropped every index into it.
 }
 
-TreeNode* TTreeModel::nodeFor(const QModelIndex& index) {
+TreeNode* TreeModel::nodeFor(const QModelIndex& index) {
   return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : nullptr;
 }
 
-QModelIndex TTreeModel::indexFor(const TreeNode* node) const {
+QModelIndex TreeModel::indexFor(const TreeNode* node) const {
   if (node == nullptr) {
     return {};
   }
   return createIndex(node->indexInParent(), 0, const_cast<TreeNode*>(node));
 }
 
-void TTreeModel::captionChanged(const TreeNode* node) {
+void TreeModel::captionChanged(const TreeNode* node) {
   const QModelIndex changed = indexFor(node);
   if (changed.isValid()) {
     emit dataChanged(changed, changed, {Qt::DisplayRole});
   }
 }
 
-void TTreeModel::captionsChanged() {
+void TreeModel::captionsChanged() {
   if (top_ != nullptr) {
     emit layoutAboutToBeChanged();
     emit layoutChanged();
   }
 }
 
-void TTreeModel::nodeChanged(const TreeNode* node) {
+void TreeModel::nodeChanged(const TreeNode* node) {
   const QModelIndex changed = indexFor(node);
   if (changed.isValid()) {
     emit dataChanged(changed, changed, {Qt::FontRole, Qt::ForegroundRole});
   }
 }
 
-QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
+QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) {
     return {};
   }
@@ -69,7 +69,7 @@ QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) co
   return createIndex(row, 0, &node->child(row));
 }
 
-QModelIndex TTreeModel::parent(const QModelIndex& child) const {
+QModelIndex TreeModel::parent(const QModelIndex& child) const {
   const TreeNode* node = nodeFor(child);
   if (node == nullptr || node->parent() == nullptr) {
     return {};
@@ -77,7 +77,7 @@ QModelIndex TTreeModel::parent(const QModelIndex& child) const {
   return indexFor(node->parent());
 }
 
-int TTreeModel::rowCount(const QModelIndex& parent) const {
+int TreeModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) {
     return top_ != nullptr ? 1 : 0;
   }
@@ -87,11 +87,11 @@ int TTreeModel::rowCount(const QModelIndex& parent) const {
   return nodeFor(parent)->childCount();
 }
 
-int TTreeModel::columnCount(const QModelIndex& /*parent*/) const {
+int TreeModel::columnCount(const QModelIndex& /*parent*/) const {
   return 1;
 }
 
-QVariant TTreeModel::data(const QModelIndex& index, int role) const {
+QVariant TreeModel::data(const QModelIndex& index, int role) const {
   const TreeNode* node = nodeFor(index);
   if (node == nullptr) {
     return {};
@@ -116,7 +116,7 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) {
     return Qt::NoItemFlags;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// TTreeModel: the document tree (ui/core/tree_node.h) as a Qt item model for
+// TreeModel: the document tree (ui/core/tree_node.h) as a Qt item model for
 // TreeView1. The model owns the tree; each index's internal pointer is its
 // node, nodeFor() turns an index back into the node. One column: the node's
 // caption, with its folder picture.
@@ -17,12 +17,12 @@
 
 namespace kestrion::ui {
 
-class TTreeModel : public QAbstractItemModel {
+class TreeModel : public QAbstractItemModel {
   Q_OBJECT
 
  public:
-  explicit TTreeModel(QObject* parent = nullptr);
-  ~TTreeModel() override;
+  explicit TreeModel(QObject* parent = nullptr);
+  ~TreeModel() override;
 
   /// Replaces the tree (null: empty). The old tree is freed after the views
   /// were told, so no index of it survives.

@@ -109,7 +109,7 @@ std::optional<std::int32_t> TVersionskonflikt::ChooseVersion() {
     ListBox1->setCurrentRow(0);
   }
   ListBox1->setFocus();
-  const TArrowWhileAsking arrow;
+  const ArrowWhileAsking arrow;
   if (exec() != QDialog::Accepted) {
     return std::nullopt;
   }

@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
     return 0;
   });
   form.Document().SetModified(true);
-  form.SaveToFile(file, false);
+  static_cast<void>(form.SaveToFile(file, false));
   return 4;  // not reached: the save is held until the signal ends the process
 }
