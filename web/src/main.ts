@@ -182,48 +182,25 @@ class Page {
     });
 
     const treeElement = element('tree');
-    treeElement.addEventListener('click', (event) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>('[data-index]');
-      if (!row) {
-        return;
-      }
-      const index = Number(row.dataset.index);
+    onRow(treeElement, 'click', 'index', (index, event) => {
       if ((event.target as HTMLElement).classList.contains('toggle')) {
         this.toggle(index);
       }
       this.select(this.visible[index]);
     });
-    treeElement.addEventListener('dblclick', (event) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>('[data-index]');
-      if (row) {
-        this.toggle(Number(row.dataset.index));
-      }
-    });
+    onRow(treeElement, 'dblclick', 'index', (index) => this.toggle(index));
     treeElement.addEventListener('keydown', (event) => this.treeKey(event));
 
     const properties = element('properties');
-    properties.addEventListener('click', (event) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>('tr[data-row]');
-      if (row) {
-        this.selectRow(Number(row.dataset.row));
-      }
-    });
-    properties.addEventListener('dblclick', (event) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>('tr[data-row]');
-      if (row) {
-        this.selectRow(Number(row.dataset.row));
-        void this.editRow(this.selectedRow);
-      }
+    onRow(properties, 'click', 'row', (k) => this.selectRow(k));
+    onRow(properties, 'dblclick', 'row', (k) => {
+      this.selectRow(k);
+      void this.editRow(this.selectedRow);
     });
     properties.addEventListener('keydown', (event) => this.propertiesKey(event));
 
     const differences = element('difference-list');
-    differences.addEventListener('click', (event) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>('[data-index]');
-      if (row) {
-        this.activateDifference(Number(row.dataset.index));
-      }
-    });
+    onRow(differences, 'click', 'index', (index) => this.activateDifference(index));
     differences.addEventListener('keydown', (event) => {
       const count = this.differences.length;
       if (count === 0) {
@@ -1056,6 +1033,22 @@ class Page {
       field.select();
     });
   }
+}
+
+// Calls act with the number of the row (its data-index or data-row) that an
+// event of type inside area happened in; events outside any row are ignored.
+function onRow(
+  area: HTMLElement,
+  type: 'click' | 'dblclick',
+  key: 'index' | 'row',
+  act: (n: number, event: MouseEvent) => void,
+): void {
+  area.addEventListener(type, (event) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>(`[data-${key}]`);
+    if (row) {
+      act(Number(row.dataset[key]), event);
+    }
+  });
 }
 
 function enable(id: string, on: boolean): void {
