@@ -13,6 +13,16 @@ if(KESTRION_WERROR)
   target_compile_options(kestrion_options INTERFACE -Werror)
 endif()
 
+if(EMSCRIPTEN)
+  # Emscripten catches no C++ exception unless every unit is compiled and
+  # linked with them; the model's refusals are exceptions. WebAssembly's own
+  # exceptions (Chromium, Node 17 and later): the emulation of -fexceptions
+  # sends every call that may throw through JavaScript, which made opening
+  # the largest game in the page about twice as slow.
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+endif()
+
 if(KESTRION_SANITIZE)
   # Applied to the whole tree so that libraries and tests agree on the runtime.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -56,6 +56,13 @@ kestrion_readme_block() {
 # sync), the timer and /usr/bin/time for the peak memory.
 KESTRION_BENCH_PACKAGES=(xxd hyperfine time coreutils)
 
+# What scripts/web needs: Emscripten for the WebAssembly builds, npm for the
+# page's packages, Node.js to run kestrion-cli.js (a machine with a Node.js of
+# its own keeps it), and Chromium for the page's tests and benchmarks.
+KESTRION_WEB_PACKAGES=(emscripten chromium)
+command -v node >/dev/null || KESTRION_WEB_PACKAGES+=(nodejs)
+command -v npm >/dev/null || KESTRION_WEB_PACKAGES+=(npm)
+
 # kestrion_build DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.
 kestrion_build() {
   local dir=$1

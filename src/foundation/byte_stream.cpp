@@ -123,7 +123,7 @@ std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
   // The position may lie anywhere past the end; refuse an end the vector
   // cannot reach instead of letting the resize throw something else.
   const auto limit = static_cast<std::uint64_t>(
-      std::min<std::size_t>(bytes_.max_size(), std::numeric_limits<std::int64_t>::max()));
+      std::min<std::uint64_t>(bytes_.max_size(), std::numeric_limits<std::int64_t>::max()));
   const auto start = static_cast<std::uint64_t>(position_);
   if (start > limit || count > limit - start) {
     throw EWriteError(writeErrorMessage());

@@ -359,7 +359,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
   tempPath_ = std::move(temporary.path);
   tempRemoval_ = std::move(temporary.removal);
   removeStaleTemporaryFiles(tempPath_.parent_path());
-  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(WriterBufferSize);
+  buffer_ = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[WriterBufferSize]);
   writeWindow_ = &window_;
   openWindow();
 }
@@ -434,8 +434,11 @@ void AtomicFileWriter::writeAll(const std::uint8_t* data, std::size_t count) {
   static const bool writeBack = !TechniqueOff("write-back");
   if (writeBack && unsubmitted_ >= WriteBackStep) {
     // Only a start: errors show at the sync of the commit, which waits for
-    // every byte. Pages already on their way are left alone.
+    // every byte. Pages already on their way are left alone. (Emscripten's
+    // file systems have no write-back to start.)
+#if !defined(__EMSCRIPTEN__)
     ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     unsubmitted_ = 0;
   }
 #endif
@@ -532,9 +535,17 @@ void AtomicFileWriter::commit() {
 
   // The written file is closed (a late write error shows here), while a
   // second descriptor keeps its lock until the rename, so that no other save
-  // takes it for a leftover meanwhile.
-  const FileDescriptor lock(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
-  if (!lock || fd_.close() != 0) {
+  // takes it for a leftover meanwhile. Emscripten's locks hold nothing (no
+  // file is taken for a leftover there), and its duplicate of a descriptor
+  // opens the file anew with the flags that made it, which O_EXCL refuses.
+  FileDescriptor lock;
+#if !defined(__EMSCRIPTEN__)
+  lock.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock) {
+    fail();
+  }
+#endif
+  if (fd_.close() != 0) {
     fail();
   }
 

@@ -123,6 +123,11 @@ bool isNameCharacter(char c) {
 // removed, so a writer that has just created it (and not yet locked it) finds
 // it gone when it gets its lock, and makes another.
 bool removeIfUnheld(int folderFd, const char* name) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's flock grants every lock, so a running save's file cannot be
+  // told from a leftover there: none is removed.
+  return false;
+#endif
   const FileDescriptor fd(
       ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) {

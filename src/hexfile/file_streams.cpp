@@ -246,7 +246,7 @@ void THexFileStream::setSize(std::int64_t size) {
 
 void THexFileStream::Text::reallocate(std::size_t count) {
   const std::size_t capacity = std::max({capacity_ * 2, size_ + count + Slack, std::size_t{256}});
-  auto chars = std::make_unique_for_overwrite<char[]>(capacity);
+  auto chars = std::unique_ptr<char[]>(new char[capacity]);
   if (size_ > 0) {
     std::memcpy(chars.get(), chars_.get(), size_);
   }

@@ -950,7 +950,7 @@ HexFileOutcome HexFileToBinary(foundation::ByteSource& source, char openDelimite
   std::unique_ptr<std::uint8_t[]> secondBytes;
   if (middle != 0) {
     try {
-      secondBytes = std::make_unique_for_overwrite<std::uint8_t[]>((size - middle) / 2);
+      secondBytes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[(size - middle) / 2]);
     } catch (const std::bad_alloc&) {
       middle = 0;  // the text is converted in one piece
     }

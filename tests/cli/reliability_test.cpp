@@ -280,13 +280,12 @@ TEST_F(CliReliability, AFailedWriteToStandardOutputIsAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
-    const CliResult result = run({KESTRION_CLI_PATH, c.args, "/dev/full", wine});
+    const CliResult result = run({cliPath(), c.args, "/dev/full", wine});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, c.exitCode == 0 ? "" : DiskFull);
   }
-  EXPECT_EQ(run({KESTRION_CLI_PATH, {"tree", path("set.sav")}}).out.find("Runde = 5\n"),
-            std::string::npos);
-  EXPECT_NE(run({KESTRION_CLI_PATH, {"tree", path("set.sav")}}).out.find("Runde = 42\n"),
+  EXPECT_EQ(run({cliPath(), {"tree", path("set.sav")}}).out.find("Runde = 5\n"), std::string::npos);
+  EXPECT_NE(run({cliPath(), {"tree", path("set.sav")}}).out.find("Runde = 42\n"),
             std::string::npos);
   EXPECT_NE(readFileText(prefix / "system.reg").find("\"Special\"=dword:00000000"),
             std::string::npos);
@@ -294,7 +293,7 @@ TEST_F(CliReliability, AFailedWriteToStandardOutputIsAFailure) {
   EXPECT_TRUE(fs::exists(dir / "hex.txt"));
 
   // A closed standard output is told as such.
-  const CliResult closed = run({KESTRION_CLI_PATH, {"check", in().string()}, "-"});
+  const CliResult closed = run({cliPath(), {"check", in().string()}, "-"});
   EXPECT_EQ(closed.exitCode, 1);
   EXPECT_EQ(closed.err, "Ausgabe fehlgeschlagen: Die Standardausgabe ist nicht geöffnet\n");
 }
@@ -308,7 +307,7 @@ TEST_F(CliReliability, SetRefusesControlCharactersInNames) {
   for (const auto& [value, shown] : cases) {
     SCOPED_TRACE(shown);
     const CliResult result =
-        run({KESTRION_CLI_PATH, {"set", in().string(), path("out.sav"), player, "Name", value}});
+        run({cliPath(), {"set", in().string(), path("out.sav"), player, "Name", value}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "kestrion-cli: \"" + shown +
                               "\" enthält Steuerzeichen (Zeile \"Name\" von \"" + player + "\")\n");
@@ -324,7 +323,7 @@ TEST_F(CliReliability, TreeShowsControlCharactersOfAFileAsEscapes) {
   game.players[0].setName("An\r\nna\x1B[2J");
   game.places[0].city.setName("Bu\nrg\x7F");
   writeFileBytes(in(), fixture::write(game).bytes);
-  const CliResult result = run({KESTRION_CLI_PATH, {"tree", in().string()}});
+  const CliResult result = run({cliPath(), {"tree", in().string()}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("* Name = An\\x0D\\x0Ana\\x1B[2J\n"), std::string::npos);
   EXPECT_NE(result.out.find("Bu\\x0Arg\\x7F"), std::string::npos);
@@ -378,7 +377,7 @@ TEST_F(CliReliability, AnInterruptedSaveLeavesNothingBehind) {
   finish(logs.path(), held, child);
   ASSERT_EQ(namesIn(dir.path()).size(), 3u);
   // The next save into the folder finds it held by nobody and removes it.
-  const CliResult next = run({KESTRION_CLI_PATH, {"save", in().string(), path("other.sav")}});
+  const CliResult next = run({cliPath(), {"save", in().string(), path("other.sav")}});
   EXPECT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"in.sav", "out.sav", "other.sav"}));
 }
@@ -426,8 +425,7 @@ TEST_F(CliReliability, ASignalAtAnyStageOfASaveLosesNoGame) {
     EXPECT_EQ(result.exitCode, 128 + c.signal) << result.err;
     EXPECT_EQ(contentsOf(saves.path()), before);
     const CliResult next =
-        run({KESTRION_CLI_PATH,
-             {"save", "--no-backup", in().string(), (saves / "other.sav").string()}});
+        run({cliPath(), {"save", "--no-backup", in().string(), (saves / "other.sav").string()}});
     EXPECT_EQ(next.exitCode, 0) << next.err;
     fs::remove(saves / "other.sav");
     EXPECT_EQ(contentsOf(saves.path()), before);
@@ -461,7 +459,7 @@ bool waitForNewFile(int watch, std::string_view prefix) {
 // the process ends by the signal with OUT as it was (or the save was done
 // before it came), and no other file remains.
 TEST_F(CliReliability, ASignalAsTheTemporaryFileAppearsLeavesNothing) {
-  const CliResult hex = run({KESTRION_CLI_PATH, {"tohex", in().string(), path("in.txt")}});
+  const CliResult hex = run({cliPath(), {"tohex", in().string(), path("in.txt")}});
   ASSERT_EQ(hex.exitCode, 0) << hex.err;
   const std::string game = readFileText(in());
   const std::set<std::string> names = {"in.sav", "in.txt", "out.sav"};
@@ -472,8 +470,7 @@ TEST_F(CliReliability, ASignalAsTheTemporaryFileAppearsLeavesNothing) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-    const ChildRun save{KESTRION_CLI_PATH,
-                        {"save", "--no-backup", path("in.txt"), path("out.sav")}};
+    const ChildRun save{cliPath(), {"save", "--no-backup", path("in.txt"), path("out.sav")}};
     const Child child = start(logs.path(), save, Hold::No);
     const bool appeared = waitForNewFile(watch, ".out.sav.kestrion-");
     ::kill(child.pid, SIGTERM);
@@ -512,7 +509,7 @@ TEST_F(CliReliability, SixtyFourSavesIntoOneFolderAtOnce) {
       }
       args.push_back(in().string());
       args.push_back(path("out" + std::to_string(k % Files) + ".sav"));
-      ChildRun save{KESTRION_CLI_PATH, args};
+      ChildRun save{cliPath(), args};
       save.logName = "save" + std::to_string(k) + "-";
       const Child child = start(logs.path(), save, Hold::No);
       children.emplace_back(std::move(save), child);
@@ -565,7 +562,7 @@ TEST_F(CliReliability, ASaveHeldAtItsBackupKeepsItsTemporaryFileFromAnotherSave)
   const Child child = start(logs.path(), held, Hold::UntilReleased);
   const bool wasHeld = waitUntilHeld(child);
   const CliResult second =
-      run({KESTRION_CLI_PATH, {"save", in().string(), (elsewhere / "second.sav").string()}});
+      run({cliPath(), {"save", in().string(), (elsewhere / "second.sav").string()}});
   release(child);
   const CliResult first = finish(logs.path(), held, child);
   const std::set<std::string> elsewhereNames = namesIn(elsewhere);
@@ -603,7 +600,7 @@ TEST_F(CliReliability, AFolderAmongTheBackupNamesStaysAndTheSaveGoesOn) {
     for (int round = 0; round < 7; ++round) {
       SCOPED_TRACE(round);
       const CliResult result =
-          run({KESTRION_CLI_PATH, {"save", in().string(), (saves / "game.sav").string()}});
+          run({cliPath(), {"save", in().string(), (saves / "game.sav").string()}});
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.err, "Sicherungskopie nicht möglich: " + (saves / c.folder).string() +
                                 " ist keine Datei.\n");
@@ -636,7 +633,7 @@ TEST_F(CliReliability, ABackupNameTooLongDoesNotBlockTheSave) {
     SCOPED_TRACE(length);
     const std::string out = path(std::string(length, 'o'));
     for (int round = 0; round < 3; ++round) {
-      const CliResult result = run({KESTRION_CLI_PATH, {"save", in().string(), out}});
+      const CliResult result = run({cliPath(), {"save", in().string(), out}});
       EXPECT_EQ(result.exitCode, 0);
       const std::string skipped = length == 255 ? ".bak" : ".bak2";
       EXPECT_EQ(result.err, round == 0 ? ""
@@ -661,7 +658,7 @@ TEST_F(CliReliability, ASavedGameOverTwoGibibytesIsRefusedFromItsSize) {
     if (std::string(command) == "save") {
       args.push_back(path("out.sav"));
     }
-    const CliResult result = run({KESTRION_CLI_PATH, args});
+    const CliResult result = run({cliPath(), args});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
               big.string() + " ist zu groß für einen Spielstand.\n");
@@ -684,12 +681,12 @@ TEST_F(CliReliability, MemoryThatRunsOutIsToldInGerman) {
   const fs::path big = dir / "big.sav";
   writeFileBytes(big, readFileBytes(in()));
   fs::resize_file(big, std::uintmax_t{3} << 29);
-  ChildRun check{KESTRION_CLI_PATH, {"check", big.string()}};
+  ChildRun check{cliPath(), {"check", big.string()}};
   check.addressSpace = rlim_t{1} << 30;
   EXPECT_EQ(run(check).exitCode, 0);
   for (const char* command : {"tree", "save"}) {
     SCOPED_TRACE(command);
-    ChildRun limited{KESTRION_CLI_PATH, {command, big.string()}};
+    ChildRun limited{cliPath(), {command, big.string()}};
     if (std::string(command) == "save") {
       limited.args.push_back(path("out.sav"));
     }
@@ -713,7 +710,7 @@ TEST_F(CliReliability, SmallMemoryLimitsAnswerOrSaySo) {
   for (const rlim_t megabytes : {8, 12, 16, 24, 32}) {
     for (const std::vector<std::string>& args : commands) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB: " + args.front());
-      ChildRun limited{KESTRION_CLI_PATH, args};
+      ChildRun limited{cliPath(), args};
       limited.addressSpace = megabytes << 20;
       const CliResult result = run(limited);
       if (result.exitCode != 0) {
@@ -738,7 +735,7 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
     if (*special) {
       args.insert(args.end(), {"--special", special});
     }
-    ChildRun game{KESTRION_CLI_PATH, args, "", wine};
+    ChildRun game{cliPath(), args, "", wine};
     game.seconds = 20;
     const CliResult result = run(game);
     EXPECT_EQ(result.exitCode, 1);
@@ -752,7 +749,7 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
     deep += "\\\\ab";
   }
   prefixWith("\"Directory\"=\"" + deep + "\"\n");
-  CliResult result = run({KESTRION_CLI_PATH, {"game"}, "", wine});
+  CliResult result = run({cliPath(), {"game"}, "", wine});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("\nSpielstand-Ordner: (Pfad länger als 4095 Bytes)\n"),
             std::string::npos);
@@ -761,14 +758,14 @@ TEST_F(CliReliability, HostileSystemRegFiles) {
   prefixWith(
       "\"Special\"=dword:00000000\n\"Directory\"=\"C:\\\\Games\\\\LOM\"\n"
       "\"Special\"=dword:00000001\n");
-  result = run({KESTRION_CLI_PATH, {"game", "--special", "off"}, "", wine});
+  result = run({cliPath(), {"game", "--special", "off"}, "", wine});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("\nSpecial: nicht gesetzt\n"), std::string::npos);
   EXPECT_EQ(readFileText(prefix / "system.reg").find("Special"), std::string::npos);
 
   // A key larger than any real one is told as such, not as a missing game.
   prefixWith("\"Directory\"=\"C:\\\\" + std::string(std::size_t{17} << 20, 'a') + "\"\n");
-  result = run({KESTRION_CLI_PATH, {"game"}, "", wine});
+  result = run({cliPath(), {"game"}, "", wine});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, head);
   EXPECT_EQ(result.err, "Der Schlüssel des Spiels in " + (prefix / "system.reg").string() +

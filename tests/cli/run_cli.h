@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,14 @@ struct CliResult {
   std::string out;
   std::string err;
 };
+
+// The program under test: the built kestrion-cli, or the one KESTRION_CLI
+// names (scripts/test points it at build/web/kestrion-cli, which runs the
+// WebAssembly build under Node, to show that it behaves the same).
+inline const char* cliPath() {
+  const char* other = std::getenv("KESTRION_CLI");
+  return other != nullptr && *other != '\0' ? other : KESTRION_CLI_PATH;
+}
 
 // The tool runs in the tests' environment without its locale variables, so it
 // speaks German, plus the entries of locale ("LANG=en_US.UTF-8").
@@ -58,7 +67,7 @@ inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
   if (!workingDir.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
   }
-  std::vector<std::string> argStrings = {KESTRION_CLI_PATH};
+  std::vector<std::string> argStrings = {cliPath()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argStrings) {
@@ -74,11 +83,10 @@ inline CliResult runKestrionCli(const std::filesystem::path& outputDir,
 
   CliResult result;
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, KESTRION_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, cliPath(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    ADD_FAILURE() << "cannot run " << KESTRION_CLI_PATH << ": " << std::strerror(spawned);
+    ADD_FAILURE() << "cannot run " << cliPath() << ": " << std::strerror(spawned);
     return result;
   }
   int status = 0;
