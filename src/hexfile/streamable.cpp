@@ -39,10 +39,10 @@ std::uint8_t* allocateBytes(std::size_t size) {
   return static_cast<std::uint8_t*>(::operator new(size));
 }
 
-void freeBytes(std::uint8_t* bytes, std::size_t size) noexcept {
-  if (bytes != nullptr) {
-    ::operator delete(bytes, size);
-  }
+// The size is not handed on: clang declares the sized delete only with
+// -fsized-deallocation.
+void freeBytes(std::uint8_t* bytes, std::size_t /*size*/) noexcept {
+  ::operator delete(bytes);
 }
 
 [[noreturn]] void indexError(std::int32_t index) {
