@@ -41,7 +41,9 @@ std::string hexTextOf(const kestrion::foundation::Bytes& image) {
   kestrion::foundation::MemoryStream* bytes = sink.get();
   // The hex stream owns its sink: read the text while it is alive.
   kestrion::hexfile::THexFileStream hex(nullptr, std::move(sink));
-  document->SaveAsHex(hex);
+  if (document->SaveAsHex(hex) != kestrion::StatusOk) {
+    throw std::runtime_error("a fixture game does not export");
+  }
   return asText(bytes->bytes());
 }
 
